@@ -1,0 +1,58 @@
+#pragma once
+// Raw input of the current frame, filled by the driver before the frame's
+// input phase: one pointer (mouse or first finger), keys and the back key.
+// Touch-area and button events are built on this by the interface model.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+enum class Key : uint8_t {
+  None, Left, Right, Up, Down, W, A, S, D, Space, Enter, Escape, Back, F1, F2, F3, P, Count
+};
+
+struct InputState {
+  bool pointerDown = false;  // went down this frame
+  bool pointerHeld = false;  // is down now
+  bool pointerUp = false;    // went up this frame
+  Vec2 pointer{0.0f};        // pixels, origin bottom-left
+  std::array<bool, static_cast<size_t>(Key::Count)> held{};
+  std::array<bool, static_cast<size_t>(Key::Count)> pressed{};
+  std::array<bool, static_cast<size_t>(Key::Count)> released{};
+  std::vector<uint32_t> typed;  // text typed this frame, code points
+};
+
+// Static view for game code, like the device input of a phone.
+class Input {
+ public:
+  static bool GetMouseButtonDown() { return S().pointerDown; }
+  static bool GetMouseButton() { return S().pointerHeld; }
+  static bool GetMouseButtonUp() { return S().pointerUp; }
+  static Vec2 mousePosition() { return S().pointer; }
+  static bool GetKeyDown(Key k) { return S().pressed[static_cast<size_t>(k)]; }
+  static bool GetKey(Key k) { return S().held[static_cast<size_t>(k)]; }
+  static bool GetKeyUp(Key k) { return S().released[static_cast<size_t>(k)]; }
+
+  // Driver side: start a frame (clears the edge flags), then feed events.
+  static void BeginFrame();
+  static void PointerPress(Vec2 pixels);
+  static void PointerMove(Vec2 pixels);
+  static void PointerRelease(Vec2 pixels);
+  static void KeyPress(Key k);
+  static void KeyRelease(Key k);
+  static void Reset();
+  static InputState& S();
+};
+
+// Size of the screen (or the headless frame) in pixels.
+class Screen {
+ public:
+  static int width();
+  static int height();
+  static void SetSize(int w, int h);
+};
+
+}  // namespace engine

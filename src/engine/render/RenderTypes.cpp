@@ -1,0 +1,12 @@
+#include "engine/EngineTypes.h"
+#include "engine/core/TypeInfo.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+void RegisterRenderTypes() {
+  TypeRegistry::Register<MeshRenderer>();
+  TypeRegistry::Register<Camera>();
+}
+
+}  // namespace engine
