@@ -125,7 +125,8 @@ engine::Vec3 ReadVec3(const json& v, Builder& b) {
 
 // Pass 1: the object tree with default-valued components.
 GameObject* BuildTree(engine::World& world, Builder& b, size_t file, const json& node, const std::string& pointer,
-                      GameObject* parent, bool asTemplate, std::vector<Pending>& pending) {
+                      GameObject* parent, bool asTemplate, std::vector<Pending>& pending,
+                      std::vector<GameObject*>& tops) {
   b.At(file, pointer, nullptr);
   Expect(node.is_object(), b, "expected an object description {\"name\": ...}");
   for (auto it = node.begin(); it != node.end(); ++it)
@@ -152,6 +153,7 @@ GameObject* BuildTree(engine::World& world, Builder& b, size_t file, const json&
   } else {
     obj = world.CreateObject(name, parent);
   }
+  if (!parent) tops.push_back(obj);  // before anything below can fail
 
   if (node.contains("active")) {
     b.Push("active");
@@ -213,7 +215,7 @@ GameObject* BuildTree(engine::World& world, Builder& b, size_t file, const json&
     b.At(file, pointer + "/children", obj);
     Expect(kids.is_array(), b, "expected an array of objects");
     for (size_t i = 0; i < kids.size(); ++i)
-      BuildTree(world, b, file, kids[i], pointer + "/children/" + std::to_string(i), obj, asTemplate, pending);
+      BuildTree(world, b, file, kids[i], pointer + "/children/" + std::to_string(i), obj, asTemplate, pending, tops);
   }
   return obj;
 }
@@ -322,23 +324,33 @@ LoadResult DataLoader::LoadSources(const std::vector<std::pair<std::string, std:
 
   LoadResult result;
   Builder b(world_, files);
-  std::vector<Pending> pending;
   world_.BeginBatch();
   try {
-    // Templates of every file first, so objects and later templates may copy them.
-    for (const char* section : {"templates", "objects"}) {
-      const bool asTemplate = std::string(section) == "templates";
-      for (size_t f = 0; f < files.size(); ++f) {
-        if (!files[f].doc.contains(section)) continue;
-        const json& list = files[f].doc[section];
-        b.At(f, std::string("/") + section, nullptr);
-        Expect(list.is_array(), b, "expected an array of objects");
-        for (size_t i = 0; i < list.size(); ++i) {
-          GameObject* top = BuildTree(world_, b, f, list[i], std::string("/") + section + "/" + std::to_string(i),
-                                      nullptr, asTemplate, pending);
-          files[f].tops.push_back(top);
-          (asTemplate ? result.templates : result.objects).push_back(top);
-        }
+    // Each template is finished (fields too) before the next, so a template
+    // or an object may copy any template defined before it. Scene objects are
+    // all built before their fields are read, so they may refer forward.
+    for (size_t f = 0; f < files.size(); ++f) {
+      if (!files[f].doc.contains("templates")) continue;
+      const json& list = files[f].doc["templates"];
+      b.At(f, "/templates", nullptr);
+      Expect(list.is_array(), b, "expected an array of objects");
+      for (size_t i = 0; i < list.size(); ++i) {
+        std::vector<Pending> pending;
+        BuildTree(world_, b, f, list[i], "/templates/" + std::to_string(i), nullptr, true, pending,
+                  result.templates);
+        files[f].tops.push_back(result.templates.back());
+        for (const Pending& p : pending) ApplyFields(p, b);
+      }
+    }
+    std::vector<Pending> pending;
+    for (size_t f = 0; f < files.size(); ++f) {
+      if (!files[f].doc.contains("objects")) continue;
+      const json& list = files[f].doc["objects"];
+      b.At(f, "/objects", nullptr);
+      Expect(list.is_array(), b, "expected an array of objects");
+      for (size_t i = 0; i < list.size(); ++i) {
+        BuildTree(world_, b, f, list[i], "/objects/" + std::to_string(i), nullptr, false, pending, result.objects);
+        files[f].tops.push_back(result.objects.back());
       }
     }
     for (const Pending& p : pending) ApplyFields(p, b);

@@ -14,7 +14,9 @@
 //   {"ref": "Top/Child/Grandchild"}   an object of the same file, by path from
 //                                     a top-level object's name
 //   {"ref": "./Child"} / {"ref": "../Sibling"}   relative to the holder
-//   {"template": "Name"}              a template (of any file loaded so far)
+//   {"template": "Name"}              a template defined before this point
+// Templates are finished one by one in order, so "copy" and {"template"} may
+// name only templates defined earlier (in this file or an earlier one).
 //   null                              no object
 // Errors are DataError: "FILE: /json/pointer: what was expected".
 #include <string>

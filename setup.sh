@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Set-up for a fresh Debian 12 machine.
+#   ./setup.sh play   install what is missing, build (release) and start the game
+#   ./setup.sh test   install what is missing, build (debug) and run every test
+# Packages are installed with apt-get when run as root; otherwise the exact
+# apt-get line is printed and the script stops.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(
+  cmake ninja-build g++ pkg-config git
+  libgtest-dev libgmock-dev libbenchmark-dev
+  nlohmann-json3-dev libcli11-dev libtomlplusplus-dev libsqlite3-dev libglm-dev
+  libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libepoxy-dev libharfbuzz-dev libfribidi-dev libstb-dev
+  libgl1-mesa-dri libegl-mesa0 libegl-dev libgles-dev mesa-utils xvfb
+  fonts-noto-core fonts-noto-cjk fonts-dejavu-core
+  libcurl4-openssl-dev libpugixml-dev libenet-dev libcpp-httplib-dev
+)
+
+install_missing() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "setup: installing ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq "${missing[@]}"
+  else
+    echo "setup: these Debian packages are missing; install them with:"
+    echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}"
+    exit 1
+  fi
+}
+
+jobs() { nproc 2>/dev/null || echo 2; }
+
+build() {
+  local preset=$1
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$(jobs)"
+}
+
+case "${1:-}" in
+  play)
+    shift
+    install_missing
+    build release
+    if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+      exec ./build/release/zembrick "$@"
+    fi
+    echo "setup: no display here (DISPLAY is not set), so this is a headless run instead:"
+    exec ./build/release/zembrick --headless "$@"
+    ;;
+  test)
+    install_missing
+    build debug
+    ctest --preset debug -j "$(jobs)"
+    ;;
+  *)
+    echo "usage: ./setup.sh play [game options] | ./setup.sh test" >&2
+    exit 2
+    ;;
+esac
