@@ -1,0 +1,63 @@
+#include "engine/app/InputScript.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/app/AppLoop.h"
+
+namespace {
+
+// What a per-frame reader sees: "frame:down@x,y", "frame:up@x,y", "frame:back".
+std::vector<std::string> Play(engine::InputScript script, int frames) {
+  engine::World world;
+  engine::HeadlessDriver driver;
+  std::vector<std::string> seen;
+  int64_t frameNo = 0;
+  driver.onInput = [&](int64_t frame) {
+    frameNo = frame;
+    script.Feed(static_cast<double>(frame) / 60.0);
+  };
+  engine::AppLoop loop(world, driver);
+  loop.afterFrame = [&](engine::World&) {
+    const engine::Vec2 p = engine::Input::mousePosition();
+    const std::string at = "@" + std::to_string(std::lround(p.x)) + "," + std::to_string(std::lround(p.y));
+    if (engine::Input::GetMouseButtonDown()) seen.push_back(std::to_string(frameNo) + ":down" + at);
+    if (engine::Input::GetMouseButtonUp()) seen.push_back(std::to_string(frameNo) + ":up" + at);
+    if (engine::Input::GetKeyDown(engine::Key::Escape)) seen.push_back(std::to_string(frameNo) + ":back");
+  };
+  loop.Run({frames, -1.0});
+  engine::Input::Reset();
+  return seen;
+}
+
+TEST(InputScriptTest, CommandsBecomeFingerGesturesOnTheirFrames) {
+  engine::Screen::SetSize(480, 800);
+  auto script = engine::InputScript::Parse("# a run\n0.5 tap\n\n1.0 left\n1.5 double\n2 back\n", "run.txt");
+  ASSERT_EQ(script.Entries().size(), 4u);
+  EXPECT_EQ(Play(script, 150), (std::vector<std::string>{
+                                   "30:down@240,400", "31:up@240,400",   // tap
+                                   "60:down@240,400", "63:up@96,400",    // swipe left by 30% of 480
+                                   "90:down@240,400", "91:up@240,400",   // double: first tap
+                                   "96:down@240,400", "97:up@240,400",   // 0.1 s later
+                                   "120:back"}));
+}
+
+TEST(InputScriptTest, BadLinesNameTheSourceAndLine) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"1.0 jump\n", "run.txt:1: unknown command \"jump\""},
+      {"tap\n", "run.txt:1: expected"},
+      {"0.5 tap\n-1 left\n", "run.txt:2: expected"},
+      {"0.5 tap now\n", "run.txt:1: expected"},
+  };
+  for (auto& [text, message] : cases) {
+    try {
+      engine::InputScript::Parse(text, "run.txt");
+      ADD_FAILURE() << text;
+    } catch (const std::invalid_argument& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(message, 0), 0u) << e.what();
+    }
+  }
+}
+
+}  // namespace
