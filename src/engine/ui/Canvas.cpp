@@ -1,0 +1,127 @@
+#include "engine/ui/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
+
+namespace engine {
+
+namespace {
+std::vector<Canvas*>& LiveCanvases() {
+  static std::vector<Canvas*> v;
+  return v;
+}
+uint64_t& EnableCounter() {
+  static uint64_t n = 0;
+  return n;
+}
+}  // namespace
+
+void Canvas::OnEnable() {
+  enableSeq_ = ++EnableCounter();
+  LiveCanvases().push_back(this);
+}
+
+Canvas::~Canvas() { OnDisable(); }
+
+void Canvas::OnDisable() {
+  auto& v = LiveCanvases();
+  v.erase(std::remove(v.begin(), v.end(), this), v.end());
+}
+
+void Canvas::CanvasesOf(const World& world, std::vector<Canvas*>& out) {
+  out.clear();
+  for (Canvas* c : LiveCanvases())
+    if (&c->world() == &world) out.push_back(c);
+  std::sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+    if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+    return a->enableSeq_ < b->enableSeq_;
+  });
+}
+
+float Canvas::ScaleFactor(int w, int h) const {
+  if (w <= 0 || h <= 0 || referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f) return 1.0f;
+  // Blending in log space keeps a 2x wider and 2x shorter screen at scale 1
+  // when the match is 0.5, as a linear blend would not.
+  const float lw = std::log2(static_cast<float>(w) / referenceResolution.x);
+  const float lh = std::log2(static_cast<float>(h) / referenceResolution.y);
+  const float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
+  return std::exp2(lw + (lh - lw) * m);
+}
+
+void Canvas::Rebuild() { Rebuild(Screen::width(), Screen::height()); }
+
+void Canvas::Rebuild(int w, int h) {
+  nodes_.clear();
+  scale_ = ScaleFactor(w, h);
+  canvasSize_ = Vec2(static_cast<float>(w), static_cast<float>(h)) / scale_;
+  if (!gameObject()->activeInHierarchy()) return;
+  const UiRect root{Vec2(0.0f), canvasSize_};
+  const UiRect screen{Vec2(0.0f), Vec2(static_cast<float>(w), static_cast<float>(h))};
+  UiNode self;
+  self.object = gameObject();
+  self.graphic = gameObject()->GetComponent<Graphic>();
+  self.selectable = gameObject()->GetComponent<Selectable>();
+  self.rect = screen;
+  self.clip = screen;
+  self.scale = Vec2(scale_);
+  nodes_.push_back(self);
+  for (Transform* child : transform().children())
+    Walk(child->gameObject(), root, Vec2(scale_), Vec2(0.0f), screen, 1, 0);
+}
+
+void Canvas::Walk(GameObject* obj, const UiRect& parentLocal, Vec2 parentScale, Vec2 parentOffset,
+                  const UiRect& clip, int depth, int parentNode) {
+  if (!obj->activeInHierarchy()) return;
+  UiRect local;
+  Vec2 pivotAt;
+  if (auto* rt = obj->GetComponent<RectTransform>()) {
+    local = rt->LocalRect(parentLocal);
+    pivotAt = local.min + local.size * rt->pivot;
+  } else {
+    // A plain object passes its parent's rectangle on, moved by its position.
+    const Vec3 p = obj->transform().localPosition();
+    local = {parentLocal.min + Vec2(p.x, p.y), parentLocal.size};
+    pivotAt = local.center();
+  }
+  const Vec3 ls = obj->transform().localScale();
+  const Vec2 k(ls.x, ls.y);
+  const Vec2 scale = parentScale * k;
+  const Vec2 offset = parentOffset + parentScale * pivotAt * (Vec2(1.0f) - k);
+
+  UiNode n;
+  n.object = obj;
+  n.graphic = obj->GetComponent<Graphic>();
+  n.selectable = obj->GetComponent<Selectable>();
+  const Vec2 a = local.min * scale + offset;
+  const Vec2 b = local.max() * scale + offset;
+  n.rect = {glm::min(a, b), glm::abs(b - a)};
+  n.clip = clip;
+  n.scale = scale;
+  n.depth = depth;
+  n.parent = parentNode;
+  const int index = static_cast<int>(nodes_.size());
+  nodes_.push_back(n);
+
+  UiRect childClip = clip;
+  if (auto* sv = obj->GetComponent<ScrollView>(); sv && sv->enabled() && sv->clip) childClip = clip.Intersect(n.rect);
+  for (Transform* child : obj->transform().children())
+    Walk(child->gameObject(), local, scale, offset, childClip, depth + 1, index);
+}
+
+const UiNode* Canvas::NodeOf(const GameObject* object) const {
+  for (const UiNode& n : nodes_)
+    if (n.object == object) return &n;
+  return nullptr;
+}
+
+UiRect Canvas::ScreenRectOf(const GameObject* object) const {
+  const UiNode* n = NodeOf(object);
+  return n ? n->rect : UiRect{};
+}
+
+}  // namespace engine

@@ -1,0 +1,74 @@
+#pragma once
+// The root of an interface: scales the 480 x 800 reference layout to the
+// screen and keeps, after each Rebuild, the flat list of its shown elements
+// in drawing order (parents before children, siblings in order; later ones
+// are drawn on top). The renderer draws Nodes() as they are; the interface
+// system hit-tests them from the back of the list.
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+class Graphic;
+class Selectable;
+
+// One shown object of a canvas, with its placement on the screen.
+struct UiNode {
+  GameObject* object = nullptr;
+  Graphic* graphic = nullptr;        // first Graphic on the object, or null
+  Selectable* selectable = nullptr;  // first Selectable on the object, or null
+  UiRect rect;                       // screen pixels, origin bottom-left
+  UiRect clip;                       // screen pixels: draw and hit only inside
+  Vec2 scale{1.0f};                  // canvas scale times local scales up the tree
+  int depth = 0;                     // tree depth below the canvas
+  int parent = -1;                   // index of the nearest shown ancestor node
+};
+
+class Canvas : public Component {
+  ZEM_COMPONENT(Canvas)
+  static void Declare(TypeBuilder<Canvas>& t) {
+    t.Field("referenceResolution", &Canvas::referenceResolution);
+    t.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+    t.Field("sortingOrder", &Canvas::sortingOrder);
+  }
+  Vec2 referenceResolution{480.0f, 800.0f};
+  // 0 fits the width, 1 the height, between blends them (logarithmically).
+  float matchWidthOrHeight = 0.5f;
+  // Canvases are drawn in rising order; the highest gets taps first.
+  int sortingOrder = 0;
+
+  // Pixels per canvas unit for a screen of w x h pixels.
+  float ScaleFactor(int screenWidth, int screenHeight) const;
+  // Lays out every shown element for the current Screen size.
+  void Rebuild();
+  // Lays out for an explicit screen size (tests, render targets).
+  void Rebuild(int screenWidth, int screenHeight);
+  // Shown elements after the last Rebuild, in drawing order.
+  const std::vector<UiNode>& Nodes() const { return nodes_; }
+  // The node of an object after the last Rebuild; null when not shown.
+  const UiNode* NodeOf(const GameObject* object) const;
+  // Screen rectangle of an element after the last Rebuild (empty if hidden).
+  UiRect ScreenRectOf(const GameObject* object) const;
+  // Size of the canvas in canvas units after the last Rebuild.
+  Vec2 CanvasSize() const { return canvasSize_; }
+  float LastScale() const { return scale_; }
+
+  ~Canvas() override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+  // Every enabled canvas of a world, by sorting order, then enabling order.
+  static void CanvasesOf(const World& world, std::vector<Canvas*>& out);
+
+ private:
+  void Walk(GameObject* obj, const UiRect& parentLocal, Vec2 parentScale, Vec2 parentOffset, const UiRect& clip,
+            int depth, int parentNode);
+  std::vector<UiNode> nodes_;
+  Vec2 canvasSize_{0.0f};
+  float scale_ = 1.0f;
+  uint64_t enableSeq_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,120 @@
+#include "engine/ui/UiSystem.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
+
+namespace engine {
+
+UiSystem::UiSystem(World& world) : world_(world) { world_.AddSystem(this); }
+
+UiSystem::~UiSystem() { world_.RemoveSystem(this); }
+
+void UiSystem::OnObjectDestroyed(GameObject*) { canvases_.clear(); }
+
+void UiSystem::Layout() {
+  Canvas::CanvasesOf(world_, canvases_);
+  for (Canvas* c : canvases_) c->Rebuild();
+}
+
+bool UiSystem::HitTest(Vec2 p, UiHit& hit) const {
+  hit = {};
+  for (auto ci = canvases_.rbegin(); ci != canvases_.rend(); ++ci) {
+    const auto& nodes = (*ci)->Nodes();
+    for (auto ni = nodes.rbegin(); ni != nodes.rend(); ++ni) {
+      const UiNode& n = *ni;
+      const bool target = (n.graphic && n.graphic->enabled() && n.graphic->raycastTarget) ||
+                          (n.selectable && n.selectable->enabled());
+      if (!target || !n.rect.Contains(p) || !n.clip.Contains(p)) continue;
+      hit.canvas = *ci;
+      hit.node = &n;
+      // The press belongs to the nearest enabled Selectable at or above the hit.
+      for (int i = static_cast<int>(&n - nodes.data()); i >= 0; i = nodes[static_cast<size_t>(i)].parent) {
+        Selectable* s = nodes[static_cast<size_t>(i)].selectable;
+        if (s && s->enabled()) {
+          hit.handler = s;
+          break;
+        }
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+Selectable* UiSystem::HandlerAt(Vec2 p) const {
+  UiHit hit;
+  if (!HitTest(p, hit) || !hit.handler || !hit.handler->interactable) return nullptr;
+  return hit.handler;
+}
+
+InputField* UiSystem::Focused() const { return focused_.Get(); }
+
+namespace {
+bool Over(Selectable* s, Vec2 p) {
+  const Canvas* canvas = s->gameObject()->GetComponentInParent<Canvas>();
+  const UiNode* n = canvas ? canvas->NodeOf(s->gameObject()) : nullptr;
+  return n && n->rect.Contains(p) && n->clip.Contains(p);
+}
+}  // namespace
+
+void UiSystem::OnInputPhase(World&) {
+  Layout();
+  const InputState& in = Input::S();
+  const Vec2 p = in.pointer;
+
+  // A press whose element went away or was switched off ends silently.
+  if (pressed_ && !pressed_->IsActiveAndEnabled()) pressed_.Reset();
+
+  if (in.pointerDown) {
+    pressed_.Reset();
+    scroller_.Reset();
+    dragging_ = false;
+    pressAt_ = p;
+    UiHit hit;
+    Selectable* h = HitTest(p, hit) ? hit.handler : nullptr;
+    if (h && !h->interactable) h = nullptr;
+    if (InputField* f = focused_.Get(); f && f != h) {
+      focused_.Reset();
+      f->EndEdit();
+    }
+    if (h) {
+      pressed_ = h;
+      if (h->PassesDrag())
+        for (Transform* t = h->transform().parent(); t; t = t->parent())
+          if (auto* sv = t->gameObject()->GetComponent<ScrollView>(); sv && sv->enabled() && sv->interactable) {
+            scroller_ = sv;
+            break;
+          }
+      h->OnPointerDown(p);
+    }
+  } else if (in.pointerHeld && pressed_) {
+    if (!dragging_ && scroller_ && glm::length(p - pressAt_) > dragThreshold) {
+      // The finger is dragging a list, not tapping the item under it.
+      dragging_ = true;
+      pressed_->OnPointerCancel();
+      pressed_ = scroller_.Get();
+      pressed_->OnPointerDown(pressAt_);
+    }
+    if (Selectable* s = pressed_.Get()) s->OnPointerHold(p, Over(s, p));
+  }
+
+  if (in.pointerUp && pressed_) {
+    Selectable* s = pressed_.Get();
+    pressed_.Reset();
+    s->OnPointerUp(p, Over(s, p));
+    if (auto* f = dynamic_cast<InputField*>(s); f && f->IsFocused()) focused_ = f;
+  }
+
+  if (InputField* f = focused_.Get()) {
+    if (!f->IsFocused() || !f->IsActiveAndEnabled()) {
+      focused_.Reset();
+    } else if (!in.typed.empty()) {
+      f->Type(in.typed);
+      if (!f->IsFocused()) focused_.Reset();
+    }
+  }
+}
+
+}  // namespace engine

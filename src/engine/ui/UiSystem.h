@@ -1,0 +1,57 @@
+#pragma once
+// The interface's input: each frame, in the input phase, lays out every
+// canvas of the world and routes the pointer to the top-most element under
+// it. A press goes to the nearest Selectable at or above the top-most hit
+// element (a hit element with no Selectable above it swallows the press);
+// the same element then gets hold events each frame and the release. A
+// drag of more than dragThreshold pixels inside a scroll view hands the
+// press to the scroll view. Typed text goes to the focused InputField.
+#include <vector>
+
+#include "engine/core/World.h"
+#include "engine/ui/Canvas.h"
+
+namespace engine {
+
+class InputField;
+
+// What lies under a screen point.
+struct UiHit {
+  Canvas* canvas = nullptr;
+  const UiNode* node = nullptr;    // the top-most element hit (graphic or selectable)
+  Selectable* handler = nullptr;   // who takes a press there (may be non-interactable)
+};
+
+class UiSystem : public WorldSystem {
+ public:
+  // Adds itself to the world; removes itself when destroyed.
+  explicit UiSystem(World& world);
+  ~UiSystem() override;
+
+  void OnInputPhase(World& world) override;
+  void OnObjectDestroyed(GameObject* object) override;
+
+  // Lays out every canvas for the current Screen size.
+  void Layout();
+  // The top-most element at a screen point (pixels, origin bottom-left),
+  // using the last layout. False when nothing is hit.
+  bool HitTest(Vec2 pixels, UiHit& hit) const;
+  // The interactable handler that a press at the point would reach, or null.
+  Selectable* HandlerAt(Vec2 pixels) const;
+
+  InputField* Focused() const;
+  Selectable* Pressed() const { return pressed_.Get(); }
+
+  float dragThreshold = 10.0f;  // pixels
+
+ private:
+  World& world_;
+  std::vector<Canvas*> canvases_;  // valid during the input phase only
+  Ref<Selectable> pressed_;
+  Ref<Selectable> scroller_;  // enclosing scroll view of the press, if any
+  Ref<InputField> focused_;
+  Vec2 pressAt_{0.0f};
+  bool dragging_ = false;
+};
+
+}  // namespace engine
