@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "content/DataLoader.h"
@@ -12,6 +13,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "platform/DataDir.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UiSystem.h"
+#ifdef ZEM_HAVE_BACKENDS
+#include "engine/backends/SdlDriver.h"
+#endif
 
 namespace {
 
@@ -35,6 +41,11 @@ int main(int argc, char** argv) {
   app.add_option("--seed", seed, "Seed of the random source");
   app.add_option("--data-dir", dataDir, "The player's data folder (default: under $XDG_DATA_HOME)");
   app.add_option("--content", contentDir, "The game's data files (scenes, segments, texts)");
+  std::string screenshot, size;
+  bool demo = false;
+  app.add_option("--screenshot", screenshot, "Write the last frame to this PNG file, then exit");
+  app.add_option("--size", size, "Window size WxH in pixels (default 480x800)");
+  app.add_flag("--demo", demo, "Show the demo scene (also shown when there are no scenes)");
   CLI11_PARSE(app, argc, argv);
 
   try {
@@ -47,25 +58,61 @@ int main(int argc, char** argv) {
   engine::RegisterEngineTypes();
 
   engine::World world;
+  // Routes pointer presses to buttons and touch areas, windowed or not.
+  engine::UiSystem uiSystem(world);
   const std::string scenes = contentDir + "/scenes";
-  if (std::filesystem::is_directory(scenes)) {
-    try {
-      content::DataLoader(world).LoadFiles(content::DataLoader::ListJsonFiles(scenes));
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "zembrick: %s\n", e.what());
-      return 1;
-    }
+  const bool haveScenes = std::filesystem::is_directory(scenes) &&
+                          !content::DataLoader::ListJsonFiles(scenes).empty();
+  try {
+    if (haveScenes && !demo) content::DataLoader(world).LoadFiles(content::DataLoader::ListJsonFiles(scenes));
+    else if (std::filesystem::exists(contentDir + "/demo/demo.json"))
+      content::DataLoader(world).LoadFile(contentDir + "/demo/demo.json");
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "zembrick: %s\n", e.what());
+    return 1;
   }
 
+  int width = 480, height = 800;
+  if (!size.empty() && (std::sscanf(size.c_str(), "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0)) {
+    std::fprintf(stderr, "zembrick: --size wants WxH, e.g. 1280x720\n");
+    return 1;
+  }
+  if (!screenshot.empty() && frames < 0) frames = 60;
+  if (seconds < 0 && frames < 0 && headless) seconds = 5.0;
+
+  engine::RunResult r;
+#ifdef ZEM_HAVE_BACKENDS
+  std::unique_ptr<engine::SdlDriver> window;
   if (!headless) {
-    engine::Log("zembrick: no window backend in this build; playing a headless run instead");
-    headless = true;
+    // A screenshot needs no display: without one, draw offscreen (EGL).
+    const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    if (!screenshot.empty() && !display) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    engine::DriverOptions opt;
+    opt.window.width = width;
+    opt.window.height = height;
+    opt.sound = screenshot.empty();
+    if (!screenshot.empty()) {
+      opt.fixedFrameSeconds = 1.0f / 60.0f;
+      opt.screenshotPath = screenshot;
+      opt.screenshotFrame = frames - 1;
+    }
+    std::string error;
+    window = engine::SdlDriver::Create(opt, &error);
+    if (!window) engine::Log("zembrick: no window (" + error + "); playing a headless run instead");
   }
-  if (seconds < 0 && frames < 0) seconds = 5.0;
-
-  engine::HeadlessDriver driver;
-  engine::AppLoop loop(world, driver);
-  const engine::RunResult r = loop.Run({frames, seconds});
+  if (window) {
+    engine::AppLoop loop(world, *window);
+    r = loop.Run({frames, seconds});
+    if (!window->screenshotOk()) return 1;
+  } else
+#endif
+  {
+    if (!headless) engine::Log("zembrick: no window backend in this build; playing a headless run instead");
+    if (seconds < 0 && frames < 0) seconds = 5.0;
+    engine::HeadlessDriver driver;
+    engine::AppLoop loop(world, driver);
+    r = loop.Run({frames, seconds});
+  }
   std::printf("{\"frames\": %lld, \"seconds\": %.3f, \"objects\": %zu}\n", static_cast<long long>(r.frames),
               r.realSeconds, world.ObjectCount());
   return 0;

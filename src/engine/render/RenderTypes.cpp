@@ -7,6 +7,8 @@ namespace engine {
 void RegisterRenderTypes() {
   TypeRegistry::Register<MeshRenderer>();
   TypeRegistry::Register<Camera>();
+  TypeRegistry::Register<Environment>();
+  TypeRegistry::Register<CurvedWorld>();
 }
 
 }  // namespace engine

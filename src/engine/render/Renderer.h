@@ -1,6 +1,9 @@
 #pragma once
 // What the renderer draws, as plain components: the GL backend reads these,
 // the headless build ignores them. No GL here.
+//
+// Sections: Renderer, MeshRenderer | Camera | Environment (sun, fog, sky) |
+// CurvedWorld (the four bend numbers) | RenderStats.
 #include <string>
 
 #include "engine/core/Component.h"
@@ -18,12 +21,18 @@ class Renderer : public Component {
     t.Field("castShadow", &Renderer::castShadow);
   }
   Color color{1.0f, 1.0f, 1.0f, 1.0f};
-  std::string material = "standard";  // "standard", "unlit", "emissive", "glass"
+  // "standard" (sun + ambient + fog), "unlit" (flat colour + fog),
+  // "emissive" (flat colour, ignores fog: signs and lights), "glass"
+  // (lit, blended with color.a), "shadow" (soft dark blob, blended; use on a
+  // "disc" or "quad" a little above the ground).
+  std::string material = "standard";
   bool castShadow = true;
 };
 
-// A mesh made in code: "box", "wedge", "cylinder", "sphere", "capsule",
-// "plane" (subdivided along z so the world bend shows), "quad".
+// A mesh made in code: "box", "wedge" (a ramp rising along +z), "cylinder"
+// and "capsule" (axis y), "sphere", "plane" (x-z, subdivided along z so the
+// world bend shows), "quad" (x-y, facing -z), "disc" (x-z). Every mesh spans
+// -0.5..0.5 on each axis before `size`.
 class MeshRenderer : public Renderer {
   ZEM_COMPONENT(MeshRenderer)
   static void Declare(TypeBuilder<MeshRenderer>& t) {
@@ -37,7 +46,9 @@ class MeshRenderer : public Renderer {
   Vec3 offset{0.0f};  // mesh centre in local units
 };
 
-// A view into the world. The highest `depth` among enabled cameras draws last.
+// A view into the world, looking along its object's forward (+z). Cameras
+// draw in rising `depth`; a camera with a `targetTexture` draws into that
+// named texture instead of the screen (the live view of an online race).
 class Camera : public Component {
   ZEM_COMPONENT(Camera)
   static void Declare(TypeBuilder<Camera>& t) {
@@ -46,12 +57,84 @@ class Camera : public Component {
     t.Field("farClip", &Camera::farClip);
     t.Field("depth", &Camera::depth);
     t.Field("cullingMask", &Camera::cullingMask);
+    t.Field("clearSky", &Camera::clearSky);
+    t.Field("targetTexture", &Camera::targetTexture);
+    t.Field("targetWidth", &Camera::targetWidth);
+    t.Field("targetHeight", &Camera::targetHeight);
   }
   float fieldOfView = 60.0f;  // vertical, degrees
   float nearClip = 0.3f;
   float farClip = 400.0f;
   int depth = 0;
-  int cullingMask = -1;  // layer bits drawn
+  int cullingMask = -1;   // layer bits drawn
+  bool clearSky = true;   // false: keeps what earlier cameras drew, clears depth only
+  std::string targetTexture;  // empty: the screen
+  int targetWidth = 256;
+  int targetHeight = 256;
+};
+
+// Light, fog and sky of the scene: the first active one found is used;
+// without one the renderer uses these defaults.
+class Environment : public Component {
+  ZEM_COMPONENT(Environment)
+  static void Declare(TypeBuilder<Environment>& t) {
+    t.Field("sunDirection", &Environment::sunDirection);
+    t.Field("sunColor", &Environment::sunColor);
+    t.Field("ambientColor", &Environment::ambientColor);
+    t.Field("fog", &Environment::fog);
+    t.Field("fogColor", &Environment::fogColor);
+    t.Field("fogStart", &Environment::fogStart);
+    t.Field("fogEnd", &Environment::fogEnd);
+    t.Field("skyTop", &Environment::skyTop);
+    t.Field("skyHorizon", &Environment::skyHorizon);
+  }
+  Vec3 sunDirection{-0.4f, -1.0f, 0.5f};  // the way the light travels
+  Color sunColor{1.0f, 0.96f, 0.88f, 1.0f};
+  Color ambientColor{0.45f, 0.5f, 0.6f, 1.0f};
+  bool fog = true;
+  Color fogColor{0.78f, 0.86f, 0.95f, 1.0f};
+  float fogStart = 70.0f;  // distance from the camera, units
+  float fogEnd = 130.0f;
+  Color skyTop{0.3f, 0.55f, 0.9f, 1.0f};
+  Color skyHorizon{0.78f, 0.86f, 0.95f, 1.0f};
+};
+
+// The curved horizon. Everything drawn is moved, in the vertex shader, by
+//   x += horizontalBend * d * d / 1000,  d = max(0, ahead - horizontalBias)
+//   y += verticalBend   * d * d / 1000,  d = max(0, ahead - verticalBias)
+// where `ahead` is the distance in front of the camera along its flattened
+// forward. So a bend of -2 drops the world 20 units at 100 units past the
+// bias. Deactivating the object switches the bend off.
+class CurvedWorld : public Component {
+  ZEM_COMPONENT(CurvedWorld)
+  static void Declare(TypeBuilder<CurvedWorld>& t) {
+    t.Field("horizontalBend", &CurvedWorld::horizontalBend);
+    t.Field("verticalBend", &CurvedWorld::verticalBend);
+    t.Field("horizontalBias", &CurvedWorld::horizontalBias);
+    t.Field("verticalBias", &CurvedWorld::verticalBias);
+  }
+  float horizontalBend = 0.0f;
+  float verticalBend = 0.0f;
+  float horizontalBias = 0.0f;  // units ahead of the camera before bending starts
+  float verticalBias = 0.0f;
+};
+
+// Bend offset of a point `ahead` units in front of the camera: what the
+// vertex shader adds to x and y. Shared so game code can place things (a
+// blob shadow, a pick ray) where they appear.
+inline Vec2 CurvedWorldOffset(const CurvedWorld& c, float ahead) {
+  const float dx = ahead > c.horizontalBias ? ahead - c.horizontalBias : 0.0f;
+  const float dy = ahead > c.verticalBias ? ahead - c.verticalBias : 0.0f;
+  return {c.horizontalBend * dx * dx * 0.001f, c.verticalBend * dy * dy * 0.001f};
+}
+
+// What the last frame cost, filled by the renderer.
+struct RenderStats {
+  int drawCalls = 0;
+  int instances = 0;
+  int stateChanges = 0;  // shader, mesh or blend switches
+  int textUploads = 0;   // labels rasterised this frame (cache misses)
+  int textCacheHits = 0;
 };
 
 }  // namespace engine

@@ -1,7 +1,9 @@
 #include "engine/EngineTypes.h"
+#include "engine/core/TypeInfo.h"
+#include "engine/sound/AudioSource.h"
 
 namespace engine {
 
-void RegisterSoundTypes() {}
+void RegisterSoundTypes() { TypeRegistry::Register<AudioSource>(); }
 
 }  // namespace engine

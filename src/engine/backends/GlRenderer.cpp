@@ -1,0 +1,445 @@
+#include "engine/backends/GlRenderer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/backends/GlUtil.h"
+#include "engine/render/MeshData.h"
+
+namespace engine {
+namespace {
+
+// Shader modes; the blended ones come last so opaque groups draw first.
+enum Mode { kLit = 0, kUnlit = 1, kEmissive = 2, kGlass = 3, kShadow = 4 };
+bool Blended(int mode) { return mode >= kGlass; }
+
+int ModeOf(const std::string& material) {
+  if (material == "unlit") return kUnlit;
+  if (material == "emissive") return kEmissive;
+  if (material == "glass") return kGlass;
+  if (material == "shadow") return kShadow;
+  return kLit;
+}
+
+const char* kMeshVs = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aM0;
+layout(location = 3) in vec4 aM1;
+layout(location = 4) in vec4 aM2;
+layout(location = 5) in vec4 aM3;
+layout(location = 6) in vec4 aColor;
+uniform mat4 uViewProj;
+uniform vec3 uCamPos;
+uniform vec3 uCamAhead;   // camera forward, flattened onto the ground
+uniform vec4 uBend;       // horizontal bend, vertical bend, horizontal bias, vertical bias
+out vec3 vNormal;
+out vec4 vColor;
+out float vDist;
+out float vRadius;
+void main() {
+  mat4 m = mat4(aM0, aM1, aM2, aM3);
+  vec4 wp = m * vec4(aPos, 1.0);
+  vec3 rel = wp.xyz - uCamPos;
+  float ahead = dot(rel, uCamAhead);
+  float dx = max(ahead - uBend.z, 0.0);
+  float dy = max(ahead - uBend.w, 0.0);
+  // Sideways along the camera's right, so the bend follows the view.
+  vec3 right = vec3(uCamAhead.z, 0.0, -uCamAhead.x);
+  wp.xyz += right * (uBend.x * dx * dx * 0.001);
+  wp.y += uBend.y * dy * dy * 0.001;
+  // Normals under a scale: divide by the squared column lengths (the
+  // inverse transpose of rotation times scale).
+  vec3 s2 = vec3(dot(aM0.xyz, aM0.xyz), dot(aM1.xyz, aM1.xyz), dot(aM2.xyz, aM2.xyz));
+  vNormal = mat3(m) * (aNormal / max(s2, vec3(1e-8)));
+  vColor = aColor;
+  vDist = length(rel);
+  vRadius = length(aPos) * 2.0;
+  gl_Position = uViewProj * wp;
+}
+)";
+
+const char* kMeshFs = R"(#version 300 es
+precision mediump float;
+in vec3 vNormal;
+in vec4 vColor;
+in float vDist;
+in float vRadius;
+uniform int uMode;
+uniform vec3 uSunDir;      // towards the sun
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform vec3 uFogColor;
+uniform vec2 uFog;         // start, end; end <= start: no fog
+out vec4 fragColor;
+void main() {
+  vec3 c = vColor.rgb;
+  float a = vColor.a;
+  if (uMode == 0 || uMode == 3) {
+    vec3 n = normalize(vNormal);
+    c *= uAmbient + uSunColor * max(dot(n, uSunDir), 0.0);
+  } else if (uMode == 4) {
+    a *= 1.0 - smoothstep(0.2, 1.0, vRadius);
+  }
+  if (uMode != 2 && uFog.y > uFog.x) {
+    float f = clamp((vDist - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+    if (uMode == 4) a *= 1.0 - f; else c = mix(c, uFogColor, f);
+  }
+  fragColor = vec4(c, uMode >= 3 ? a : 1.0);
+}
+)";
+
+// One triangle over the whole screen; the colour follows the view ray's height.
+const char* kSkyVs = R"(#version 300 es
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
+  vNdc = p;
+  gl_Position = vec4(p, 0.999, 1.0);
+}
+)";
+
+const char* kSkyFs = R"(#version 300 es
+precision mediump float;
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+out vec4 fragColor;
+void main() {
+  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+  vec3 c = dir.y >= 0.0 ? mix(uHorizon, uTop, pow(smoothstep(0.0, 0.7, dir.y), 0.8))
+                        : mix(uHorizon, uGround, smoothstep(0.0, 0.2, -dir.y));
+  fragColor = vec4(c, 1.0);
+}
+)";
+
+struct MeshUniforms {
+  GLint viewProj, camPos, camAhead, bend, mode, sunDir, sunColor, ambient, fogColor, fog;
+};
+MeshUniforms gU;
+GLint gSkyInv, gSkyTop, gSkyHorizon, gSkyGround;
+
+void Gather(GameObject* o, std::vector<MeshRenderer*>& meshes, std::vector<Camera*>& cams, Environment*& env,
+            CurvedWorld*& bend) {
+  if (!o->activeInHierarchy()) return;
+  for (Component* c : o->Components()) {
+    if (!c->enabled()) continue;
+    if (auto* m = dynamic_cast<MeshRenderer*>(c)) meshes.push_back(m);
+    else if (auto* cam = dynamic_cast<Camera*>(c)) cams.push_back(cam);
+    else if (auto* e = dynamic_cast<Environment*>(c)) { if (!env) env = e; }
+    else if (auto* b = dynamic_cast<CurvedWorld*>(c)) { if (!bend) bend = b; }
+  }
+  for (Transform* t : o->transform().children()) Gather(t->gameObject(), meshes, cams, env, bend);
+}
+
+std::vector<MeshRenderer*> gMeshScratch;
+Environment* gEnv = nullptr;
+CurvedWorld* gBend = nullptr;
+
+}  // namespace
+
+GlRenderer::GlRenderer() = default;
+
+GlRenderer::~GlRenderer() {
+  if (!ready_) return;
+  for (Mesh& m : meshes_) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ibo);
+  }
+  for (auto& [_, t] : targets_) {
+    glDeleteFramebuffers(1, &t.fbo);
+    glDeleteTextures(1, &t.color);
+    glDeleteRenderbuffers(1, &t.depth);
+  }
+  glDeleteBuffers(static_cast<GLsizei>(instanceBuffers_.size()), instanceBuffers_.data());
+  glDeleteVertexArrays(1, &skyVao_);
+  glDeleteProgram(meshProgram_);
+  glDeleteProgram(skyProgram_);
+}
+
+bool GlRenderer::Init(std::string* error) {
+  meshProgram_ = gl::Program(kMeshVs, kMeshFs, error);
+  skyProgram_ = gl::Program(kSkyVs, kSkyFs, error);
+  if (!meshProgram_ || !skyProgram_) return false;
+  auto U = [&](const char* n) { return glGetUniformLocation(meshProgram_, n); };
+  gU = {U("uViewProj"), U("uCamPos"), U("uCamAhead"), U("uBend"), U("uMode"),
+        U("uSunDir"),   U("uSunColor"), U("uAmbient"), U("uFogColor"), U("uFog")};
+  gSkyInv = glGetUniformLocation(skyProgram_, "uInvViewProj");
+  gSkyTop = glGetUniformLocation(skyProgram_, "uTop");
+  gSkyHorizon = glGetUniformLocation(skyProgram_, "uHorizon");
+  gSkyGround = glGetUniformLocation(skyProgram_, "uGround");
+  glGenVertexArrays(1, &skyVao_);
+
+  for (const std::string& name : MeshBuilder::Names()) {
+    MeshData d = MeshBuilder::Build(name);
+    Mesh m;
+    glGenVertexArrays(1, &m.vao);
+    glBindVertexArray(m.vao);
+    glGenBuffers(1, &m.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.vertices.size() * sizeof(MeshVertex)), d.vertices.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glGenBuffers(1, &m.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.indices.size() * sizeof(uint16_t)),
+                 d.indices.data(), GL_STATIC_DRAW);
+    for (GLuint a = 2; a <= 6; ++a) {
+      glEnableVertexAttribArray(a);
+      glVertexAttribDivisor(a, 1);
+    }
+    m.indexCount = static_cast<int>(d.indices.size());
+    meshIndex_[name] = static_cast<int>(meshes_.size());
+    meshes_.push_back(m);
+  }
+  glBindVertexArray(0);
+  instanceBuffers_.resize(3);
+  glGenBuffers(3, instanceBuffers_.data());
+  const GLenum err = glGetError();
+  if (err != GL_NO_ERROR) {
+    if (error) *error = "GL error " + std::to_string(err) + " while uploading meshes";
+    return false;
+  }
+  ready_ = true;
+  return true;
+}
+
+void GlRenderer::Collect(World& world) {
+  gMeshScratch.clear();
+  cameras_.clear();
+  gEnv = nullptr;
+  gBend = nullptr;
+  for (GameObject* root : world.Roots()) Gather(root, gMeshScratch, cameras_, gEnv, gBend);
+  items_.clear();
+  items_.reserve(gMeshScratch.size());
+  for (MeshRenderer* r : gMeshScratch) {
+    auto it = meshIndex_.find(r->mesh);
+    if (it == meshIndex_.end()) continue;  // unknown meshes draw nothing rather than a wrong shape
+    const Mat4& w = r->transform().localToWorldMatrix();
+    Mat4 model = glm::scale(glm::translate(w, r->offset), r->size);
+    items_.push_back({it->second, ModeOf(r->material), 1u << (r->gameObject()->layer & 31), model, r->color,
+                      Vec3(model[3])});
+  }
+}
+
+GlRenderer::Target& GlRenderer::TargetFor(const Camera& cam) {
+  Target& t = targets_[cam.targetTexture];
+  const int w = std::max(1, cam.targetWidth), h = std::max(1, cam.targetHeight);
+  if (t.fbo && t.width == w && t.height == h) return t;
+  if (!t.fbo) {
+    glGenFramebuffers(1, &t.fbo);
+    glGenTextures(1, &t.color);
+    glGenRenderbuffers(1, &t.depth);
+  }
+  t.width = w;
+  t.height = h;
+  glBindTexture(GL_TEXTURE_2D, t.color);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+  glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+  return t;
+}
+
+void GlRenderer::Render(World& world, int width, int height) {
+  stats_ = RenderStats{};
+  if (!ready_) return;
+  Collect(world);
+  static const Environment kDefaultEnv;
+  const Environment& env = gEnv ? *gEnv : kDefaultEnv;
+  std::stable_sort(cameras_.begin(), cameras_.end(), [](const Camera* a, const Camera* b) {
+    // Texture cameras first, so the screen may show what they drew.
+    const bool ta = !a->targetTexture.empty(), tb = !b->targetTexture.empty();
+    if (ta != tb) return ta;
+    return a->depth < b->depth;
+  });
+  GLint screenFbo = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screenFbo);
+  bool screenDrawn = false;
+  for (Camera* cam : cameras_) {
+    if (cam->targetTexture.empty()) {
+      glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screenFbo));
+      DrawCamera(*cam, width, height, env, gBend);
+      screenDrawn = true;
+    } else {
+      Target& t = TargetFor(*cam);
+      glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+      DrawCamera(*cam, t.width, t.height, env, gBend);
+    }
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screenFbo));
+  if (!screenDrawn) {
+    glViewport(0, 0, width, height);
+    glClearColor(env.skyHorizon.x, env.skyHorizon.y, env.skyHorizon.z, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+}
+
+void GlRenderer::DrawCamera(const Camera& cam, int width, int height, const Environment& env,
+                            const CurvedWorld* bend) {
+  glViewport(0, 0, width, height);
+  const Transform& ct = cam.transform();
+  const Vec3 camPos = ct.position();
+  const Quat camRot = ct.rotation();
+  // The world is left-handed (z forward); GL's view space looks down -z.
+  const Mat4 camWorld = glm::translate(Mat4(1.0f), camPos) * glm::mat4_cast(camRot);
+  const Mat4 view = glm::scale(Mat4(1.0f), Vec3(1.0f, 1.0f, -1.0f)) * glm::inverse(camWorld);
+  const float aspect = height > 0 ? static_cast<float>(width) / height : 1.0f;
+  const Mat4 proj = glm::perspective(glm::radians(cam.fieldOfView), aspect, cam.nearClip, cam.farClip);
+  const Mat4 viewProj = proj * view;
+  Vec3 fwd = camRot * kVecForward;
+  Vec3 ahead{fwd.x, 0.0f, fwd.z};
+  ahead = glm::length(ahead) > 1e-4f ? glm::normalize(ahead) : kVecForward;
+
+  glDepthMask(GL_TRUE);
+  glClear(cam.clearSky ? (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT) : GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  if (cam.clearSky) {
+    const Vec3 ground = Vec3(env.skyHorizon) * 0.85f;
+    glUseProgram(skyProgram_);
+    const Mat4 inv = glm::inverse(viewProj);
+    glUniformMatrix4fv(gSkyInv, 1, GL_FALSE, glm::value_ptr(inv));
+    glUniform3fv(gSkyTop, 1, glm::value_ptr(Vec3(env.skyTop)));
+    glUniform3fv(gSkyHorizon, 1, glm::value_ptr(Vec3(env.skyHorizon)));
+    glUniform3fv(gSkyGround, 1, glm::value_ptr(ground));
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+    ++stats_.drawCalls;
+  }
+
+  // Order: opaque by (mode, mesh), then blended far to near.
+  order_.clear();
+  const uint32_t mask = static_cast<uint32_t>(cam.cullingMask);
+  for (const Item& it : items_)
+    if (it.layerBit & mask) order_.push_back(&it);
+  std::sort(order_.begin(), order_.end(), [&](const Item* a, const Item* b) {
+    const bool ba = Blended(a->mode), bb = Blended(b->mode);
+    if (ba != bb) return bb;
+    if (ba) {
+      const float da = glm::dot(a->centre - camPos, a->centre - camPos);
+      const float db = glm::dot(b->centre - camPos, b->centre - camPos);
+      return da > db;
+    }
+    if (a->mode != b->mode) return a->mode < b->mode;
+    return a->mesh < b->mesh;
+  });
+  if (order_.empty()) return;
+  instances_.resize(order_.size());
+  for (size_t i = 0; i < order_.size(); ++i) {
+    std::memcpy(instances_[i].m, glm::value_ptr(order_[i]->model), sizeof(float) * 16);
+    std::memcpy(instances_[i].c, glm::value_ptr(order_[i]->color), sizeof(float) * 4);
+  }
+  const GLuint ibuf = instanceBuffers_[ringIndex_];
+  ringIndex_ = (ringIndex_ + 1) % instanceBuffers_.size();
+  glBindBuffer(GL_ARRAY_BUFFER, ibuf);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)), instances_.data(),
+               GL_STREAM_DRAW);
+
+  glUseProgram(meshProgram_);
+  glUniformMatrix4fv(gU.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+  glUniform3fv(gU.camPos, 1, glm::value_ptr(camPos));
+  glUniform3fv(gU.camAhead, 1, glm::value_ptr(ahead));
+  const Vec4 b = bend ? Vec4(bend->horizontalBend, bend->verticalBend, bend->horizontalBias, bend->verticalBias)
+                      : Vec4(0.0f);
+  glUniform4fv(gU.bend, 1, glm::value_ptr(b));
+  const Vec3 toSun = -glm::normalize(env.sunDirection + Vec3(1e-6f));
+  glUniform3fv(gU.sunDir, 1, glm::value_ptr(toSun));
+  glUniform3fv(gU.sunColor, 1, glm::value_ptr(Vec3(env.sunColor)));
+  glUniform3fv(gU.ambient, 1, glm::value_ptr(Vec3(env.ambientColor)));
+  glUniform3fv(gU.fogColor, 1, glm::value_ptr(Vec3(env.fogColor)));
+  glUniform2f(gU.fog, env.fog ? env.fogStart : 0.0f, env.fog ? env.fogEnd : 0.0f);
+
+  int curMode = -1, curMesh = -1;
+  size_t i = 0;
+  while (i < order_.size()) {
+    const Item* first = order_[i];
+    size_t j = i + 1;
+    // A run of equal (mode, mesh) is one instanced draw.
+    while (j < order_.size() && order_[j]->mode == first->mode && order_[j]->mesh == first->mesh) ++j;
+    if (first->mode != curMode) {
+      curMode = first->mode;
+      glUniform1i(gU.mode, curMode);
+      if (Blended(curMode)) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+      }
+      if (curMode == kShadow) {
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1.0f, -4.0f);
+      } else {
+        glDisable(GL_POLYGON_OFFSET_FILL);
+      }
+      ++stats_.stateChanges;
+    }
+    const Mesh& m = meshes_[static_cast<size_t>(first->mesh)];
+    if (first->mesh != curMesh) {
+      curMesh = first->mesh;
+      glBindVertexArray(m.vao);
+      ++stats_.stateChanges;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, ibuf);
+    const size_t base = i * sizeof(Instance);
+    for (GLuint c = 0; c < 4; ++c)
+      glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                            reinterpret_cast<void*>(base + c * 4 * sizeof(float)));
+    glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(base + offsetof(Instance, c)));
+    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(j - i));
+    ++stats_.drawCalls;
+    stats_.instances += static_cast<int>(j - i);
+    i = j;
+  }
+  glBindVertexArray(0);
+  glDisable(GL_BLEND);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::ReadPixels(int width, int height, std::vector<uint8_t>& rgba) {
+  rgba.resize(static_cast<size_t>(width) * height * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+}
+
+unsigned GlRenderer::RenderTexture(const std::string& name) const {
+  auto it = targets_.find(name);
+  return it == targets_.end() ? 0u : it->second.color;
+}
+
+bool GlRenderer::ReadRenderTexture(const std::string& name, std::vector<uint8_t>& rgba, int& width, int& height) {
+  auto it = targets_.find(name);
+  if (it == targets_.end()) return false;
+  GLint prev = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &prev);
+  glBindFramebuffer(GL_FRAMEBUFFER, it->second.fbo);
+  width = it->second.width;
+  height = it->second.height;
+  ReadPixels(width, height, rgba);
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(prev));
+  return true;
+}
+
+}  // namespace engine

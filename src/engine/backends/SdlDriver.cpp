@@ -1,0 +1,89 @@
+#include "engine/backends/SdlDriver.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+
+#include "engine/backends/GlRenderer.h"
+#include "engine/backends/ImageIo.h"
+#include "engine/backends/SdlInput.h"
+#include "engine/backends/SdlSoundDevice.h"
+#include "engine/backends/UiRenderer.h"
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/sound/SoundDevice.h"
+
+namespace engine {
+
+std::unique_ptr<SdlDriver> SdlDriver::Create(const DriverOptions& options, std::string* error) {
+  std::unique_ptr<SdlDriver> d(new SdlDriver());
+  d->options_ = options;
+  d->window_ = SdlWindow::Create(options.window, error);
+  if (!d->window_) return nullptr;
+  d->renderer_ = std::make_unique<GlRenderer>();
+  if (!d->renderer_->Init(error)) return nullptr;
+  d->ui_ = std::make_unique<UiRenderer>();
+  if (!d->ui_->Init(error)) return nullptr;
+  d->input_ = std::make_unique<SdlInput>();
+  if (options.sound) {
+    d->sound_ = std::make_unique<SdlSoundDevice>();
+    // Clips are made before the first frame so no frame pays for them.
+    Sound::LoadBuiltInClips();
+    if (d->sound_->Open()) Sound::SetDevice(d->sound_.get());
+  }
+  int w = 0, h = 0;
+  d->window_->DrawableSize(w, h);
+  Screen::SetSize(w, h);
+  Log("window: " + std::to_string(w) + "x" + std::to_string(h) + ", " + d->window_->GlVersion());
+  d->lastCounter_ = SDL_GetPerformanceCounter();
+  return d;
+}
+
+SdlDriver::~SdlDriver() {
+  if (sound_ && &Sound::Device() == sound_.get()) Sound::SetDevice(nullptr);
+  // GL objects go while the context is still current.
+  ui_.reset();
+  renderer_.reset();
+}
+
+bool SdlDriver::BeginFrame(float& frameSeconds) {
+  Input::BeginFrame();
+  int ww = 0, wh = 0, dw = 0, dh = 0;
+  SDL_GetWindowSize(window_->window(), &ww, &wh);
+  window_->DrawableSize(dw, dh);
+  Screen::SetSize(dw, dh);
+  SDL_Event e;
+  bool running = true;
+  while (SDL_PollEvent(&e))
+    if (!input_->Handle(e, ww, wh, dw, dh)) running = false;
+  const uint64_t now = SDL_GetPerformanceCounter();
+  const double real = static_cast<double>(now - lastCounter_) / static_cast<double>(SDL_GetPerformanceFrequency());
+  lastCounter_ = now;
+  frameSeconds = options_.fixedFrameSeconds > 0.0f ? options_.fixedFrameSeconds : static_cast<float>(std::min(real, 0.25));
+  return running;
+}
+
+void SdlDriver::Draw(World& world) {
+  int w = 0, h = 0;
+  window_->DrawableSize(w, h);
+  renderer_->Render(world, w, h);
+  ui_->Render(world, w, h, renderer_->MutableStats());
+}
+
+void SdlDriver::EndFrame(World& world) {
+  Draw(world);
+  if (frame_ == options_.screenshotFrame && !options_.screenshotPath.empty()) {
+    int w = 0, h = 0;
+    window_->DrawableSize(w, h);
+    glFinish();
+    std::vector<uint8_t> rgba;
+    GlRenderer::ReadPixels(w, h, rgba);
+    screenshotOk_ = WritePngBottomUp(options_.screenshotPath, w, h, rgba);
+    Log(screenshotOk_ ? "screenshot: " + options_.screenshotPath : "screenshot: cannot write " + options_.screenshotPath);
+  }
+  window_->Swap();
+  ++frame_;
+}
+
+}  // namespace engine

@@ -1,0 +1,319 @@
+#include "engine/backends/UiRenderer.h"
+
+#include <stb_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/backends/GlRenderer.h"
+#include "engine/backends/GlUtil.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+
+namespace engine {
+namespace {
+
+const char* kUiVs = R"(#version 300 es
+uniform vec4 uRect;   // x0, y0, x1, y1 in clip space
+uniform vec4 uUv;     // u0, v0, u1, v1
+out vec2 vUv;
+out vec2 vLocal;      // 0..1 over the rectangle, y up
+void main() {
+  vec2 c = vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1));
+  vLocal = c;
+  vUv = mix(uUv.xy, uUv.zw, c);
+  gl_Position = vec4(mix(uRect.xy, uRect.zw, c), 0.0, 1.0);
+}
+)";
+
+// Fill: x mode (0 none, 1 horizontal, 2 vertical, 3 radial), y amount,
+// z origin, w clockwise (1) or not (0).
+const char* kUiFs = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec2 vLocal;
+uniform sampler2D uTex;
+uniform vec4 uColor;
+uniform vec4 uFill;
+out vec4 fragColor;
+void main() {
+  int mode = int(uFill.x + 0.5);
+  int origin = int(uFill.z + 0.5);
+  if (mode == 1) {
+    float t = origin == 1 ? 1.0 - vLocal.x : vLocal.x;
+    if (t > uFill.y) discard;
+  } else if (mode == 2) {
+    float t = origin == 1 ? 1.0 - vLocal.y : vLocal.y;
+    if (t > uFill.y) discard;
+  } else if (mode == 3) {
+    vec2 d = vLocal - 0.5;
+    float a = atan(d.x, d.y);            // 0 at the top, growing clockwise
+    a -= float(origin) * 1.5707963;      // origins: top, right, bottom, left
+    if (uFill.w < 0.5) a = -a;
+    float t = fract(a / 6.2831853 + 1.0);
+    if (t > uFill.y || uFill.y <= 0.0) discard;
+  }
+  fragColor = texture(uTex, vUv) * uColor;
+}
+)";
+
+unsigned MakeTexture(int w, int h, const uint8_t* rgba) {
+  GLuint t = 0;
+  glGenTextures(1, &t);
+  glBindTexture(GL_TEXTURE_2D, t);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  return t;
+}
+
+// Horizontal alignment (0 left, 1 centre, 2 right) and vertical (0 top,
+// 1 middle, 2 bottom) of an anchor.
+void SplitAnchor(TextAnchor a, int& h, int& v) {
+  const int i = static_cast<int>(a);
+  h = i % 3;
+  v = i / 3;
+}
+
+const char* kLangCodes[kLanguageCount] = {"EN", "RU", "FR", "DE", "ES", "PT", "SA", "JP", "KR", "CN", "VN"};
+
+}  // namespace
+
+UiRenderer::UiRenderer() = default;
+
+UiRenderer::~UiRenderer() {
+  if (!ready_) return;
+  for (auto& [_, l] : labels_) glDeleteTextures(1, &l.texture);
+  for (auto& [_, s] : sprites_) glDeleteTextures(1, &s.texture);
+  glDeleteTextures(1, &white_);
+  glDeleteVertexArrays(1, &vao_);
+  glDeleteProgram(program_);
+}
+
+bool UiRenderer::Init(std::string* error) {
+  if (!shaper_.Init(error)) return false;
+  program_ = gl::Program(kUiVs, kUiFs, error);
+  if (!program_) return false;
+  uRect_ = glGetUniformLocation(program_, "uRect");
+  uUv_ = glGetUniformLocation(program_, "uUv");
+  uColor_ = glGetUniformLocation(program_, "uColor");
+  uFill_ = glGetUniformLocation(program_, "uFill");
+  uTex_ = glGetUniformLocation(program_, "uTex");
+  glGenVertexArrays(1, &vao_);
+  const uint8_t white[4] = {255, 255, 255, 255};
+  white_ = MakeTexture(1, 1, white);
+  ready_ = true;
+  return true;
+}
+
+bool UiRenderer::ParseFontName(const std::string& name, int& language, FaceSet& set) {
+  if (name.size() != 4 || name[2] != '-' || (name[3] != 'A' && name[3] != 'B')) return false;
+  for (int i = 0; i < kLanguageCount; ++i)
+    if (name.compare(0, 2, kLangCodes[i]) == 0) {
+      language = i;
+      set = name[3] == 'A' ? FaceSet::A : FaceSet::B;
+      return true;
+    }
+  return false;
+}
+
+int UiRenderer::GuessLanguage(const std::string& utf8) {
+  bool han = false;
+  for (char32_t c : TextShaper::Utf8ToUtf32(utf8)) {
+    if ((c >= 0x0600 && c <= 0x06FF) || (c >= 0xFB50 && c <= 0xFEFF)) return kSA;
+    if (c >= 0xAC00 && c <= 0xD7AF) return kKR;
+    if (c >= 0x3040 && c <= 0x30FF) return kJP;
+    if (c >= 0x4E00 && c <= 0x9FFF) han = true;
+  }
+  return han ? kCN : kEN;
+}
+
+void UiRenderer::SetSprite(const std::string& name, int width, int height, const std::vector<uint8_t>& rgba) {
+  if (!ready_ || width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * height * 4) return;
+  Sprite& s = sprites_[name];
+  if (s.texture) glDeleteTextures(1, &s.texture);
+  s = {MakeTexture(width, height, rgba.data()), width, height};
+}
+
+unsigned UiRenderer::SpriteTexture(const std::string& name) {
+  if (name.empty()) return white_;
+  if (name.rfind("rt:", 0) == 0) {
+    const unsigned t = rtSource_ ? rtSource_->RenderTexture(name.substr(3)) : 0u;
+    return t ? t : white_;
+  }
+  auto it = sprites_.find(name);
+  if (it != sprites_.end()) return it->second.texture ? it->second.texture : white_;
+  // First use of a name: try the picture folder once; a missing picture
+  // draws as a plain rectangle of the image's colour.
+  Sprite s;
+  if (!spriteDir.empty()) {
+    int w = 0, h = 0, n = 0;
+    if (stbi_uc* px = stbi_load((spriteDir + "/" + name + ".png").c_str(), &w, &h, &n, 4)) {
+      s = {MakeTexture(w, h, px), w, h};
+      stbi_image_free(px);
+    }
+  }
+  sprites_[name] = s;
+  return s.texture ? s.texture : white_;
+}
+
+void UiRenderer::DrawQuad(const UiNode& node, const UiRect& r, Color color, unsigned texture, int fillMode,
+                          float fill, int fillOrigin, bool clockwise, int width, int height) {
+  (void)node;
+  const float x0 = r.min.x / width * 2.0f - 1.0f, y0 = r.min.y / height * 2.0f - 1.0f;
+  const float x1 = (r.min.x + r.size.x) / width * 2.0f - 1.0f, y1 = (r.min.y + r.size.y) / height * 2.0f - 1.0f;
+  glUniform4f(uRect_, x0, y0, x1, y1);
+  glUniform4f(uColor_, color.x, color.y, color.z, color.w);
+  glUniform4f(uFill_, static_cast<float>(fillMode), fill, static_cast<float>(fillOrigin), clockwise ? 1.0f : 0.0f);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
+void UiRenderer::DrawImage(const UiNode& node, const Image& image, int width, int height) {
+  const Color c = image.DrawColor();
+  if (c.w <= 0.0f) return;
+  int mode = 0;
+  if (image.type == ImageType::Filled)
+    mode = image.fillMethod == FillMethod::Horizontal ? 1 : image.fillMethod == FillMethod::Vertical ? 2 : 3;
+  if (mode && image.VisibleFill() <= 0.0f) return;
+  glUniform4f(uUv_, 0.0f, 1.0f, 1.0f, 0.0f);  // pictures are stored top row first
+  if (image.sprite.rfind("rt:", 0) == 0) glUniform4f(uUv_, 0.0f, 0.0f, 1.0f, 1.0f);  // GL targets are bottom-up
+  UiRect r = node.rect;
+  const unsigned tex = SpriteTexture(image.sprite);
+  if (image.preserveAspect && tex != white_) {
+    auto it = sprites_.find(image.sprite);
+    if (it != sprites_.end() && it->second.height > 0 && r.size.y > 0) {
+      const float want = static_cast<float>(it->second.width) / it->second.height;
+      const float have = r.size.x / r.size.y;
+      if (have > want) {
+        const float w = r.size.y * want;
+        r.min.x += (r.size.x - w) * 0.5f;
+        r.size.x = w;
+      } else {
+        const float h = r.size.x / want;
+        r.min.y += (r.size.y - h) * 0.5f;
+        r.size.y = h;
+      }
+    }
+  }
+  DrawQuad(node, r, c, tex, mode, image.VisibleFill(), image.fillOrigin, image.fillClockwise, width, height);
+}
+
+void UiRenderer::DrawText(const UiNode& node, const Text& text, int width, int height, RenderStats& stats) {
+  if (text.text.empty()) return;
+  const Color c = text.DrawColor();
+  if (c.w <= 0.0f) return;
+  int lang = defaultLanguage;
+  FaceSet set = text.fontSet == FontSet::B ? FaceSet::B : FaceSet::A;
+  if (!text.font.empty()) {
+    FaceSet named;
+    if (ParseFontName(text.font, lang, named)) set = named;
+  }
+  if (lang < 0 || lang >= kLanguageCount) lang = GuessLanguage(text.text);
+  int ha = 1, va = 1;
+  SplitAnchor(text.alignment, ha, va);
+  const int pixelSize = std::max(4, static_cast<int>(std::lround(text.fontSize * node.scale.y)));
+  const int wrapWidth = text.wrap ? std::max(1, static_cast<int>(node.rect.size.x)) : 0;
+  const int rectH = static_cast<int>(node.rect.size.y);
+
+  Label& l = labels_[&text];
+  const bool same = l.texture && l.text == text.text && l.font == text.font &&
+                    l.fontSet == static_cast<int>(set) && l.pixelSize == pixelSize && l.wrapWidth == wrapWidth &&
+                    l.align == ha && l.language == lang && l.rich == text.richText && l.color == text.color &&
+                    l.bestFit == text.bestFit && (!text.bestFit || l.rectH == rectH);
+  if (same) {
+    ++stats.textCacheHits;
+  } else {
+    TextStyle style;
+    style.language = lang;
+    style.fontSet = set;
+    style.pixelSize = pixelSize;
+    style.color = text.color;  // the tint is applied when drawing, so pressing does not re-render
+    style.richText = text.richText;
+    style.wrapWidth = wrapWidth;
+    style.align = ha;
+    TextBitmap bmp = shaper_.Render(text.text, style);
+    // Best fit: shrink until the block fits the rectangle's height.
+    const int minSize = std::max(4, static_cast<int>(std::lround(text.minFontSize * node.scale.y)));
+    while (text.bestFit && bmp.height > rectH && style.pixelSize > minSize) {
+      style.pixelSize = std::max(minSize, style.pixelSize * 9 / 10);
+      bmp = shaper_.Render(text.text, style);
+    }
+    // A new texture rather than re-uploading one the GPU may still read.
+    if (l.texture) glDeleteTextures(1, &l.texture);
+    l.texture = bmp.width > 0 ? MakeTexture(bmp.width, bmp.height, bmp.rgba.data()) : 0;
+    l.width = bmp.width;
+    l.height = bmp.height;
+    l.text = text.text;
+    l.font = text.font;
+    l.fontSet = static_cast<int>(set);
+    l.pixelSize = pixelSize;
+    l.wrapWidth = wrapWidth;
+    l.align = ha;
+    l.language = lang;
+    l.rich = text.richText;
+    l.color = text.color;
+    l.bestFit = text.bestFit;
+    l.rectH = rectH;
+    ++stats.textUploads;
+  }
+  l.lastFrame = frame_;
+  if (!l.texture) return;
+  const UiRect& r = node.rect;
+  UiRect q;
+  q.size = Vec2(static_cast<float>(l.width), static_cast<float>(l.height));
+  q.min.x = ha == 0 ? r.min.x : ha == 1 ? r.min.x + (r.size.x - q.size.x) * 0.5f : r.min.x + r.size.x - q.size.x;
+  q.min.y = va == 0 ? r.min.y + r.size.y - q.size.y : va == 1 ? r.min.y + (r.size.y - q.size.y) * 0.5f : r.min.y;
+  q.min = glm::floor(q.min + 0.5f);  // whole pixels keep glyphs sharp
+  glUniform4f(uUv_, 0.0f, 1.0f, 1.0f, 0.0f);
+  // The label keeps its own colours (rich text); only the tint's share multiplies.
+  DrawQuad(node, q, text.tint, l.texture, 0, 1.0f, 0, true, width, height);
+}
+
+void UiRenderer::Render(World& world, int width, int height, RenderStats& stats) {
+  if (!ready_ || width <= 0 || height <= 0) return;
+  ++frame_;
+  std::vector<Canvas*> canvases;
+  Canvas::CanvasesOf(world, canvases);
+  glViewport(0, 0, width, height);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_SCISSOR_TEST);
+  glUseProgram(program_);
+  glUniform1i(uTex_, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindVertexArray(vao_);
+  for (Canvas* canvas : canvases) {
+    canvas->Rebuild(width, height);
+    for (const UiNode& node : canvas->Nodes()) {
+      if (!node.graphic || !node.graphic->enabled()) continue;
+      const UiRect& cl = node.clip;
+      if (cl.size.x <= 0.0f || cl.size.y <= 0.0f) continue;
+      glScissor(static_cast<int>(cl.min.x), static_cast<int>(cl.min.y), static_cast<int>(std::ceil(cl.size.x)),
+                static_cast<int>(std::ceil(cl.size.y)));
+      if (auto* t = dynamic_cast<const Text*>(node.graphic)) DrawText(node, *t, width, height, stats);
+      else if (auto* im = dynamic_cast<const Image*>(node.graphic)) DrawImage(node, *im, width, height);
+      ++stats.drawCalls;
+    }
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  glBindVertexArray(0);
+  // Labels not drawn for a few frames give their texture back.
+  for (auto it = labels_.begin(); it != labels_.end();) {
+    if (frame_ - it->second.lastFrame > 3) {
+      if (it->second.texture) glDeleteTextures(1, &it->second.texture);
+      it = labels_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace engine
