@@ -12,6 +12,9 @@
 #include "engine/app/AppLoop.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "game/core/LoadDataGame.h"
+#include "game/core/ProfileReport.h"
+#include "platform/PlayerData.h"
 #include "platform/DataDir.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiSystem.h"
@@ -24,6 +27,16 @@ namespace {
 std::string DefaultContentDir() {
   if (const char* env = std::getenv("ZEMBRICK_CONTENT"); env && *env) return env;
   return ZEM_SOURCE_CONTENT_DIR;
+}
+
+// Loads the profile exactly as a start does (so it counts a launch and handles
+// the day) and prints every value, for players and support looking at a save.
+int RunProfile(const std::string& dataDir) {
+  platform::PlayerData data(dataDir);
+  engine::World world;
+  LoadDataGame::StartSequence();
+  for (const auto& [field, value] : ProfileReport()) std::printf("%s = %s\n", field.c_str(), value.c_str());
+  return 0;
 }
 
 }  // namespace
@@ -46,6 +59,8 @@ int main(int argc, char** argv) {
   app.add_option("--screenshot", screenshot, "Write the last frame to this PNG file, then exit");
   app.add_option("--size", size, "Window size WxH in pixels (default 480x800)");
   app.add_flag("--demo", demo, "Show the demo scene (also shown when there are no scenes)");
+  CLI::App* profile = app.add_subcommand("profile", "Load the player profile as a start does, print it and exit");
+  profile->add_option("--data-dir", dataDir, "The player's data folder (default: under $XDG_DATA_HOME)");
   CLI11_PARSE(app, argc, argv);
 
   try {
@@ -55,6 +70,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   engine::Random::Seed(seed);
+  if (*profile) return RunProfile(dataDir);
   engine::RegisterEngineTypes();
 
   engine::World world;

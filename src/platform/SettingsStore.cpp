@@ -108,7 +108,7 @@ void SettingsStore::OpenMemory() {
   }
 }
 
-void SettingsStore::MoveAsideAndStartFresh(const std::string& why) {
+void SettingsStore::MoveAsideAndStartFresh(std::string why) {
   recovering_ = true;
   Close();
   namespace fs = std::filesystem;

@@ -57,7 +57,7 @@ class SettingsStore {
  private:
   bool TryOpen(const std::string& file);
   void Close();
-  void MoveAsideAndStartFresh(const std::string& why);
+  void MoveAsideAndStartFresh(std::string why);
   void OpenMemory();
   bool Begin();
   // Logs a failed call; on corruption found mid-run, recovers.

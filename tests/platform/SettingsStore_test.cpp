@@ -146,6 +146,7 @@ TEST(SettingsStore, UnusableFilesAreMovedAsideWithATimestampAndAFreshStoreStarts
     EXPECT_TRUE(std::filesystem::exists(store.MovedAsidePath()));
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_NE(log.lines[0].find("moved it to " + store.MovedAsidePath()), std::string::npos) << log.lines[0];
+    EXPECT_EQ(log.lines[0].find("()"), std::string::npos) << "the line gives no reason: " << log.lines[0];
     store.SetString("a", "b");
     store.Save();
     EXPECT_EQ(store.GetString("a"), "b");
