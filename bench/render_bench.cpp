@@ -1,0 +1,121 @@
+// Frames per second of the windowed renderer, offscreen at 1280x720: 600
+// boxes with fog and the curved-world bend, under 20 labels of which one
+// (a score counter) changes every frame. Each frame ends with glFinish, since
+// the offscreen swap does not wait and frames would otherwise pile up.
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "engine/EngineTypes.h"
+#include "engine/backends/GlRenderer.h"
+#include "engine/backends/SdlDriver.h"
+#include "engine/core/Input.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "support/AllocCounter.h"
+
+namespace {
+
+engine::SdlDriver* Driver(std::string& error) {
+  static std::unique_ptr<engine::SdlDriver> d;
+  if (!d) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    engine::DriverOptions o;
+    o.window.width = 1280;
+    o.window.height = 720;
+    o.window.hidden = true;
+    o.window.vsync = false;
+    o.sound = false;
+    d = engine::SdlDriver::Create(o, &error);
+  }
+  return d.get();
+}
+
+void BuildScene(engine::World& w, engine::Text*& counter) {
+  engine::GameObject* cam = w.CreateObject("Camera");
+  cam->transform().SetLocalPosition({0.0f, 6.0f, -10.0f});
+  cam->transform().SetLocalEulerAngles({12.0f, 0.0f, 0.0f});
+  cam->AddComponent<engine::Camera>();
+  engine::GameObject* env = w.CreateObject("Environment");
+  env->AddComponent<engine::Environment>();
+  auto* bend = env->AddComponent<engine::CurvedWorld>();
+  bend->verticalBend = -2.0f;
+  bend->horizontalBend = 1.0f;
+  for (int i = 0; i < 600; ++i) {
+    engine::GameObject* o = w.CreateObject("Box");
+    const float side = (i % 4 < 2 ? -1.0f : 1.0f) * (6.0f + static_cast<float>(i % 2) * 8.0f);
+    const float h = 4.0f + static_cast<float>((i * 7) % 20);
+    o->transform().SetLocalPosition({i % 5 == 0 ? static_cast<float>(i % 3 - 1) * 3.0f : side, h * 0.5f,
+                                     static_cast<float>(i / 4) * 1.4f});
+    auto* m = o->AddComponent<engine::MeshRenderer>();
+    m->size = {i % 5 == 0 ? 2.5f : 6.0f, i % 5 == 0 ? 2.5f : h, i % 5 == 0 ? 8.0f : 1.2f};
+    m->color = {0.4f + static_cast<float>(i % 7) * 0.08f, 0.5f, 0.6f - static_cast<float>(i % 5) * 0.08f, 1.0f};
+  }
+  engine::GameObject* canvas = w.CreateObject("Canvas");
+  canvas->AddComponent<engine::RectTransform>();
+  canvas->AddComponent<engine::Canvas>();
+  for (int i = 0; i < 20; ++i) {
+    engine::GameObject* l = w.CreateObject("Label", canvas);
+    auto* rt = l->AddComponent<engine::RectTransform>();
+    rt->anchorMin = rt->anchorMax = {i % 2 ? 0.75f : 0.25f, 1.0f - static_cast<float>(i / 2) * 0.09f - 0.05f};
+    rt->sizeDelta = {220.0f, 40.0f};
+    auto* t = l->AddComponent<engine::Text>();
+    t->text = i == 0 ? "0" : "Label <color=orange>" + std::to_string(i) + "</color> ВЫИГРАТЬ";
+    t->fontSize = 22;
+    if (i == 0) counter = t;
+  }
+}
+
+void BM_RenderFrame(benchmark::State& state) {
+  std::string error;
+  engine::SdlDriver* d = Driver(error);
+  if (!d) {
+    state.SkipWithError(("no GL context: " + error).c_str());
+    return;
+  }
+  engine::RegisterEngineTypes();
+  engine::World world;
+  engine::Screen::SetSize(1280, 720);
+  engine::Text* counter = nullptr;
+  BuildScene(world, counter);
+  for (int i = 0; i < 10; ++i) {  // warm-up: shader compiles, label bitmaps
+    world.Step(1.0f / 60.0f);
+    d->Draw(world);
+    glFinish();
+  }
+  const uint64_t allocsBefore = bench::AllocationCount();
+  int64_t frames = 0;
+  for (auto _ : state) {
+    counter->text = std::to_string(frames);
+    world.Step(1.0f / 60.0f);
+    d->Draw(world);
+    glFinish();
+    ++frames;
+  }
+  const engine::RenderStats& s = d->renderer().Stats();
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+  state.counters["draw_calls"] = s.drawCalls;
+  state.counters["instances"] = s.instances;
+  state.counters["text_uploads"] = s.textUploads;
+  state.counters["allocs_per_frame"] =
+      frames ? static_cast<double>(bench::AllocationCount() - allocsBefore) / static_cast<double>(frames) : 0.0;
+  state.counters["cores"] = std::thread::hardware_concurrency();
+}
+BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* lp = std::getenv("LP_NUM_THREADS");
+  std::printf("render_bench: %u cores, LP_NUM_THREADS=%s\n", std::thread::hardware_concurrency(), lp ? lp : "(unset)");
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
