@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-
 #include "engine/core/Layers.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/Graphic.h"
 
 using engine::GameObject;
 
@@ -17,21 +16,19 @@ class ModulesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Modules::ResetToDefaults();
-    Modules::hookSetText = [this](GameObject& o, const std::string& t) { texts[o.name] = t; };
-    Modules::hookShowPicture = [this](GameObject& o, bool on) { pictures[o.name] = on; };
   }
   void TearDown() override {
     Modules::ResetToDefaults();
-    Modules::hookSetText = nullptr;
-    Modules::hookShowPicture = nullptr;
     Modules::hookResetMissions = nullptr;
     Modules::hookResetChallenge = nullptr;
     Modules::hookReloadRivals = nullptr;
     Modules::hookResetCollectibles = nullptr;
   }
+  // An object with a label, as the interface builds them.
+  engine::Text* Label(const std::string& name, GameObject* parent = nullptr) {
+    return world.CreateObject(name, parent)->AddComponent<engine::Text>();
+  }
   engine::World world;
-  std::map<std::string, std::string> texts;
-  std::map<std::string, bool> pictures;
 };
 
 }  // namespace
@@ -114,7 +111,6 @@ TEST_F(ModulesTest, ResetGameWithEveryReferenceEmptyPutsTheRunValuesBack) {
   EXPECT_FLOAT_EQ(Modules::pitchCoin, 0.95f);
   EXPECT_FALSE(Modules::startViewOnline);
   EXPECT_EQ(Modules::totalCoin, 1234);
-  EXPECT_TRUE(texts.empty());
 }
 
 TEST_F(ModulesTest, ResetGameResetsTheSceneAndCallsTheLaterHooksInOrder) {
@@ -131,16 +127,18 @@ TEST_F(ModulesTest, ResetGameResetsTheSceneAndCallsTheLaterHooksInOrder) {
   Modules::parentResultOnline = world.CreateObject("ResultOnline");
   GameObject* guide = world.CreateObject("Guide");
   Modules::panelGameGuide = guide;
-  GameObject* hidden = world.CreateObject("TextGuide", guide);
+  engine::Text* guideText = Label("TextGuide", guide);
+  GameObject* hidden = guideText->gameObject();
   hidden->SetActive(false);
   GameObject* arrow = world.CreateObject("ArrowGuide", guide);
   arrow->transform().SetEulerAngles({0.0f, 0.0f, 90.0f});
-  world.CreateObject("IconItemBuy", guide);
+  auto* icon = world.CreateObject("IconItemBuy", guide)->AddComponent<engine::Image>();
   GameObject* buttons = world.CreateObject("Buttons");
   Modules::containButtonBuy = buttons;
   world.CreateObject("B1", buttons);
   world.CreateObject("B2", buttons);
-  Modules::textXPointPlay = world.CreateObject("XPoint");
+  engine::Text* xPoint = Label("XPoint");
+  Modules::textXPointPlay = xPoint->gameObject();
   Modules::xPointPlayer = 4;
 
   Modules::ResetGame();
@@ -151,21 +149,21 @@ TEST_F(ModulesTest, ResetGameResetsTheSceneAndCallsTheLaterHooksInOrder) {
   EXPECT_FALSE(Modules::panelBonus->activeSelf());
   EXPECT_FALSE(Modules::parentResultOnline->activeSelf());
   EXPECT_TRUE(hidden->activeSelf());
-  EXPECT_EQ(texts["TextGuide"], "Swipe left");
+  EXPECT_EQ(guideText->text, "Swipe left");
   EXPECT_NEAR(glm::angle(arrow->transform().rotation()), 0.0f, 1e-5f);
-  EXPECT_EQ(pictures.at("IconItemBuy"), false);
+  EXPECT_FALSE(icon->enabled());
   EXPECT_EQ(buttons->transform().childCount(), 0);
-  EXPECT_EQ(texts["XPoint"], "x1");
+  EXPECT_EQ(xPoint->text, "x1");
 
   // With the tutorial done the guide panel is left as it is.
-  texts.clear();
+  guideText->text = "Jump";
   hidden->SetActive(false);
   Modules::gameGuide = "NO";
   Modules::stepGuide = 2;
   Modules::ResetGame();
   EXPECT_FALSE(hidden->activeSelf());
   EXPECT_EQ(Modules::stepGuide, 2);
-  EXPECT_EQ(texts.count("TextGuide"), 0u);
+  EXPECT_EQ(guideText->text, "Jump");
 }
 
 TEST_F(ModulesTest, EachSaveMeCountsAndPutsTheChaserFarther) {
@@ -190,7 +188,7 @@ TEST_F(ModulesTest, EachSaveMeCountsAndPutsTheChaserFarther) {
 
 TEST_F(ModulesTest, ShowPanelEffectAddPointPlacesATimedCopyUnderTheParent) {
   GameObject* panel = world.CreateTemplate("AddPoint");
-  world.CreateObject("TextXPoint", panel);
+  Label("TextXPoint", panel);
   Modules::panelEffectAddPoint = panel;
   GameObject* parent = world.CreateObject("Container");
   parent->transform().SetPosition({100.0f, 0.0f, 0.0f});
@@ -200,7 +198,7 @@ TEST_F(ModulesTest, ShowPanelEffectAddPointPlacesATimedCopyUnderTheParent) {
   GameObject* copy = parent->transform().GetChild(0)->gameObject();
   EXPECT_EQ(copy->name, "AddPoint(Clone)");
   EXPECT_EQ(copy->transform().localPosition(), engine::Vec3(1.0f, 2.0f, 3.0f));
-  EXPECT_EQ(texts["TextXPoint"], "+5");
+  EXPECT_EQ(copy->FindDescendant("TextXPoint")->GetComponent<engine::Text>()->text, "+5");
 
   engine::Ref<GameObject> ref = copy;
   for (int i = 0; i < 20 && ref; ++i) world.Step(0.05f);

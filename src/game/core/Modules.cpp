@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/Graphic.h"
 
 using engine::GameObject;
 
@@ -41,7 +42,8 @@ void DestroyChildren(const GameObjectRef& ref) {
 }  // namespace
 
 void Modules::SetText(GameObject* label, const std::string& text) {
-  if (label && hookSetText) hookSetText(*label, text);
+  if (!label) return;
+  if (auto* t = label->GetComponent<engine::Text>()) t->text = text;
 }
 
 void Modules::ResetGame() {
@@ -80,7 +82,8 @@ void Modules::ResetGame() {
     SetText(GetChildObject(guide, "TextGuide"), "Swipe left");
     if (GameObject* arrow = GetChildObject(guide, "ArrowGuide"))
       arrow->transform().SetRotation(engine::Quat(1.0f, 0.0f, 0.0f, 0.0f));
-    if (GameObject* icon = GetChildObject(guide, "IconItemBuy"); icon && hookShowPicture) hookShowPicture(*icon, false);
+    if (GameObject* icon = GetChildObject(guide, "IconItemBuy"))
+      if (auto* picture = icon->GetComponent<engine::Image>()) picture->SetEnabled(false);
   }
 
   DestroyChildren(containButtonBuy);

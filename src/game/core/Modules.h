@@ -312,10 +312,6 @@ class Modules {
   static inline std::function<void(engine::GameObject& listResources)> hookReloadRivals;
   // Resets every collectible of the pool under `poolOthers`.
   static inline std::function<void(engine::GameObject& poolOthers)> hookResetCollectibles;
-  // Sets the text of a label object; the interface layer binds it.
-  static inline std::function<void(engine::GameObject& label, const std::string& text)> hookSetText;
-  // Shows or hides the picture of an image object.
-  static inline std::function<void(engine::GameObject& image, bool shown)> hookShowPicture;
   // Moves the main screen's swipe thresholds by an offset in pixels.
   static inline std::function<void(int offset)> hookSwipeThresholds;
 
@@ -337,7 +333,7 @@ class Modules {
   static void SetLayer(engine::GameObject* obj, const std::string& layerName, bool includeChildren);
   static void ShowPanelEffectAddPoint(int pointAdd, const engine::Vec3& location, engine::GameObject* parent,
                                       float timeDestroy);
-  // Sets a label's text through hookSetText; an empty reference is skipped.
+  // Sets the text of the label on `label`; no object or no label: skipped.
   static void SetText(engine::GameObject* label, const std::string& text);
 
   // ---- profile (load once at scene start, then one save per change)
