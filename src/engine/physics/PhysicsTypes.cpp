@@ -1,7 +1,14 @@
 #include "engine/EngineTypes.h"
+#include "engine/core/TypeInfo.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 
 namespace engine {
 
-void RegisterPhysicsTypes() {}
+void RegisterPhysicsTypes() {
+  TypeRegistry::Register<BoxCollider>();
+  TypeRegistry::Register<SphereCollider>();
+  TypeRegistry::Register<Rigidbody>();
+}
 
 }  // namespace engine

@@ -1,0 +1,111 @@
+#pragma once
+// The physics of one World, run as a world system each fixed step:
+//   1. dynamic bodies take gravity, forces and drag, and move by their velocity
+//   2. every collider's world shape is read from its transform (segments and
+//      kinematic bodies are moved by setting transforms; nothing is rebuilt)
+//   3. a sweep along z (the run direction) finds the pairs that may touch
+//   4. dynamic bodies are pushed out of what they overlap (a few passes)
+//   5. contacts and trigger overlaps are compared with the last step and
+//      reported: contact ends, contact begins, trigger exits, trigger enters,
+//      each in pair order (pairs ordered by the colliders' creation), so the
+//      same inputs give the same events in the same order.
+// Who meets whom: solid contacts need a dynamic body on one side (so a
+// kinematic body touches only dynamic ones); trigger overlaps need a body of
+// any kind on one side (so a kinematic body meets every trigger). Colliders
+// of the same body never meet. After warm-up a step allocates nothing.
+//
+// Sections: query results | PhysicsWorld (step, queries).
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Layers.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace engine {
+
+struct RaycastHit {
+  Collider* collider = nullptr;
+  Rigidbody* rigidbody = nullptr;
+  Vec3 point{0.0f};
+  Vec3 normal{0.0f};
+  float distance = 0.0f;
+  GameObject* gameObject() const;
+};
+
+enum class QueryTriggers { Collide, Ignore };
+
+class PhysicsWorld : public WorldSystem {
+ public:
+  // Adds itself to the world; removes itself when destroyed.
+  explicit PhysicsWorld(World& world);
+  ~PhysicsWorld() override;
+  // The physics of a world, or null.
+  static PhysicsWorld* Of(const World& world);
+
+  Vec3 gravity{0.0f, -9.81f, 0.0f};
+  // Passes of the push-out per step; 4 settles a box on a box on the ground.
+  int solverPasses = 4;
+
+  void OnPhysicsStep(World& world, float step) override;
+
+  // ---- queries (they see the colliders where their transforms are now) ----
+  // Closest hit along a ray within maxDistance. Direction need not be unit.
+  bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
+               uint32_t layerMask = Layers::kAll, QueryTriggers triggers = QueryTriggers::Collide);
+  // Every hit, nearest first, into `out` (cleared). Returns the count.
+  int RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance, std::vector<RaycastHit>& out,
+                 uint32_t layerMask = Layers::kAll, QueryTriggers triggers = QueryTriggers::Collide);
+  // Every collider touching the sphere, in creation order, into `out` (cleared).
+  int OverlapSphere(const Vec3& center, float radius, std::vector<Collider*>& out, uint32_t layerMask = Layers::kAll,
+                    QueryTriggers triggers = QueryTriggers::Collide);
+
+  // Counters of the last step, for tests and benchmarks.
+  struct StepStats {
+    int colliders = 0;
+    int candidatePairs = 0;
+    int contacts = 0;
+    int triggers = 0;
+  };
+  const StepStats& LastStep() const { return stats_; }
+
+ private:
+  struct Entry {
+    Collider* collider;
+    Rigidbody* body;  // null: static
+    uint64_t id;      // creation order
+    uint8_t kind;     // 0 static, 1 kinematic, 2 dynamic
+    Vec3 lo{0.0f}, hi{0.0f};  // broad box of this step
+  };
+  struct Pair {
+    uint32_t a, b;  // indices into entries_
+  };
+  struct Touch {
+    uint64_t idA, idB;  // idA < idB
+    Ref<Collider> a, b;
+    bool trigger;
+    Collision forA;  // as A sees it
+  };
+
+  void GatherColliders();
+  void RefreshShapes();
+  void Integrate(float step);
+  void FindPairs(float step);
+  void Solve();
+  void CollectTouches();
+  void Report();
+  void Deliver(Collider* self, const Collision* c, Collider* other, bool begin, bool trigger);
+
+  World& world_;
+  std::vector<Entry> entries_;
+  std::vector<uint32_t> order_;  // entries_ sorted by AABB min z
+  std::vector<Pair> pairs_;
+  std::vector<Touch> touches_, previous_;
+  std::vector<Rigidbody*> dynamics_;
+  std::vector<RaycastHit> rayScratch_;
+  StepStats stats_;
+  uint64_t seenRegistry_ = ~0ull;
+};
+
+}  // namespace engine

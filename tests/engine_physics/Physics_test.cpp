@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "engine/core/Layers.h"
+#include "engine/core/World.h"
+#include "engine/physics/PhysicsWorld.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string>& Log() {
+  static std::vector<std::string> l;
+  return l;
+}
+
+// Writes contact and trigger callbacks of its object into the shared log.
+class Recorder : public Component {
+  ZEM_COMPONENT(Recorder)
+  void OnContactBegin(const Collision& c) override {
+    last = c;
+    Log().push_back(gameObject()->name + " begin " + c.other->name);
+  }
+  void OnContactEnd(const Collision& c) override { Log().push_back(gameObject()->name + " end " + c.other->name); }
+  void OnTriggerBegin(Component* other) override {
+    Log().push_back(gameObject()->name + " enter " + other->gameObject()->name);
+  }
+  void OnTriggerEnd(Component* other) override {
+    Log().push_back(gameObject()->name + " exit " + other->gameObject()->name);
+  }
+  Collision last;
+};
+
+// Each pair is told in creation order: the collider made first hears first.
+using Events = std::vector<std::string>;
+
+class PhysicsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Log().clear(); }
+
+  GameObject* Box(const char* name, Vec3 pos, Vec3 size, bool record = true) {
+    GameObject* g = world.CreateObject(name);
+    g->transform().SetPosition(pos);
+    g->AddComponent<BoxCollider>()->size = size;
+    if (record) g->AddComponent<Recorder>();
+    return g;
+  }
+  Rigidbody* Body(GameObject* g, bool kinematic, bool gravity = true) {
+    auto* rb = g->AddComponent<Rigidbody>();
+    rb->isKinematic = kinematic;
+    rb->useGravity = gravity;
+    return rb;
+  }
+  // One frame of exactly one physics step.
+  void Step(int n = 1) {
+    for (int i = 0; i < n; ++i) world.Step(0.02f);
+  }
+
+  World world;
+  PhysicsWorld physics{world};
+};
+
+TEST_F(PhysicsTest, BoxLandsOnBoxWithBottomContactPointsAndStaysThere) {
+  Box("Ground", {0, 0, 0}, {10, 1, 10});
+  GameObject* hero = Box("Hero", {0, 3, 0}, {1, 1, 1});
+  Body(hero, false);
+  Step(60);
+  EXPECT_EQ(Log(), (Events{"Ground begin Hero", "Hero begin Ground"}));
+  EXPECT_NEAR(hero->transform().position().y, 1.0f, 1e-4f);
+  EXPECT_NEAR(hero->GetComponent<Rigidbody>()->velocity.y, 0.0f, 0.2f);
+
+  const Collision& c = hero->GetComponent<Recorder>()->last;
+  ASSERT_EQ(c.contactCount, 4);
+  for (int i = 0; i < 4; ++i) {
+    const ContactPoint& p = c.GetContact(i);
+    EXPECT_NEAR(p.point.y, 0.5f, 0.02f);  // the hero's bottom face, in world space
+    EXPECT_NEAR(std::abs(p.point.x), 0.5f, 1e-4f);
+    EXPECT_NEAR(std::abs(p.point.z), 0.5f, 1e-4f);
+    EXPECT_NEAR(p.normal.y, 1.0f, 1e-5f);  // towards the hero
+    // In the hero's own space the point lies at its bottom.
+    EXPECT_LT(hero->transform().InverseTransformPoint(p.point).y, -0.4f);
+  }
+  const Collision& g = world.Find("Ground")->GetComponent<Recorder>()->last;
+  EXPECT_NEAR(g.GetContact(0).normal.y, -1.0f, 1e-5f);
+}
+
+TEST_F(PhysicsTest, FastFallDoesNotPassThroughAThinFloor) {
+  Box("Floor", {0, 0, 0}, {10, 0.2f, 10});
+  GameObject* hero = Box("Hero", {0, 2, 0}, {1, 1, 1});
+  Body(hero, false)->AddForce({0, -60, 0}, ForceMode::VelocityChange);  // 1.2 units per step
+  Step(10);
+  EXPECT_NEAR(hero->transform().position().y, 0.6f, 1e-4f);
+  EXPECT_EQ(Log(), (Events{"Floor begin Hero", "Hero begin Floor"}));
+}
+
+TEST_F(PhysicsTest, DynamicBodyIsPushedByAKinematicBoxMovedByItsTransform) {
+  GameObject* hero = Box("Hero", {0, 0, 0}, {1, 1, 1});
+  Body(hero, false, false);
+  GameObject* car = Box("Car", {0, 0, 3}, {1, 1, 2});
+  Body(car, true);
+  for (int i = 0; i < 20; ++i) {
+    car->transform().Translate({0, 0, -0.1f});
+    Step();
+  }
+  // The car's front ends at z = 3 - 2 - 1 = 0, with the hero just before it.
+  EXPECT_NEAR(hero->transform().position().z, -0.5f, 1e-3f);
+  EXPECT_EQ(Log(), (Events{"Hero begin Car", "Car begin Hero"}));
+  // First touch: the car's front met the hero's front face at z = 0.5.
+  const Collision& c = hero->GetComponent<Recorder>()->last;
+  ASSERT_EQ(c.contactCount, 4);
+  EXPECT_NEAR(c.GetContact(0).normal.z, -1.0f, 1e-5f);
+  EXPECT_NEAR(c.GetContact(0).point.z, 0.5f, 1e-3f);
+  // The car drives off: the contact ends for both.
+  Log().clear();
+  car->transform().Translate({0, 0, 5});
+  Step();
+  EXPECT_EQ(Log(), (Events{"Hero end Car", "Car end Hero"}));
+}
+
+TEST_F(PhysicsTest, KinematicBodyMeetsNoStaticOrKinematicSolidButEveryTrigger) {
+  GameObject* hero = Box("Hero", {0, 0, -3}, {1, 1, 1});
+  Body(hero, true);
+  Box("Wall", {0, 0, 0}, {1, 1, 1});
+  Body(Box("Bus", {0, 0, 3}, {1, 1, 1}), true);
+  GameObject* coin = Box("Coin", {0, 0, 6}, {0.5f, 0.5f, 0.5f});
+  coin->GetComponent<BoxCollider>()->isTrigger = true;
+  for (int i = 0; i < 60; ++i) {
+    hero->transform().Translate({0, 0, 0.25f});
+    Step();
+  }
+  EXPECT_EQ(Log(), (Events{"Hero enter Coin", "Coin enter Hero", "Hero exit Coin", "Coin exit Hero"}));
+  // Not pushed either: it went right through.
+  EXPECT_NEAR(hero->transform().position().z, 12.0f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, TriggerEnteredAndLeftByAFallingBody) {
+  Box("Zone", {0, 0, 0}, {2, 1, 2})->GetComponent<BoxCollider>()->isTrigger = true;
+  GameObject* ball = world.CreateObject("Ball");
+  ball->transform().SetPosition({0, 2, 0});
+  ball->AddComponent<SphereCollider>()->radius = 0.25f;
+  ball->AddComponent<Recorder>();
+  Body(ball, false);
+  std::vector<int> stepsAt;
+  for (int i = 0; i < 60; ++i) {
+    const size_t before = Log().size();
+    Step();
+    if (Log().size() != before) stepsAt.push_back(i);
+  }
+  EXPECT_EQ(Log(), (Events{"Zone enter Ball", "Ball enter Zone", "Zone exit Ball", "Ball exit Zone"}));
+  ASSERT_EQ(stepsAt.size(), 2u);
+  EXPECT_LT(stepsAt[0], stepsAt[1]);
+}
+
+TEST_F(PhysicsTest, RaysAndSphereOverlapsByLayer) {
+  const int terrain = Layers::Define("QTR-Terrain");
+  const int barrier = Layers::Define("QTR-Barrier");
+  GameObject* ground = Box("Ground", {0, 0, 0}, {20, 1, 20}, false);
+  ground->layer = terrain;
+  GameObject* roof = Box("Roof", {0, 4, 0}, {4, 1, 4}, false);
+  roof->layer = barrier;
+  GameObject* crate = Box("Crate", {5, 1, 0}, {1, 1, 1}, false);
+  crate->layer = barrier;
+  GameObject* coin = Box("Coin", {0, 2, 0}, {0.5f, 0.5f, 0.5f}, false);
+  coin->GetComponent<BoxCollider>()->isTrigger = true;
+  // A long bus turned a quarter: it lies along x, hit from above at x = 9.
+  GameObject* bus = Box("Bus", {9, 1, 5}, {1, 1, 6}, false);
+  bus->transform().SetEulerAngles({0, 90, 0});
+
+  RaycastHit hit;
+  ASSERT_TRUE(physics.Raycast({0, 3, 0}, {0, -1, 0}, 50, hit));
+  EXPECT_EQ(hit.gameObject(), coin);  // triggers count unless told otherwise
+  ASSERT_TRUE(physics.Raycast({0, 3, 0}, {0, -1, 0}, 50, hit, Layers::kAll, QueryTriggers::Ignore));
+  EXPECT_EQ(hit.gameObject(), ground);
+  EXPECT_NEAR(hit.point.y, 0.5f, 1e-5f);
+  EXPECT_NEAR(hit.distance, 2.5f, 1e-5f);
+  EXPECT_NEAR(hit.normal.y, 1.0f, 1e-5f);
+  ASSERT_TRUE(physics.Raycast({0, 3, 0}, {0, 1, 0}, 50, hit, Layers::Mask({"QTR-Barrier"})));
+  EXPECT_EQ(hit.gameObject(), roof);
+  EXPECT_NEAR(hit.point.y, 3.5f, 1e-5f);
+  EXPECT_FALSE(physics.Raycast({0, 3, 0}, {0, 1, 0}, 0.4f, hit));  // too short
+  EXPECT_FALSE(physics.Raycast({0, 4, 0}, {0, 1, 0}, 50, hit));    // starts inside the roof
+  ASSERT_TRUE(physics.Raycast({7, 3, 5}, {0, -1, 0}, 50, hit, Layers::kAll));
+  EXPECT_EQ(hit.gameObject(), bus);
+
+  std::vector<RaycastHit> all;
+  EXPECT_EQ(physics.RaycastAll({0, 10, 0}, {0, -1, 0}, 50, all), 3);
+  EXPECT_EQ(all[0].gameObject(), roof);
+  EXPECT_EQ(all[1].gameObject(), coin);
+  EXPECT_EQ(all[2].gameObject(), ground);
+  EXPECT_EQ(physics.RaycastAll({0, 10, 0}, {0, -1, 0}, 50, all, 1u << terrain), 1);
+
+  std::vector<Collider*> near;
+  EXPECT_EQ(physics.OverlapSphere({0, 1.5f, 0}, 4.5f, near, 1u << barrier), 2);
+  EXPECT_EQ(near[0]->gameObject(), roof);
+  EXPECT_EQ(near[1]->gameObject(), crate);
+  EXPECT_EQ(physics.OverlapSphere({0, 1.5f, 0}, 4.5f, near), 4);
+  EXPECT_EQ(physics.OverlapSphere({0, 1.5f, 0}, 4.5f, near, Layers::kAll, QueryTriggers::Ignore), 3);
+
+  const Bounds b = bus->GetComponent<BoxCollider>()->bounds();
+  EXPECT_NEAR(b.extents.x, 3.0f, 1e-4f);
+  EXPECT_NEAR(b.extents.z, 0.5f, 1e-4f);
+  EXPECT_TRUE(b.Contains({11.5f, 1, 5}));
+}
+
+TEST_F(PhysicsTest, BodySwitchesBetweenKinematicAndDynamicAndTakesForces) {
+  GameObject* hero = Box("Hero", {0, 10, 0}, {1, 1, 1}, false);
+  Rigidbody* rb = Body(hero, false);
+  Step(10);
+  const float afterFall = hero->transform().position().y;
+  EXPECT_LT(afterFall, 10.0f);
+  rb->isKinematic = true;
+  Step(10);
+  EXPECT_FLOAT_EQ(hero->transform().position().y, afterFall);
+  rb->isKinematic = false;
+  rb->useGravity = false;
+  rb->velocity = Vec3(0.0f);
+  rb->AddForce({0, 5, 0}, ForceMode::VelocityChange);
+  EXPECT_FLOAT_EQ(rb->velocity.y, 5.0f);  // at once
+  rb->AddForce({2, 0, 0}, ForceMode::Force);  // mass 1: 2 units/s^2 for one step
+  Step();
+  EXPECT_NEAR(rb->velocity.x, 0.04f, 1e-6f);
+  EXPECT_NEAR(hero->transform().position().y, afterFall + 0.1f, 1e-5f);
+  rb->Sleep();
+  Step(5);
+  EXPECT_TRUE(rb->IsSleeping());
+  EXPECT_NEAR(hero->transform().position().y, afterFall + 0.1f, 1e-5f);
+}
+
+TEST_F(PhysicsTest, SupportSwitchedOffEndsTheContactAndTheSameRunRepeatsExactly) {
+  auto run = [](std::vector<std::string>& log, Vec3& end) {
+    Log().clear();
+    World w;
+    PhysicsWorld p(w);
+    auto make = [&](const char* n, Vec3 pos, Vec3 size) {
+      GameObject* g = w.CreateObject(n);
+      g->transform().SetPosition(pos);
+      g->AddComponent<BoxCollider>()->size = size;
+      g->AddComponent<Recorder>();
+      return g;
+    };
+    GameObject* a = make("A", {0, 0, 0}, {4, 1, 4});
+    make("B", {0, -3, 0}, {4, 1, 4});
+    GameObject* hero = make("Hero", {0.3f, 2, 0.1f}, {1, 2, 1});
+    hero->AddComponent<Rigidbody>();
+    for (int i = 0; i < 40; ++i) w.Step(0.02f);
+    a->SetActive(false);
+    for (int i = 0; i < 60; ++i) w.Step(0.02f);
+    log = Log();
+    end = hero->transform().position();
+  };
+  std::vector<std::string> first, second;
+  Vec3 e1, e2;
+  run(first, e1);
+  run(second, e2);
+  EXPECT_EQ(first, (Events{"A begin Hero", "Hero begin A", "Hero end A", "B begin Hero", "Hero begin B"}));
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(e1, e2);
+  EXPECT_NEAR(e1.y, -1.5f, 1e-4f);
+}
+
+}  // namespace
