@@ -2,6 +2,7 @@
 // read back whole and from one save, never torn or mixed.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,7 +29,8 @@ int GenOf(const std::string& v, char c) {
   return v == Payload(c, gen) ? gen : -1;
 }
 
-[[noreturn]] void KeepSaving(const std::string& file) {
+// Saves until killed; writes one byte to `ready` after its first save.
+[[noreturn]] void KeepSaving(const std::string& file, int ready) {
   SettingsStore store(file);
   int gen = store.GetInt("gen", 0);
   const auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(10);  // never outlive the test
@@ -38,6 +40,11 @@ int GenOf(const std::string& v, char c) {
     store.SetInt("gen", gen);
     store.SetString("B", Payload('b', gen));
     store.Save();
+    if (ready >= 0) {
+      (void)!write(ready, "s", 1);
+      close(ready);
+      ready = -1;
+    }
   }
   _exit(0);
 }
@@ -48,17 +55,34 @@ TEST(SettingsStoreCrash, KillsAtRandomMomentsNeverTearAValue) {
   TempDir dir;
   const std::string file = dir.File("settings.db");
   std::mt19937 rng(12345);
-  std::uniform_int_distribution<int> waitMicros(0, 15000);
+  std::uniform_int_distribution<int> anyMoment(0, 15000);
+  std::uniform_int_distribution<int> whileSaving(0, 4000);
   const auto started = std::chrono::steady_clock::now();
   int lastGen = 0;
   for (int round = 0; round < 200; ++round) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
-    if (pid == 0) KeepSaving(file);
-    std::this_thread::sleep_for(std::chrono::microseconds(waitMicros(rng)));
+    if (pid == 0) {
+      close(ready[0]);
+      KeepSaving(file, ready[1]);
+    }
+    close(ready[1]);
+    // Even rounds kill at any moment, opening and recovery included; odd
+    // rounds wait for a first save, so every one of them lands mid-saving
+    // however slow the disk is.
+    if (round % 2 == 1) {
+      pollfd p{ready[0], POLLIN, 0};
+      poll(&p, 1, 10000);
+      std::this_thread::sleep_for(std::chrono::microseconds(whileSaving(rng)));
+    } else {
+      std::this_thread::sleep_for(std::chrono::microseconds(anyMoment(rng)));
+    }
     kill(pid, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    close(ready[0]);
 
     SettingsStore store(file);
     ASSERT_TRUE(store.MovedAsidePath().empty()) << "round " << round << ": the store was found broken";
@@ -75,8 +99,8 @@ TEST(SettingsStoreCrash, KillsAtRandomMomentsNeverTearAValue) {
     lastGen = gen;
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  // The kills must have landed between saves, not all before the first one.
-  EXPECT_GT(lastGen, 100);
+  // Every odd round committed at least one save before its kill.
+  EXPECT_GE(lastGen, 100);
   EXPECT_LT(seconds, 40.0);
   std::printf("200 kills in %.2f s, %d saves committed\n", seconds, lastGen);
 }
