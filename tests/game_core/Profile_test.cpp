@@ -279,6 +279,33 @@ TEST_F(ProfileTest, AnEnglishDeviceKeepsCheckingUntilItsLanguageIsOneOfOurs) {
   EXPECT_EQ(Modules::fbName, "Без имени");
 }
 
+TEST_F(ProfileTest, TakingTheDeviceLanguageLaterKeepsThePlayersSettings) {
+  language.language = kLangEnglish;
+  Start();
+  Modules::volumeBackground = 0;
+  Modules::valueSensitivity = 80;
+  Modules::curvedWorld = 0;
+  Modules::SaveSettingValue();
+  language.language = kLangRussian;
+  Start();
+  EXPECT_EQ(Modules::indexLanguage, 1);
+  EXPECT_EQ(SaveLoadData::LoadData("SaveSetLanguage", true), "RU");
+  EXPECT_EQ(Modules::volumeBackground, 0);
+  EXPECT_EQ(Modules::valueSensitivity, 80);
+  EXPECT_EQ(Modules::curvedWorld, 0);
+  Start();
+  EXPECT_EQ(Modules::volumeBackground, 0);
+}
+
+TEST_F(ProfileTest, TheSceneObjectHandsItsResourcesToTheRegistry) {
+  engine::GameObject* resources = world.CreateObject("ListResources");
+  engine::GameObject* loader = world.CreateTemplate("LoadData");
+  loader->AddComponent<LoadDataGame>()->listResources = resources;
+  world.Instantiate(loader);  // active copy: its creation runs the start sequence
+  EXPECT_EQ(Modules::listResources.Get(), resources);
+  EXPECT_EQ(Modules::totalUseGame, 1);
+}
+
 TEST_F(ProfileTest, StoredLanguageCodesAndTheCatalanDevice) {
   language.language = kLangCatalan;
   Start();

@@ -142,16 +142,20 @@ void Modules::LoadDataSave() {
   listSkisUnlock = Split(Load("SaveSkisUnlock", "001"));
   bonusFacebook = Load("SaveBonusFacebook", "No");
 
-  ChooseLanguage();
-  if (indexLanguage < 0) indexLanguage = 0;
-  if (fbName == "Null") fbName = AllLanguages::topNoName[static_cast<size_t>(indexLanguage)];
-
+  // The settings are read before the language step: when the device language
+  // is taken, that step saves all settings, and it must write back the
+  // player's own values, not the defaults of a process that has not read them.
   volumeBackground = LoadInt("SaveSetVolumeBG", "1");
   volumeAction = LoadInt("SaveSetVolumeAT", "1");
   reducedEffect = LoadInt("SaveReducedEffect", "0");
   valueSensitivity = LoadInt("SaveSensitivity", "60");
   countryEnemy = LoadInt("SaveCountryEnemy", "1");
   curvedWorld = LoadInt("SaveCurvedWorld", "1");
+
+  ChooseLanguage();
+  if (indexLanguage < 0) indexLanguage = 0;
+  if (fbName == "Null") fbName = AllLanguages::topNoName[static_cast<size_t>(indexLanguage)];
+
   clickRate = LoadInt("SaveRateGame", "0");
   coinMaxInvite = LoadInt("SaveCheckInviteFB", "5000");
 
