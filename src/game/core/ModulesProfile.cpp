@@ -16,7 +16,10 @@
 namespace {
 
 // Half-way cases go to the even neighbour, as everywhere else in the game.
-long long Nearest(float v) { return static_cast<long long>(std::nearbyint(v)); }
+long long Nearest(float v) {
+  if (!(std::fabs(v) < 9.0e18f)) return 0;  // NaN or beyond any stored number
+  return static_cast<long long>(std::nearbyint(v));
+}
 
 std::string Join(const StringList& list) {
   std::string out;
