@@ -85,6 +85,38 @@ TEST_F(PhysicsTest, BoxLandsOnBoxWithBottomContactPointsAndStaysThere) {
   EXPECT_NEAR(g.GetContact(0).normal.y, -1.0f, 1e-5f);
 }
 
+TEST_F(PhysicsTest, HeroKeepsStandingOnGroundCarriedTowardsItBySegments) {
+  // Two road pieces under moving segment roots, recycled to the front as the
+  // terrain stream does; the hero stands still and keeps its footing.
+  GameObject* seg[2];
+  for (int i = 0; i < 2; ++i) {
+    seg[i] = world.CreateObject(i ? "Seg1" : "Seg0");
+    seg[i]->transform().SetPosition({0, 0, i * 10.0f});
+    GameObject* road = world.CreateObject(i ? "Road1" : "Road0", seg[i]);
+    road->AddComponent<BoxCollider>()->size = {5, 1, 10};
+    road->AddComponent<Recorder>();
+  }
+  GameObject* hero = Box("Hero", {0, 1.0f, 0}, {1, 1, 1});
+  Body(hero, false);
+  for (int i = 0; i < 400; ++i) {
+    for (GameObject* s : seg) {
+      Vec3 p = s->transform().position();
+      p.z -= 0.25f;
+      if (p.z < -10.0f) p.z += 20.0f;
+      s->transform().SetPosition(p);
+    }
+    Step();
+    ASSERT_NEAR(hero->transform().position().y, 1.0f, 1e-3f) << "step " << i;
+  }
+  // It passes from one piece onto the next: the next one begins before the
+  // last one ends, so it never loses its footing.
+  ASSERT_GE(Log().size(), 12u);
+  EXPECT_EQ(Events(Log().begin(), Log().begin() + 12),
+            (Events{"Road0 begin Hero", "Hero begin Road0", "Road1 begin Hero", "Hero begin Road1", "Road0 end Hero",
+                    "Hero end Road0", "Road0 begin Hero", "Hero begin Road0", "Road1 end Hero", "Hero end Road1",
+                    "Road1 begin Hero", "Hero begin Road1"}));
+}
+
 TEST_F(PhysicsTest, FastFallDoesNotPassThroughAThinFloor) {
   Box("Floor", {0, 0, 0}, {10, 0.2f, 10});
   GameObject* hero = Box("Hero", {0, 2, 0}, {1, 1, 1});

@@ -61,7 +61,6 @@ class Collider : public Component {
 
  private:
   friend class PhysicsWorld;
-  ColliderShape shape_;
   mutable Rigidbody* body_ = nullptr;
   mutable uint64_t bodyVersion_ = 0;
   int registryIndex_ = -1;

@@ -228,20 +228,67 @@ void PhysicsWorld::GatherColliders() {
   if (seenRegistry_ != physics_detail::ColliderVersion()) {
     seenRegistry_ = physics_detail::ColliderVersion();
     entries_.clear();
+    seenBodies_ = 0;
     for (Collider* c : physics_detail::Colliders())
-      if (&c->world() == &world_ && c->IsActiveAndEnabled()) entries_.push_back({c, nullptr, c->InstanceId(), 0, Vec3(0.0f), Vec3(0.0f)});
+      if (&c->world() == &world_ && c->IsActiveAndEnabled()) {
+        Entry e;
+        e.collider = c;
+        e.transform = &c->transform();
+        e.id = c->InstanceId();
+        entries_.push_back(e);
+      }
     std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.id < b.id; });
     order_.resize(entries_.size());
     for (size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<uint32_t>(i);
+    resort_ = true;
   }
-  for (Entry& e : entries_) {
-    e.body = e.collider->attachedRigidbody();
+  const bool relink = seenBodies_ != physics_detail::BodyVersion();
+  seenBodies_ = physics_detail::BodyVersion();
+  special_.clear();
+  for (uint32_t i = 0; i < entries_.size(); ++i) {
+    Entry& e = entries_[i];
+    if (relink) e.body = e.collider->attachedRigidbody();
     e.kind = !e.body ? 0 : e.body->isKinematic ? 1 : 2;
+    if (e.kind == 2 || e.collider->isTrigger) special_.push_back(i);
   }
 }
 
+void PhysicsWorld::RefreshShape(Entry& e) {
+  const Transform& t = *e.transform;
+  const Transform* parent = t.parent();
+  Vec3 origin(0.0f);
+  bool same = e.shapeValid && parent == e.keyParent && t.localPosition() == e.keyPos &&
+              t.localRotation() == e.keyRot && t.localScale() == e.keyScale;
+  Vec3 axes[3] = {Vec3(0.0f), Vec3(0.0f), Vec3(0.0f)};
+  if (parent) {
+    const Mat4& pm = parent->localToWorldMatrix();
+    axes[0] = Vec3(pm[0]);
+    axes[1] = Vec3(pm[1]);
+    axes[2] = Vec3(pm[2]);
+    origin = Vec3(pm[3]);
+    same = same && axes[0] == e.keyAxes[0] && axes[1] == e.keyAxes[1] && axes[2] == e.keyAxes[2];
+  }
+  if (same) {
+    e.shape.center = e.rel.center + origin;
+    e.shape.lo = e.rel.lo + origin;
+    e.shape.hi = e.rel.hi + origin;
+    return;
+  }
+  e.shape = e.collider->ComputeShape();
+  e.rel = e.shape;
+  e.rel.center -= origin;
+  e.rel.lo -= origin;
+  e.rel.hi -= origin;
+  e.keyParent = parent;
+  e.keyPos = t.localPosition();
+  e.keyRot = t.localRotation();
+  e.keyScale = t.localScale();
+  for (int i = 0; i < 3; ++i) e.keyAxes[i] = axes[i];
+  e.shapeValid = true;
+}
+
 void PhysicsWorld::RefreshShapes() {
-  for (Entry& e : entries_) e.collider->shape_ = e.collider->ComputeShape();
+  for (Entry& e : entries_) RefreshShape(e);
 }
 
 void PhysicsWorld::Integrate(float dt) {
@@ -272,7 +319,7 @@ void PhysicsWorld::FindPairs(float) {
   // The broad box of a dynamic body spans where it was too, so a fast fall
   // is not missed.
   for (Entry& e : entries_) {
-    const ColliderShape& s = e.collider->shape_;
+    const ColliderShape& s = e.shape;
     e.lo = s.lo - Vec3(kSkin);
     e.hi = s.hi + Vec3(kSkin);
     if (e.kind == 2) {
@@ -282,6 +329,10 @@ void PhysicsWorld::FindPairs(float) {
   }
   // Nearly sorted from the last step, since the world moves as a whole:
   // insertion sort is linear then.
+  if (resort_) {
+    std::sort(order_.begin(), order_.end(), [&](uint32_t x, uint32_t y) { return entries_[x].lo.z < entries_[y].lo.z; });
+    resort_ = false;
+  }
   for (size_t i = 1; i < order_.size(); ++i) {
     const uint32_t k = order_[i];
     const float z = entries_[k].lo.z;
@@ -292,13 +343,42 @@ void PhysicsWorld::FindPairs(float) {
     }
     order_[j] = k;
   }
-  for (size_t i = 0; i < order_.size(); ++i) {
+  // Every pair needs a body on one side, so only bodies look for partners:
+  // among the colliders whose z range can reach theirs. The longest box
+  // bounds how far back in the sorted list a partner may start.
+  float longest = 0.0f;
+  for (const Entry& e : entries_) longest = std::max(longest, e.hi.z - e.lo.z);
+  const size_t n = order_.size();
+  for (size_t i = 0; i < n; ++i) {
     const Entry& a = entries_[order_[i]];
-    for (size_t j = i + 1; j < order_.size(); ++j) {
+    if (a.kind == 0) continue;
+    if (a.kind == 1 && !a.collider->isTrigger) {
+      // A solid kinematic body meets only dynamic bodies and triggers.
+      for (uint32_t ib : special_) {
+        const Entry& b = entries_[ib];
+        if (b.kind != 0 && b.id < a.id) continue;
+        if (a.body == b.body) continue;
+        if (a.lo.x > b.hi.x || b.lo.x > a.hi.x || a.lo.y > b.hi.y || b.lo.y > a.hi.y || a.lo.z > b.hi.z ||
+            b.lo.z > a.hi.z)
+          continue;
+        pairs_.push_back(a.id < b.id ? Pair{order_[i], ib} : Pair{ib, order_[i]});
+      }
+      continue;
+    }
+    const float from = a.lo.z - longest;
+    // First sorted position that could reach back to a: binary search.
+    size_t lo = 0, hi = n;
+    while (lo < hi) {
+      const size_t mid = (lo + hi) / 2;
+      if (entries_[order_[mid]].lo.z < from) lo = mid + 1;
+      else hi = mid;
+    }
+    for (size_t j = lo; j < n; ++j) {
       const Entry& b = entries_[order_[j]];
       if (b.lo.z > a.hi.z) break;
-      if (a.kind == 0 && b.kind == 0) continue;
-      if (a.body && a.body == b.body) continue;
+      if (j == i || b.hi.z < a.lo.z) continue;
+      if (b.kind != 0 && b.id < a.id) continue;  // two bodies: the older one finds the pair
+      if (a.body == b.body) continue;
       const bool trigger = a.collider->isTrigger || b.collider->isTrigger;
       if (!trigger && a.kind != 2 && b.kind != 2) continue;
       if (a.lo.x > b.hi.x || b.lo.x > a.hi.x || a.lo.y > b.hi.y || b.lo.y > a.hi.y) continue;
@@ -319,7 +399,7 @@ void PhysicsWorld::Solve() {
       if (a->collider->isTrigger || b->collider->isTrigger) continue;
       if (a->kind != 2) std::swap(a, b);  // a is dynamic
       const Vec3 motion = a->body->moved_ - (b->kind == 2 ? b->body->moved_ : Vec3(0.0f));
-      const Overlap o = Test(a->collider->shape_, b->collider->shape_, pass == 0 ? motion : Vec3(0.0f));
+      const Overlap o = Test(a->shape, b->shape, pass == 0 ? motion : Vec3(0.0f));
       if (o.depth <= 0.0f) continue;
       moved = true;
       Rigidbody* ra = a->body;
@@ -330,9 +410,10 @@ void PhysicsWorld::Solve() {
         body->transform().SetPosition(body->transform().position() + by);
         for (Entry& e : entries_)
           if (e.body == body) {
-            e.collider->shape_.center += by;
-            e.collider->shape_.lo += by;
-            e.collider->shape_.hi += by;
+            e.shape.center += by;
+            e.shape.lo += by;
+            e.shape.hi += by;
+            e.shapeValid = false;  // its transform moved under it
           }
       };
       push(ra, o.normal * (o.depth * shareA));
@@ -360,7 +441,7 @@ void PhysicsWorld::CollectTouches() {
     const Entry& a = entries_[p.a];
     const Entry& b = entries_[p.b];
     const bool trigger = a.collider->isTrigger || b.collider->isTrigger;
-    const Overlap o = Test(a.collider->shape_, b.collider->shape_, Vec3(0.0f));
+    const Overlap o = Test(a.shape, b.shape, Vec3(0.0f));
     if (trigger ? o.depth <= 0.0f : o.depth < -kSkin) continue;
     Touch t;
     t.idA = a.id;
@@ -375,7 +456,7 @@ void PhysicsWorld::CollectTouches() {
     const Vec3 va = a.kind == 2 ? a.body->preSolveVelocity_ : Vec3(0.0f);
     const Vec3 vb = b.kind == 2 ? b.body->preSolveVelocity_ : Vec3(0.0f);
     c.relativeVelocity = va - vb;
-    if (!trigger) Manifold(a.collider->shape_, b.collider->shape_, o, c);
+    if (!trigger) Manifold(a.shape, b.shape, o, c);
     touches_.push_back(t);
   }
   std::sort(touches_.begin(), touches_.end(), [](const Touch& x, const Touch& y) {
@@ -496,7 +577,7 @@ int PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction, float ma
     if (!Accept(e.collider, mask, q)) continue;
     float t;
     Vec3 n;
-    if (!RayShape(e.collider->shape_, origin, d, maxDistance, t, n)) continue;
+    if (!RayShape(e.shape, origin, d, maxDistance, t, n)) continue;
     RaycastHit h;
     h.collider = e.collider;
     h.rigidbody = e.body;
@@ -521,8 +602,8 @@ int PhysicsWorld::OverlapSphere(const Vec3& center, float radius, std::vector<Co
   probe.lo = center - Vec3(radius);
   probe.hi = center + Vec3(radius);
   for (const Entry& e : entries_) {
-    if (!Accept(e.collider, mask, q) || !AabbOverlap(probe, e.collider->shape_, 0.0f)) continue;
-    if (Test(probe, e.collider->shape_, Vec3(0.0f)).depth >= 0.0f) out.push_back(e.collider);
+    if (!Accept(e.collider, mask, q) || !AabbOverlap(probe, e.shape, 0.0f)) continue;
+    if (Test(probe, e.shape, Vec3(0.0f)).depth >= 0.0f) out.push_back(e.collider);
   }
   return static_cast<int>(out.size());
 }

@@ -72,12 +72,24 @@ class PhysicsWorld : public WorldSystem {
 
  private:
   struct Entry {
-    Collider* collider;
-    Rigidbody* body;  // null: static
-    uint64_t id;      // creation order
-    uint8_t kind;     // 0 static, 1 kinematic, 2 dynamic
-    Vec3 lo{0.0f}, hi{0.0f};  // broad box of this step
+    Collider* collider = nullptr;
+    const Transform* transform = nullptr;
+    Rigidbody* body = nullptr;  // null: static
+    uint64_t id = 0;            // creation order
+    uint8_t kind = 0;           // 0 static, 1 kinematic, 2 dynamic
+    Vec3 lo{0.0f}, hi{0.0f};    // broad box of this step
+    ColliderShape shape;        // world shape of this step
+    // What the shape was computed from: the object's own local placement and
+    // its parent's world axes. While those stay, the shape only follows the
+    // parent's origin and the object's own world matrix is not needed.
+    ColliderShape rel;  // shape minus the parent's world origin
+    Vec3 keyPos{0.0f}, keyScale{0.0f};
+    Quat keyRot{0.0f, 0.0f, 0.0f, 0.0f};
+    const Transform* keyParent = nullptr;
+    Vec3 keyAxes[3] = {Vec3(0.0f), Vec3(0.0f), Vec3(0.0f)};
+    bool shapeValid = false;
   };
+  static void RefreshShape(Entry& e);
   struct Pair {
     uint32_t a, b;  // indices into entries_
   };
@@ -105,7 +117,10 @@ class PhysicsWorld : public WorldSystem {
   std::vector<Rigidbody*> dynamics_;
   std::vector<RaycastHit> rayScratch_;
   StepStats stats_;
+  std::vector<uint32_t> special_;  // dynamic colliders and triggers
   uint64_t seenRegistry_ = ~0ull;
+  uint64_t seenBodies_ = 0;
+  bool resort_ = true;
 };
 
 }  // namespace engine
