@@ -1,0 +1,127 @@
+#include "game/world/ListResourcesGame.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/ui/Graphic.h"
+#include "game/core/Modules.h"
+
+namespace {
+
+void ReadModel(const nlohmann::json& v, engine::Ref<engine::GameObject>& model, engine::DataReader& r) {
+  r.Push("model");
+  engine::FieldOps<engine::Ref<engine::GameObject>>::Read(v.contains("model") ? v["model"] : nlohmann::json(), model,
+                                                           r);
+  r.Pop();
+}
+
+void RequireKeys(const nlohmann::json& v, const char* a, engine::DataReader& r) {
+  if (!v.is_object()) r.Fail(std::string("expected {\"") + a + "\": ..., \"model\": ...}");
+  for (auto it = v.begin(); it != v.end(); ++it)
+    if (it.key() != a && it.key() != "model") r.Fail("unknown key \"" + it.key() + "\"");
+}
+
+}  // namespace
+
+void engine::FieldOps<ListMissionsClass>::Read(const nlohmann::json& v, ListMissionsClass& out, DataReader& r) {
+  RequireKeys(v, "icon", r);
+  if (v.contains("icon")) {
+    r.Push("icon");
+    ReadData(v["icon"], out.icon, r);
+    r.Pop();
+  }
+  ReadModel(v, out.model, r);
+}
+
+void engine::FieldOps<ListChallengeClass>::Read(const nlohmann::json& v, ListChallengeClass& out, DataReader& r) {
+  RequireKeys(v, "value", r);
+  if (v.contains("value")) {
+    r.Push("value");
+    ReadData(v["value"], out.value, r);
+    r.Pop();
+  }
+  ReadModel(v, out.model, r);
+}
+
+void ListResourcesGame::Declare(engine::TypeBuilder<ListResourcesGame>& t) {
+  using L = ListResourcesGame;
+  t.Field("listIconLang", &L::listIconLang)
+      .Field("listFontLangA", &L::listFontLangA)
+      .Field("listFontLangB", &L::listFontLangB)
+      .Field("listIconItem", &L::listIconItem)
+      .Field("listIconBonus", &L::listIconBonus)
+      .Field("listMissions", &L::listMissions)
+      .Field("listChallenge", &L::listChallenge)
+      .Field("iconHeadStart", &L::iconHeadStart)
+      .Field("iconScoreBooster", &L::iconScoreBooster)
+      .Field("iconAvatarNull", &L::iconAvatarNull)
+      .Field("audioSource", &L::audioSource)
+      .Field("audioBackgrond", &L::audioBackgrond)
+      .Field("audioRoadBonus", &L::audioRoadBonus)
+      .Field("audioButton", &L::audioButton)
+      .Field("audioTapPlay", &L::audioTapPlay)
+      .Field("audioOpenBox", &L::audioOpenBox)
+      .Field("audioSwipeMove", &L::audioSwipeMove)
+      .Field("audioSwipeUp", &L::audioSwipeUp)
+      .Field("audioSwipeDown", &L::audioSwipeDown)
+      .Field("audioUpSkis", &L::audioUpSkis)
+      .Field("audioCollider", &L::audioCollider)
+      .Field("audioColliderDie", &L::audioColliderDie)
+      .Field("audioSurprise", &L::audioSurprise)
+      .Field("audioShowMessage", &L::audioShowMessage)
+      .Field("audioRocket", &L::audioRocket)
+      .Field("audioCable", &L::audioCable)
+      .Field("audioTrapoline", &L::audioTrapoline)
+      .Field("audioBrokenGlass", &L::audioBrokenGlass)
+      .Field("audioParReborn", &L::audioParReborn)
+      .Field("audioParColSkis", &L::audioParColSkis)
+      .Field("audioBonusText", &L::audioBonusText)
+      .Field("audioEatBonusBox", &L::audioEatBonusBox)
+      .Field("audioPoStart", &L::audioPoStart)
+      .Field("audioPoNear", &L::audioPoNear)
+      .Field("audioPoFar", &L::audioPoFar)
+      .Field("textWaitAMoment", &L::textWaitAMoment);
+}
+
+void ListResourcesGame::OnStart() { HandOver(); }
+
+void ListResourcesGame::HandOver() {
+  if (hookLanguageResources) hookLanguageResources(*this);
+  Modules::listIconItem = listIconItem;
+  Modules::listIconBonus = listIconBonus;
+  Modules::listMissions = listMissions;
+  Modules::listChallenge = listChallenge;
+  Modules::iconHeadStart = iconHeadStart;
+  Modules::iconScoreBooster = iconScoreBooster;
+  Modules::iconAvatarNull = iconAvatarNull;
+  Modules::audioSource.assign(audioSource.begin(), audioSource.end());
+  Modules::audioBackgrond = audioBackgrond;
+  Modules::audioRoadBonus = audioRoadBonus;
+  Modules::audioButton = audioButton;
+  Modules::audioTapPlay = audioTapPlay;
+  Modules::audioOpenBox = audioOpenBox;
+  Modules::audioSwipeMove = audioSwipeMove;
+  Modules::audioSwipeUp = audioSwipeUp;
+  Modules::audioSwipeDown = audioSwipeDown;
+  Modules::audioUpSkis = audioUpSkis;
+  Modules::audioCollider = audioCollider;
+  Modules::audioColliderDie = audioColliderDie;
+  Modules::audioSurprise = audioSurprise;
+  Modules::audioShowMessage = audioShowMessage;
+  Modules::audioRocket = audioRocket;
+  Modules::audioCable = audioCable;
+  Modules::audioTrapoline = audioTrapoline;
+  Modules::audioBrokenGlass = audioBrokenGlass;
+  Modules::audioParReborn = audioParReborn;
+  Modules::audioParColSkis = audioParColSkis;
+  Modules::audioBonusText = audioBonusText;
+  Modules::audioEatBonusBox = audioEatBonusBox;
+  Modules::audioPoStart = audioPoStart;
+  Modules::audioPoNear = audioPoNear;
+  Modules::audioPoFar = audioPoFar;
+  if (engine::GameObject* label = textWaitAMoment.Get()) {
+    const size_t lang = static_cast<size_t>(Modules::indexLanguage);
+    if (auto* text = label->GetComponent<engine::Text>(); text && lang < listFontLangB.size())
+      text->font = listFontLangB[lang];
+    if (hookMenuWaitMoment) Modules::SetText(label, hookMenuWaitMoment(Modules::indexLanguage));
+  }
+}

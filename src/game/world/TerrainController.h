@@ -1,0 +1,92 @@
+#pragma once
+// The endless world: a row of pooled segments laid end to end along z that
+// moves towards and past the hero, who stays near z = 0. Also owns the run's
+// speed steps, the distance score, the score-to-beat marker, the bonus-road
+// scene switch, the crash slide and the saved terrain state.
+//
+// Sections: fields | hooks to other subsystems | routines.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
+
+class CreatePoolTerrains;
+class TerrainInformation;
+
+class TerrainController : public engine::Component {
+  ZEM_COMPONENT(TerrainController)
+  static void Declare(engine::TypeBuilder<TerrainController>& t);
+
+  // ---- fields, in declaration order
+  int indexScenesNow = 0;
+  std::vector<int> listIndexScenesNormal;
+  std::vector<int> listIndexScenesBonus;
+  int maxShowTerrainFront = 4;
+  int maxShowTerrainBack = 4;
+  int originMaxShowFront = 4;
+  int originMaxShowBack = 4;
+  int runFront = 1;  // 1 normal, -1 bonus scene laid backwards
+  std::vector<engine::Ref<engine::GameObject>> listShowTerrain;
+  int runCodeTerrain = 0;
+  float pointCodeTerrain = 0.0f;
+  std::string listCodeTerrain;
+  float numEditSpeed = 0.75f;
+  float pointBySpeed = 1.0f;
+  float timeChangeSpeed = 3.0f;
+  float stepSpeedMove = 0.001f;
+  float destanShowMore = 15.0f;
+  engine::Ref<engine::GameObject> effectAvatar;
+  engine::Ref<engine::GameObject> containEffectAvatar;
+  engine::Ref<CreatePoolTerrains> poolTerrains;
+  float oldSpeedGame = 1.0f;
+  int oldIndexScenesNow = -1;
+  float pointFirst = 0.0f;
+  float distanEffect = 3.0f;
+  float speedEffect = 0.25f;
+  float oldTimeEffect = 0.0f;
+  float oldTimeLoad = 0.0f;
+
+  // ---- hooks to subsystems that are not here; empty ones are skipped.
+  // Ground height under the hero (the hero's ground check).
+  static inline std::function<float()> hookGroundNear;
+  // The bonus-road banner of the run end (type 2 when the bonus scene ends).
+  static inline std::function<void(int type)> hookShowMessageBonusRoad;
+  // The localized "HIGH SCORE" caption of the current language.
+  static inline std::function<std::string()> hookPlayHighScore;
+  // Starts downloading a picture; `done` gets the picture, or an empty one on failure.
+  static inline std::function<void(const std::string& url, std::function<void(const std::string& picture)> done)>
+      hookDownloadPicture;
+  // The main camera's controller (there is one), for UpdateIndexRunTerrain.
+  static inline engine::Ref<TerrainController> mainTerrain;
+
+  // ---- routines
+  void OnCreate() override;
+  void OnDestroy() override;
+  void OnLateUpdate() override;
+  void ResetTerrain();
+  void SetNewScene(int indexScene);
+  void SetBonusScene();
+  void AddNewTerrain(bool handleSafe);
+  void UpdateSpeedMap();
+  void UpdateSpeedBack();
+  // (scene, code position of the first shown segment, its z, hero ground).
+  engine::Vec4 GetPointRunTerrain();
+  void GetListCodeTerrainNow();
+  void CreateEffectAvatar(const std::string& picture, const std::string& caption);
+  void LoadImage(const std::string& url);
+  // Saves the terrain state of the main controller through the profile.
+  static void UpdateIndexRunTerrain();
+
+  // The score label's text: rounded, left-padded with "0" to 7 digits.
+  static void FormatScore(float score, char (&out)[24]);
+
+ private:
+  CreatePoolTerrains* Pool();
+  void HideShownTerrains();
+  void UpdateHighScoreMarker();
+  long shownScore_ = -1;
+  long shownDifference_ = -1;
+};

@@ -1,0 +1,27 @@
+#include "game/world/WorldTypes.h"
+
+#include "engine/core/TypeInfo.h"
+#include "game/core/LoadController.h"
+#include "game/world/BarrierController.h"
+#include "game/world/CreatePoolTerrains.h"
+#include "game/world/ItemInformation.h"
+#include "game/world/ListResourcesGame.h"
+#include "game/world/TerrainController.h"
+#include "game/world/TerrainInformation.h"
+
+void RegisterWorldTypes() {
+  engine::TypeRegistry::Register<TerrainInformation>();
+  engine::TypeRegistry::Register<CreatePoolTerrains>();
+  engine::TypeRegistry::Register<TerrainController>();
+  engine::TypeRegistry::Register<BarrierController>();
+  engine::TypeRegistry::Register<ItemInformation>();
+  engine::TypeRegistry::Register<ListResourcesGame>();
+  engine::TypeRegistry::Register<LoadController>();
+}
+
+content::LoadResult LoadTerrainData(engine::World& world, const std::string& contentDir) {
+  std::vector<std::string> files = content::DataLoader::ListJsonFiles(contentDir + "/segments");
+  const std::vector<std::string> scenes = content::DataLoader::ListJsonFiles(contentDir + "/terrain");
+  files.insert(files.end(), scenes.begin(), scenes.end());
+  return content::DataLoader(world).LoadFiles(files);
+}
