@@ -188,9 +188,11 @@ void Modules::LoadDataSave() {
       IntParseFast(Piece(oldDay, 2)) != today.year) {
     newMissions = true;
     newChallenge = true;
-    Save("SaveOldDay", DayText(today));
+    // The allowance is saved before the day mark: a kill in between then only
+    // repeats the day change at the next start instead of skipping the reset.
     coinMaxInvite = 5000;
     SaveCheckInviteFB();
+    Save("SaveOldDay", DayText(today));
   } else {
     newMissions = false;
     newChallenge = false;
