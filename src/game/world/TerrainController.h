@@ -79,13 +79,14 @@ class TerrainController : public engine::Component {
   void LoadImage(const std::string& url);
   // Saves the terrain state of the main controller through the profile.
   static void UpdateIndexRunTerrain();
+  // Deactivates every shown segment and empties the row.
+  void HideShownTerrains();
 
   // The score label's text: rounded, left-padded with "0" to 7 digits.
   static void FormatScore(float score, char (&out)[24]);
 
  private:
   CreatePoolTerrains* Pool();
-  void HideShownTerrains();
   void UpdateHighScoreMarker();
   long shownScore_ = -1;
   long shownDifference_ = -1;
