@@ -1,0 +1,97 @@
+// The terrain stream headless at top speed for 10 simulated minutes over the
+// game's own level data: frames per second and heap allocations per frame
+// after loading (the goal is 0: nothing is created or destroyed in a run).
+// Also the cost of building the pool, per segment.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "engine/EngineTypes.h"
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
+#include "engine/ui/Graphic.h"
+#include "game/core/Modules.h"
+#include "game/world/CreatePoolTerrains.h"
+#include "game/world/TerrainController.h"
+#include "game/world/WorldTypes.h"
+#include "support/AllocCounter.h"
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+struct LoadedWorld {
+  engine::World world;
+  CreatePoolTerrains* pool = nullptr;
+  TerrainController* terrain = nullptr;
+
+  LoadedWorld() {
+    engine::RegisterEngineTypes();
+    RegisterWorldTypes();
+    Modules::ResetToDefaults();
+    engine::Random::Seed(1);
+    LoadTerrainData(world, ZEM_SOURCE_CONTENT_DIR);
+    engine::GameObject* poolObject = world.Find("PoolTerrains");
+    pool = poolObject->GetComponent<CreatePoolTerrains>();
+    Modules::poolTerrains = poolObject;
+  }
+
+  void MakeStream() {
+    engine::GameObject* label = world.CreateObject("TextScorePlay");
+    label->AddComponent<engine::Text>();
+    Modules::textScorePlay = label;
+    engine::GameObject* camera = world.Instantiate(world.FindTemplate("TerrainStream"));
+    terrain = camera->GetComponent<TerrainController>();
+  }
+};
+
+void BM_TerrainStreamTenMinutes(benchmark::State& state) {
+  LoadedWorld w;
+  w.pool->BuildAll();
+  w.MakeStream();
+  Modules::gameGuide = "NO";
+  Modules::statusGame = StatusGame::play;
+  Modules::speedGame = Modules::maxSpeedGame;
+  w.terrain->ResetTerrain();
+  constexpr int kFrames = 10 * 60 * 60;
+  double allocsPerFrame = 0.0, fps = 0.0, units = 0.0;
+  for (auto _ : state) {
+    const float startScore = Modules::scorePlayer;
+    const uint64_t allocsBefore = bench::AllocationCount();
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kFrames; ++i) w.world.Step(kFrame);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    allocsPerFrame = static_cast<double>(bench::AllocationCount() - allocsBefore) / kFrames;
+    fps = kFrames / seconds;
+    units = Modules::scorePlayer - startScore;
+  }
+  state.counters["fps"] = fps;
+  state.counters["allocs_per_frame"] = allocsPerFrame;
+  state.counters["units_run"] = units;
+  state.counters["speed"] = Modules::speedGame;
+}
+BENCHMARK(BM_TerrainStreamTenMinutes)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One physics step builds one segment while the loading screen draws.
+void BM_BuildPoolSegment(benchmark::State& state) {
+  int64_t built = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto w = std::make_unique<LoadedWorld>();
+    w->pool->CallStart();
+    state.ResumeTiming();
+    while (!w->pool->Done()) {
+      w->pool->OnFixedUpdate();
+      ++built;
+    }
+    state.PauseTiming();
+    w.reset();
+    state.ResumeTiming();
+  }
+  state.counters["segments_per_s"] = benchmark::Counter(static_cast<double>(built), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BuildPoolSegment)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
