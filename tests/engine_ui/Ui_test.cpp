@@ -154,6 +154,46 @@ TEST_F(UiTest, RichTextMarkupBecomesColouredRuns) {
   EXPECT_FLOAT_EQ(runs[0].color.w, 0.5f);
 }
 
+TEST_F(UiTest, FilledImagesShowTheirFillAmount) {
+  GameObject* g = world.CreateObject("Ring");
+  auto* img = g->AddComponent<Image>();
+  const UiRect r{{0, 0}, {100, 50}};
+  std::vector<Vec2> poly;
+  img->type = ImageType::Filled;
+  img->fillAmount = 0.25f;
+  struct Case {
+    FillMethod method;
+    int origin;
+    Vec2 lo, hi;
+  };
+  const Case linear[] = {{FillMethod::Horizontal, 0, {0, 0}, {25, 50}},
+                         {FillMethod::Horizontal, 1, {75, 0}, {100, 50}},
+                         {FillMethod::Vertical, 0, {0, 0}, {100, 12.5f}},
+                         {FillMethod::Vertical, 1, {0, 37.5f}, {100, 50}}};
+  for (const Case& c : linear) {
+    img->fillMethod = c.method;
+    img->fillOrigin = c.origin;
+    EXPECT_FALSE(img->FillPolygon(r, poly));
+    ASSERT_EQ(poly.size(), 4u);
+    EXPECT_EQ(poly[0], c.lo);
+    EXPECT_EQ(poly[2], c.hi);
+  }
+  // A quarter of a radial fill from the top, clockwise: centre, top middle,
+  // the top-right corner, the right middle.
+  img->fillMethod = FillMethod::Radial360;
+  img->fillOrigin = 0;
+  EXPECT_TRUE(img->FillPolygon(r, poly));
+  ASSERT_EQ(poly.size(), 4u);
+  const Vec2 expect[] = {{50, 25}, {50, 50}, {100, 50}, {100, 25}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(poly[static_cast<size_t>(i)].x, expect[i].x, 1e-3f);
+    EXPECT_NEAR(poly[static_cast<size_t>(i)].y, expect[i].y, 1e-3f);
+  }
+  img->SetFillAmount(-1.0f);
+  EXPECT_FALSE(img->FillPolygon(r, poly));
+  EXPECT_TRUE(poly.empty());
+}
+
 TEST_F(UiTest, TapOnButtonRunsItsHandlerAndTheBackdropBlocksTheTouchArea) {
   auto res = Load(kPage);
   GameObject* canvas = res.objects[0];

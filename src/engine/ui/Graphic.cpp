@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace engine {
 
@@ -135,5 +136,52 @@ std::string Text::PlainText() const {
 float Image::VisibleFill() const { return type == ImageType::Filled ? std::clamp(fillAmount, 0.0f, 1.0f) : 1.0f; }
 
 void Image::SetFillAmount(float f) { fillAmount = std::clamp(f, 0.0f, 1.0f); }
+
+bool Image::FillPolygon(const UiRect& r, std::vector<Vec2>& out) const {
+  out.clear();
+  const float f = VisibleFill();
+  if (f <= 0.0f || r.size.x <= 0.0f || r.size.y <= 0.0f) return false;
+  Vec2 lo = r.min, hi = r.max();
+  if (type != ImageType::Filled || fillMethod != FillMethod::Radial360 || f >= 1.0f) {
+    if (type == ImageType::Filled && fillMethod == FillMethod::Horizontal) {
+      if (fillOrigin == 1) lo.x = hi.x - r.size.x * f;
+      else hi.x = lo.x + r.size.x * f;
+    } else if (type == ImageType::Filled && fillMethod == FillMethod::Vertical) {
+      if (fillOrigin == 1) lo.y = hi.y - r.size.y * f;
+      else hi.y = lo.y + r.size.y * f;
+    }
+    out = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
+    return false;
+  }
+  // Radial: sweep from the origin side's middle, clockwise unless told not to.
+  const Vec2 c = r.center();
+  const Vec2 half = r.size * 0.5f;
+  const float kPi = 3.14159265f;
+  const float start = kPi * 0.5f - static_cast<float>(std::clamp(fillOrigin, 0, 3)) * kPi * 0.5f;  // top, right, bottom, left
+  const float dir = fillClockwise ? -1.0f : 1.0f;
+  const float sweep = 2.0f * kPi * f;
+  auto edge = [&](float a) {
+    const Vec2 d(std::cos(a), std::sin(a));
+    const float k = std::min(std::abs(d.x) > 1e-6f ? half.x / std::abs(d.x) : 1e9f,
+                             std::abs(d.y) > 1e-6f ? half.y / std::abs(d.y) : 1e9f);
+    return c + d * k;
+  };
+  out.push_back(c);
+  out.push_back(edge(start));
+  // The corners passed on the way, then the end point.
+  const float corners[4] = {std::atan2(half.y, half.x), std::atan2(half.y, -half.x), std::atan2(-half.y, -half.x),
+                            std::atan2(-half.y, half.x)};
+  std::vector<float> passed;
+  for (float k : corners) {
+    float rel = (k - start) * dir;
+    while (rel <= 0.0f) rel += 2.0f * kPi;
+    while (rel > 2.0f * kPi) rel -= 2.0f * kPi;
+    if (rel < sweep) passed.push_back(rel);
+  }
+  std::sort(passed.begin(), passed.end());
+  for (float rel : passed) out.push_back(edge(start + dir * rel));
+  out.push_back(edge(start + dir * sweep));
+  return true;
+}
 
 }  // namespace engine

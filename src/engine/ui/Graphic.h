@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/ui/RectTransform.h"
 
 namespace engine {
 
@@ -139,6 +140,11 @@ class Image : public Graphic {
   // fillAmount cut to 0..1 (1 when not Filled).
   float VisibleFill() const;
   void SetFillAmount(float f);
+  // The visible part of `rect` (screen pixels) as a polygon, for the
+  // renderer. Returns false for a quad (4 corners, counter-clockwise) and
+  // true for a fan: out[0] is the centre and the rest run along the edge in
+  // the sweep's order. Empty when nothing shows.
+  bool FillPolygon(const UiRect& rect, std::vector<Vec2>& out) const;
 };
 
 }  // namespace engine
