@@ -10,6 +10,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/ui/Graphic.h"
+#include "game/core/LoadController.h"
 #include "game/core/Modules.h"
 #include "game/world/CreatePoolTerrains.h"
 #include "game/world/TerrainController.h"
@@ -47,7 +48,17 @@ struct LoadedWorld {
 
 void BM_TerrainStreamTenMinutes(benchmark::State& state) {
   LoadedWorld w;
-  w.pool->BuildAll();
+  // Through the loading screen as the game does it, until it asks for the main scene.
+  bool mainScene = false;
+  LoadController::hookLoadScene = [&](const std::string&) { mainScene = true; };
+  int loadingFrames = 0;
+  while (!mainScene && loadingFrames < 60 * 60) {
+    w.world.Step(kFrame);
+    ++loadingFrames;
+  }
+  LoadController::hookLoadScene = nullptr;
+  w.world.ClearScene();
+  w.world.FlushDestroys();
   w.MakeStream();
   Modules::gameGuide = "NO";
   Modules::statusGame = StatusGame::play;
@@ -69,6 +80,8 @@ void BM_TerrainStreamTenMinutes(benchmark::State& state) {
   state.counters["allocs_per_frame"] = allocsPerFrame;
   state.counters["units_run"] = units;
   state.counters["speed"] = Modules::speedGame;
+  state.counters["loading_frames"] = loadingFrames;
+  state.counters["segments"] = w.pool->totalObject;
 }
 BENCHMARK(BM_TerrainStreamTenMinutes)->Iterations(1)->Unit(benchmark::kMillisecond);
 

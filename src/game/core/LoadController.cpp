@@ -40,7 +40,7 @@ void LoadController::CheckProgress() {
   if (engine::GameObject* bar = imgProgress.Get())
     if (auto* image = bar->GetComponent<engine::Image>()) {
       image->SetFillAmount(fill);
-      image->color = colorStart + (colorEnd - colorStart) * fill;
+      image->color = colorStart * (1.0f - fill) + colorEnd * fill;
     }
   if (fill < 1.0f) {
     Invoke("CheckProgress", 0.02f);
