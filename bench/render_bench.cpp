@@ -47,15 +47,31 @@ void BuildScene(engine::World& w, engine::Text*& counter) {
   auto* bend = env->AddComponent<engine::CurvedWorld>();
   bend->verticalBend = -2.0f;
   bend->horizontalBend = 1.0f;
+  engine::GameObject* ground = w.CreateObject("Ground");
+  ground->transform().SetLocalPosition({0.0f, 0.0f, 190.0f});
+  auto* gm = ground->AddComponent<engine::MeshRenderer>();
+  gm->mesh = "plane";
+  gm->size = {80.0f, 1.0f, 400.0f};
+  gm->color = {0.42f, 0.56f, 0.32f, 1.0f};
+  // A street: 300 buildings in two rows along 390 units, and 300 barriers,
+  // coins and crates on the three lanes.
   for (int i = 0; i < 600; ++i) {
     engine::GameObject* o = w.CreateObject("Box");
-    const float side = (i % 4 < 2 ? -1.0f : 1.0f) * (6.0f + static_cast<float>(i % 2) * 8.0f);
-    const float h = 4.0f + static_cast<float>((i * 7) % 20);
-    o->transform().SetLocalPosition({i % 5 == 0 ? static_cast<float>(i % 3 - 1) * 3.0f : side, h * 0.5f,
-                                     static_cast<float>(i / 4) * 1.4f});
     auto* m = o->AddComponent<engine::MeshRenderer>();
-    m->size = {i % 5 == 0 ? 2.5f : 6.0f, i % 5 == 0 ? 2.5f : h, i % 5 == 0 ? 8.0f : 1.2f};
-    m->color = {0.4f + static_cast<float>(i % 7) * 0.08f, 0.5f, 0.6f - static_cast<float>(i % 5) * 0.08f, 1.0f};
+    const float k = static_cast<float>(i / 2);
+    if (i % 2 == 0) {
+      const float side = (i / 2) % 2 ? -1.0f : 1.0f;
+      const float wdt = 6.0f + static_cast<float>((i * 13) % 5);
+      const float h = 6.0f + static_cast<float>((i * 7) % 21);
+      o->transform().SetLocalPosition({side * (7.0f + wdt * 0.5f), h * 0.5f, k * 1.3f});
+      m->size = {wdt, h, 2.4f};
+      m->color = {0.45f + static_cast<float>(i % 7) * 0.07f, 0.5f, 0.65f - static_cast<float>(i % 5) * 0.08f, 1.0f};
+    } else {
+      const float lane = static_cast<float>((i / 2) % 3 - 1) * 3.2f;
+      o->transform().SetLocalPosition({lane, 0.6f, 6.0f + k * 1.3f});
+      m->size = {2.2f, 1.2f, 0.4f};
+      m->color = {0.95f, 0.8f, 0.2f, 1.0f};
+    }
   }
   engine::GameObject* canvas = w.CreateObject("Canvas");
   canvas->AddComponent<engine::RectTransform>();
@@ -107,7 +123,7 @@ void BM_RenderFrame(benchmark::State& state) {
       frames ? static_cast<double>(bench::AllocationCount() - allocsBefore) / static_cast<double>(frames) : 0.0;
   state.counters["cores"] = std::thread::hardware_concurrency();
 }
-BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "engine/backends/GlRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -61,13 +62,14 @@ void main() {
 }
 )";
 
-const char* kMeshFs = R"(#version 300 es
+// Built once per material with MODE set, since llvmpipe runs both sides of
+// even a uniform branch.
+const char* kMeshFs = R"(
 precision mediump float;
 in vec3 vNormal;
 in vec4 vColor;
 in float vDist;
 in float vRadius;
-uniform int uMode;
 uniform vec3 uSunDir;      // towards the sun
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
@@ -77,17 +79,21 @@ out vec4 fragColor;
 void main() {
   vec3 c = vColor.rgb;
   float a = vColor.a;
-  if (uMode == 0 || uMode == 3) {
-    vec3 n = normalize(vNormal);
-    c *= uAmbient + uSunColor * max(dot(n, uSunDir), 0.0);
-  } else if (uMode == 4) {
-    a *= 1.0 - smoothstep(0.2, 1.0, vRadius);
-  }
-  if (uMode != 2 && uFog.y > uFog.x) {
-    float f = clamp((vDist - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-    if (uMode == 4) a *= 1.0 - f; else c = mix(c, uFogColor, f);
-  }
-  fragColor = vec4(c, uMode >= 3 ? a : 1.0);
+#if MODE == 0 || MODE == 3
+  vec3 n = normalize(vNormal);
+  c *= uAmbient + uSunColor * max(dot(n, uSunDir), 0.0);
+#elif MODE == 4
+  a *= 1.0 - smoothstep(0.2, 1.0, vRadius);
+#endif
+#if MODE != 2
+  float f = uFog.y > uFog.x ? clamp((vDist - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0) : 0.0;
+#if MODE == 4
+  a *= 1.0 - f;
+#else
+  c = mix(c, uFogColor, f);
+#endif
+#endif
+  fragColor = vec4(c, MODE >= 3 ? a : 1.0);
 }
 )";
 
@@ -120,9 +126,10 @@ void main() {
 )";
 
 struct MeshUniforms {
-  GLint viewProj, camPos, camAhead, bend, mode, sunDir, sunColor, ambient, fogColor, fog;
+  GLint viewProj, camPos, camAhead, bend, sunDir, sunColor, ambient, fogColor, fog;
 };
-MeshUniforms gU;
+constexpr int kModes = 5;
+MeshUniforms gU[kModes];
 GLint gSkyInv, gSkyTop, gSkyHorizon, gSkyGround;
 
 void Gather(GameObject* o, std::vector<MeshRenderer*>& meshes, std::vector<Camera*>& cams, Environment*& env,
@@ -160,25 +167,35 @@ GlRenderer::~GlRenderer() {
   }
   glDeleteBuffers(static_cast<GLsizei>(instanceBuffers_.size()), instanceBuffers_.data());
   glDeleteVertexArrays(1, &skyVao_);
-  glDeleteProgram(meshProgram_);
+  for (unsigned p : meshPrograms_) glDeleteProgram(p);
   glDeleteProgram(skyProgram_);
 }
 
 bool GlRenderer::Init(std::string* error) {
-  meshProgram_ = gl::Program(kMeshVs, kMeshFs, error);
+  for (int mode = 0; mode < kModes; ++mode) {
+    const std::string fs = "#version 300 es\n#define MODE " + std::to_string(mode) + "\n" + kMeshFs;
+    meshPrograms_[mode] = gl::Program(kMeshVs, fs.c_str(), error);
+    if (!meshPrograms_[mode]) return false;
+    auto U = [&](const char* n) { return glGetUniformLocation(meshPrograms_[mode], n); };
+    gU[mode] = {U("uViewProj"), U("uCamPos"),   U("uCamAhead"), U("uBend"), U("uSunDir"),
+                U("uSunColor"), U("uAmbient"), U("uFogColor"), U("uFog")};
+  }
   skyProgram_ = gl::Program(kSkyVs, kSkyFs, error);
-  if (!meshProgram_ || !skyProgram_) return false;
-  auto U = [&](const char* n) { return glGetUniformLocation(meshProgram_, n); };
-  gU = {U("uViewProj"), U("uCamPos"), U("uCamAhead"), U("uBend"), U("uMode"),
-        U("uSunDir"),   U("uSunColor"), U("uAmbient"), U("uFogColor"), U("uFog")};
+  if (!skyProgram_) return false;
   gSkyInv = glGetUniformLocation(skyProgram_, "uInvViewProj");
   gSkyTop = glGetUniformLocation(skyProgram_, "uTop");
   gSkyHorizon = glGetUniformLocation(skyProgram_, "uHorizon");
   gSkyGround = glGetUniformLocation(skyProgram_, "uGround");
   glGenVertexArrays(1, &skyVao_);
 
-  for (const std::string& name : MeshBuilder::Names()) {
-    MeshData d = MeshBuilder::Build(name);
+  std::vector<std::pair<std::string, int>> variants;
+  for (const std::string& name : MeshBuilder::Names()) variants.push_back({name, 0});
+  for (int cuts : {1, 4, 16}) {
+    variants.push_back({"box", cuts});
+    variants.push_back({"wedge", cuts});
+  }
+  for (const auto& [name, cuts] : variants) {
+    MeshData d = MeshBuilder::Build(name, cuts);
     Mesh m;
     glGenVertexArrays(1, &m.vao);
     glBindVertexArray(m.vao);
@@ -200,7 +217,9 @@ bool GlRenderer::Init(std::string* error) {
       glVertexAttribDivisor(a, 1);
     }
     m.indexCount = static_cast<int>(d.indices.size());
-    meshIndex_[name] = static_cast<int>(meshes_.size());
+    const int index = static_cast<int>(meshes_.size());
+    if (cuts == 0) meshIndex_[name] = index;
+    else (name == "box" ? boxCuts_ : wedgeCuts_)[cuts == 1 ? 0 : cuts == 4 ? 1 : 2] = index;
     meshes_.push_back(m);
   }
   glBindVertexArray(0);
@@ -228,8 +247,15 @@ void GlRenderer::Collect(World& world) {
     if (it == meshIndex_.end()) continue;  // unknown meshes draw nothing rather than a wrong shape
     const Mat4& w = r->transform().localToWorldMatrix();
     Mat4 model = glm::scale(glm::translate(w, r->offset), r->size);
-    items_.push_back({it->second, ModeOf(r->material), 1u << (r->gameObject()->layer & 31), model, r->color,
-                      Vec3(model[3])});
+    int mesh = it->second;
+    if (r->mesh == "box" || r->mesh == "wedge") {
+      // About one cut per 2 units of the world length along z.
+      const float zLen = std::fabs(model[0].z) + std::fabs(model[1].z) + std::fabs(model[2].z);
+      const int level = zLen <= 3.0f ? 0 : zLen <= 12.0f ? 1 : 2;
+      mesh = (r->mesh == "box" ? boxCuts_ : wedgeCuts_)[level];
+    }
+    items_.push_back({mesh, ModeOf(r->material), 1u << (r->gameObject()->layer & 31), model, r->color,
+                      Vec3(model[3]), glm::determinant(glm::mat3(model)) < 0.0f});
   }
 }
 
@@ -343,7 +369,10 @@ void GlRenderer::DrawCamera(const Camera& cam, int width, int height, const Envi
       return da > db;
     }
     if (a->mode != b->mode) return a->mode < b->mode;
-    return a->mesh < b->mesh;
+    if (a->mesh != b->mesh) return a->mesh < b->mesh;
+    if (a->mirrored != b->mirrored) return b->mirrored;
+    // Near first inside a batch, so hidden pixels fail the depth test early.
+    return glm::dot(a->centre - camPos, a->centre - camPos) < glm::dot(b->centre - camPos, b->centre - camPos);
   });
   if (order_.empty()) return;
   instances_.resize(order_.size());
@@ -357,19 +386,28 @@ void GlRenderer::DrawCamera(const Camera& cam, int width, int height, const Envi
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)), instances_.data(),
                GL_STREAM_DRAW);
 
-  glUseProgram(meshProgram_);
-  glUniformMatrix4fv(gU.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-  glUniform3fv(gU.camPos, 1, glm::value_ptr(camPos));
-  glUniform3fv(gU.camAhead, 1, glm::value_ptr(ahead));
+  // Meshes wind their triangles round the outward normal; the z flip of the
+  // view turns that clockwise on screen.
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);
   const Vec4 b = bend ? Vec4(bend->horizontalBend, bend->verticalBend, bend->horizontalBias, bend->verticalBias)
                       : Vec4(0.0f);
-  glUniform4fv(gU.bend, 1, glm::value_ptr(b));
   const Vec3 toSun = -glm::normalize(env.sunDirection + Vec3(1e-6f));
-  glUniform3fv(gU.sunDir, 1, glm::value_ptr(toSun));
-  glUniform3fv(gU.sunColor, 1, glm::value_ptr(Vec3(env.sunColor)));
-  glUniform3fv(gU.ambient, 1, glm::value_ptr(Vec3(env.ambientColor)));
-  glUniform3fv(gU.fogColor, 1, glm::value_ptr(Vec3(env.fogColor)));
-  glUniform2f(gU.fog, env.fog ? env.fogStart : 0.0f, env.fog ? env.fogEnd : 0.0f);
+  // The frame's uniforms go to each material's program when it is first used.
+  auto useMode = [&](int mode) {
+    const MeshUniforms& u = gU[mode];
+    glUseProgram(meshPrograms_[mode]);
+    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3fv(u.camPos, 1, glm::value_ptr(camPos));
+    glUniform3fv(u.camAhead, 1, glm::value_ptr(ahead));
+    glUniform4fv(u.bend, 1, glm::value_ptr(b));
+    glUniform3fv(u.sunDir, 1, glm::value_ptr(toSun));
+    glUniform3fv(u.sunColor, 1, glm::value_ptr(Vec3(env.sunColor)));
+    glUniform3fv(u.ambient, 1, glm::value_ptr(Vec3(env.ambientColor)));
+    glUniform3fv(u.fogColor, 1, glm::value_ptr(Vec3(env.fogColor)));
+    glUniform2f(u.fog, env.fog ? env.fogStart : 0.0f, env.fog ? env.fogEnd : 0.0f);
+  };
 
   int curMode = -1, curMesh = -1;
   size_t i = 0;
@@ -377,10 +415,13 @@ void GlRenderer::DrawCamera(const Camera& cam, int width, int height, const Envi
     const Item* first = order_[i];
     size_t j = i + 1;
     // A run of equal (mode, mesh) is one instanced draw.
-    while (j < order_.size() && order_[j]->mode == first->mode && order_[j]->mesh == first->mesh) ++j;
+    while (j < order_.size() && order_[j]->mode == first->mode && order_[j]->mesh == first->mesh &&
+           order_[j]->mirrored == first->mirrored)
+      ++j;
+    glFrontFace(first->mirrored ? GL_CCW : GL_CW);
     if (first->mode != curMode) {
       curMode = first->mode;
-      glUniform1i(gU.mode, curMode);
+      useMode(curMode);
       if (Blended(curMode)) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -413,6 +454,7 @@ void GlRenderer::DrawCamera(const Camera& cam, int width, int height, const Envi
     i = j;
   }
   glBindVertexArray(0);
+  glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   glDisable(GL_POLYGON_OFFSET_FILL);
   glDepthMask(GL_TRUE);

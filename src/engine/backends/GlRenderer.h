@@ -55,6 +55,7 @@ class GlRenderer {
     Mat4 model;
     Color color;
     Vec3 centre;
+    bool mirrored;  // a negative scale turns the winding round
   };
   struct Instance {
     float m[16];
@@ -64,11 +65,15 @@ class GlRenderer {
   void DrawCamera(const Camera& cam, int width, int height, const Environment& env, const CurvedWorld* bend);
   Target& TargetFor(const Camera& cam);
 
-  unsigned meshProgram_ = 0, skyProgram_ = 0, skyVao_ = 0;
+  unsigned meshPrograms_[5] = {0, 0, 0, 0, 0};  // one per material
+  unsigned skyProgram_ = 0, skyVao_ = 0;
   std::vector<unsigned> instanceBuffers_;  // a ring, so a buffer still read by the GPU is not rewritten
   size_t ringIndex_ = 0;
   std::vector<Mesh> meshes_;
   std::map<std::string, int> meshIndex_;
+  // Boxes and wedges in three cuts along z (1, 4, 16): short ones need no
+  // cuts, long ones many, for the bend to curve them.
+  int boxCuts_[3] = {-1, -1, -1}, wedgeCuts_[3] = {-1, -1, -1};
   std::map<std::string, Target> targets_;
   std::vector<Item> items_;
   std::vector<const Item*> order_;

@@ -379,7 +379,6 @@ TextLayout TextShaper::Layout(const std::string& utf8, const TextStyle& style) {
   }
   layout.width = 0;
   for (int w : lineWidths) layout.width = std::max(layout.width, w);
-  if (style.wrapWidth > 0 && style.align != 0) layout.width = std::max(layout.width, style.wrapWidth);
   for (ShapedRun& r : layout.runs) {
     const int free = layout.width - lineWidths[static_cast<size_t>(r.line)];
     r.x += style.align == 1 ? free / 2 : style.align == 2 ? free : 0;

@@ -28,7 +28,7 @@ void main() {
 
 // Fill: x mode (0 none, 1 horizontal, 2 vertical, 3 radial), y amount,
 // z origin, w clockwise (1) or not (0).
-const char* kUiFs = R"(#version 300 es
+const char* kUiFs = R"(
 precision mediump float;
 in vec2 vUv;
 in vec2 vLocal;
@@ -37,6 +37,7 @@ uniform vec4 uColor;
 uniform vec4 uFill;
 out vec4 fragColor;
 void main() {
+#if FILL
   int mode = int(uFill.x + 0.5);
   int origin = int(uFill.z + 0.5);
   if (mode == 1) {
@@ -53,18 +54,20 @@ void main() {
     float t = fract(a / 6.2831853 + 1.0);
     if (t > uFill.y || uFill.y <= 0.0) discard;
   }
+#endif
   fragColor = texture(uTex, vUv) * uColor;
 }
 )";
 
-unsigned MakeTexture(int w, int h, const uint8_t* rgba) {
+// Labels are drawn pixel for pixel: nearest sampling is exact and cheaper.
+unsigned MakeTexture(int w, int h, const uint8_t* rgba, bool nearest = false) {
   GLuint t = 0;
   glGenTextures(1, &t);
   glBindTexture(GL_TEXTURE_2D, t);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   return t;
@@ -90,18 +93,26 @@ UiRenderer::~UiRenderer() {
   for (auto& [_, s] : sprites_) glDeleteTextures(1, &s.texture);
   glDeleteTextures(1, &white_);
   glDeleteVertexArrays(1, &vao_);
-  glDeleteProgram(program_);
+  glDeleteProgram(programs_[0]);
+  glDeleteProgram(programs_[1]);
 }
 
 bool UiRenderer::Init(std::string* error) {
   if (!shaper_.Init(error)) return false;
-  program_ = gl::Program(kUiVs, kUiFs, error);
-  if (!program_) return false;
-  uRect_ = glGetUniformLocation(program_, "uRect");
-  uUv_ = glGetUniformLocation(program_, "uUv");
-  uColor_ = glGetUniformLocation(program_, "uColor");
-  uFill_ = glGetUniformLocation(program_, "uFill");
-  uTex_ = glGetUniformLocation(program_, "uTex");
+  // Two builds of one shader: with the fill cut-off for filled images, and
+  // without for everything else (llvmpipe runs both sides of a branch).
+  const std::string plain = std::string("#version 300 es\n#define FILL 0\n") + kUiFs;
+  const std::string fill = std::string("#version 300 es\n#define FILL 1\n") + kUiFs;
+  programs_[0] = gl::Program(kUiVs, plain.c_str(), error);
+  programs_[1] = gl::Program(kUiVs, fill.c_str(), error);
+  if (!programs_[0] || !programs_[1]) return false;
+  for (int i = 0; i < 2; ++i) {
+    const GLuint p = programs_[i];
+    u_[i] = {glGetUniformLocation(p, "uRect"), glGetUniformLocation(p, "uUv"), glGetUniformLocation(p, "uColor"),
+             glGetUniformLocation(p, "uFill")};
+    glUseProgram(p);
+    glUniform1i(glGetUniformLocation(p, "uTex"), 0);
+  }
   glGenVertexArrays(1, &vao_);
   const uint8_t white[4] = {255, 255, 255, 255};
   white_ = MakeTexture(1, 1, white);
@@ -163,11 +174,18 @@ unsigned UiRenderer::SpriteTexture(const std::string& name) {
 void UiRenderer::DrawQuad(const UiNode& node, const UiRect& r, Color color, unsigned texture, int fillMode,
                           float fill, int fillOrigin, bool clockwise, int width, int height) {
   (void)node;
+  const int want = fillMode ? 1 : 0;
+  if (want != current_) {
+    current_ = want;
+    glUseProgram(programs_[want]);
+  }
+  const Uniforms& u = u_[want];
+  glUniform4fv(u.uv, 1, uv_);
   const float x0 = r.min.x / width * 2.0f - 1.0f, y0 = r.min.y / height * 2.0f - 1.0f;
   const float x1 = (r.min.x + r.size.x) / width * 2.0f - 1.0f, y1 = (r.min.y + r.size.y) / height * 2.0f - 1.0f;
-  glUniform4f(uRect_, x0, y0, x1, y1);
-  glUniform4f(uColor_, color.x, color.y, color.z, color.w);
-  glUniform4f(uFill_, static_cast<float>(fillMode), fill, static_cast<float>(fillOrigin), clockwise ? 1.0f : 0.0f);
+  glUniform4f(u.rect, x0, y0, x1, y1);
+  glUniform4f(u.color, color.x, color.y, color.z, color.w);
+  if (want) glUniform4f(u.fill, static_cast<float>(fillMode), fill, static_cast<float>(fillOrigin), clockwise ? 1.0f : 0.0f);
   glBindTexture(GL_TEXTURE_2D, texture);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
@@ -179,8 +197,8 @@ void UiRenderer::DrawImage(const UiNode& node, const Image& image, int width, in
   if (image.type == ImageType::Filled)
     mode = image.fillMethod == FillMethod::Horizontal ? 1 : image.fillMethod == FillMethod::Vertical ? 2 : 3;
   if (mode && image.VisibleFill() <= 0.0f) return;
-  glUniform4f(uUv_, 0.0f, 1.0f, 1.0f, 0.0f);  // pictures are stored top row first
-  if (image.sprite.rfind("rt:", 0) == 0) glUniform4f(uUv_, 0.0f, 0.0f, 1.0f, 1.0f);  // GL targets are bottom-up
+  SetUv(0.0f, 1.0f, 1.0f, 0.0f);  // pictures are stored top row first
+  if (image.sprite.rfind("rt:", 0) == 0) SetUv(0.0f, 0.0f, 1.0f, 1.0f);  // GL targets are bottom-up
   UiRect r = node.rect;
   const unsigned tex = SpriteTexture(image.sprite);
   if (image.preserveAspect && tex != white_) {
@@ -244,7 +262,7 @@ void UiRenderer::DrawText(const UiNode& node, const Text& text, int width, int h
     }
     // A new texture rather than re-uploading one the GPU may still read.
     if (l.texture) glDeleteTextures(1, &l.texture);
-    l.texture = bmp.width > 0 ? MakeTexture(bmp.width, bmp.height, bmp.rgba.data()) : 0;
+    l.texture = bmp.width > 0 ? MakeTexture(bmp.width, bmp.height, bmp.rgba.data(), true) : 0;
     l.width = bmp.width;
     l.height = bmp.height;
     l.text = text.text;
@@ -268,8 +286,8 @@ void UiRenderer::DrawText(const UiNode& node, const Text& text, int width, int h
   q.min.x = ha == 0 ? r.min.x : ha == 1 ? r.min.x + (r.size.x - q.size.x) * 0.5f : r.min.x + r.size.x - q.size.x;
   q.min.y = va == 0 ? r.min.y + r.size.y - q.size.y : va == 1 ? r.min.y + (r.size.y - q.size.y) * 0.5f : r.min.y;
   q.min = glm::floor(q.min + 0.5f);  // whole pixels keep glyphs sharp
-  glUniform4f(uUv_, 0.0f, 1.0f, 1.0f, 0.0f);
-  // The label keeps its own colours (rich text); only the tint's share multiplies.
+  SetUv(0.0f, 1.0f, 1.0f, 0.0f);
+  // The label keeps its own colours (rich text); the tint multiplies them.
   DrawQuad(node, q, text.tint, l.texture, 0, 1.0f, 0, true, width, height);
 }
 
@@ -284,8 +302,7 @@ void UiRenderer::Render(World& world, int width, int height, RenderStats& stats)
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glEnable(GL_SCISSOR_TEST);
-  glUseProgram(program_);
-  glUniform1i(uTex_, 0);
+  current_ = -1;
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(vao_);
   for (Canvas* canvas : canvases) {

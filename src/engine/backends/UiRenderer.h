@@ -75,8 +75,15 @@ class UiRenderer {
   unsigned SpriteTexture(const std::string& name);
 
   TextShaper shaper_;
-  unsigned program_ = 0, vao_ = 0, white_ = 0;
-  int uRect_ = -1, uUv_ = -1, uColor_ = -1, uFill_ = -1, uTex_ = -1, uFlipV_ = -1;
+  struct Uniforms {
+    int rect = -1, uv = -1, color = -1, fill = -1;
+  };
+  void SetUv(float u0, float v0, float u1, float v1) { uv_[0] = u0, uv_[1] = v0, uv_[2] = u1, uv_[3] = v1; }
+  unsigned programs_[2] = {0, 0};  // plain, with fill
+  Uniforms u_[2];
+  int current_ = -1;
+  float uv_[4] = {0.0f, 1.0f, 1.0f, 0.0f};
+  unsigned vao_ = 0, white_ = 0;
   std::map<const Text*, Label> labels_;
   std::map<std::string, Sprite> sprites_;
   const GlRenderer* rtSource_ = nullptr;

@@ -1,6 +1,7 @@
 #include "engine/render/MeshData.h"
 
 #include <cmath>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -21,9 +22,8 @@ void Grid(MeshData& m, Vec3 o, Vec3 u, Vec3 v, int nu, int nv, Vec3 normal) {
     }
 }
 
-MeshData Box() {
+MeshData Box(int nz) {
   MeshData m;
-  const int nz = MeshBuilder::kBoxCutsZ;
   const float h = 0.5f;
   Grid(m, {-h, h, -h}, {1, 0, 0}, {0, 0, 1}, 1, nz, {0, 1, 0});    // top
   Grid(m, {-h, -h, -h}, {1, 0, 0}, {0, 0, 1}, 1, nz, {0, -1, 0});  // bottom
@@ -35,9 +35,8 @@ MeshData Box() {
 }
 
 // A ramp: full height at +z, nothing at -z; its slope faces -z and up.
-MeshData Wedge() {
+MeshData Wedge(int nz) {
   MeshData m;
-  const int nz = MeshBuilder::kBoxCutsZ;
   const float h = 0.5f;
   const Vec3 slopeN = glm::normalize(Vec3{0.0f, 1.0f, -1.0f});
   Grid(m, {-h, -h, -h}, {1, 0, 0}, {0, 1, 1}, 1, nz, slopeN);
@@ -131,17 +130,34 @@ const std::vector<std::string>& MeshBuilder::Names() {
   return n;
 }
 
-MeshData MeshBuilder::Build(const std::string& name) {
-  if (name == "box") return Box();
-  if (name == "wedge") return Wedge();
+namespace {
+// Winds every triangle the same way round its outward normal, so the
+// renderer can skip faces turned away from the camera.
+MeshData Outward(MeshData m) {
+  for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+    const MeshVertex& a = m.vertices[m.indices[t]];
+    const MeshVertex& b = m.vertices[m.indices[t + 1]];
+    const MeshVertex& c = m.vertices[m.indices[t + 2]];
+    const Vec3 face = glm::cross(b.position - a.position, c.position - a.position);
+    if (glm::dot(face, a.normal + b.normal + c.normal) < 0.0f) std::swap(m.indices[t + 1], m.indices[t + 2]);
+  }
+  return m;
+}
+
+MeshData Shape(const std::string& name, int cuts) {
+  if (name == "box") return Box(cuts > 0 ? cuts : MeshBuilder::kBoxCutsZ);
+  if (name == "wedge") return Wedge(cuts > 0 ? cuts : MeshBuilder::kBoxCutsZ);
   if (name == "cylinder") return Cylinder();
   if (name == "sphere") return Round(false);
   if (name == "capsule") return Round(true);
   if (name == "disc") return Disc();
   MeshData m;
-  if (name == "plane") Grid(m, {-0.5f, 0, -0.5f}, {1, 0, 0}, {0, 0, 1}, 2, kPlaneCutsZ, {0, 1, 0});
+  if (name == "plane") Grid(m, {-0.5f, 0, -0.5f}, {1, 0, 0}, {0, 0, 1}, 2, cuts > 0 ? cuts : MeshBuilder::kPlaneCutsZ, {0, 1, 0});
   if (name == "quad") Grid(m, {-0.5f, -0.5f, 0}, {1, 0, 0}, {0, 1, 0}, 1, 1, {0, 0, -1});
   return m;
 }
+}  // namespace
+
+MeshData MeshBuilder::Build(const std::string& name, int cutsZ) { return Outward(Shape(name, cutsZ)); }
 
 }  // namespace engine

@@ -25,8 +25,9 @@ class MeshBuilder {
  public:
   // The names Build knows: box, wedge, cylinder, sphere, capsule, plane, quad, disc.
   static const std::vector<std::string>& Names();
-  // The named mesh; empty data for an unknown name.
-  static MeshData Build(const std::string& name);
+  // The named mesh; empty data for an unknown name. `cutsZ` > 0 overrides
+  // the cuts along z of boxes, wedges and planes.
+  static MeshData Build(const std::string& name, int cutsZ = 0);
   // Cuts along z used for boxes, wedges and planes: enough that a 20-unit
   // car or a 100-unit road piece bends smoothly.
   static constexpr int kBoxCutsZ = 8;
