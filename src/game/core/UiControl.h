@@ -1,0 +1,34 @@
+#pragma once
+// Small helpers the game's screens share: labels, pictures and the "Tri..."
+// triggers of panels and dialogs.
+//
+// A trigger goes to the object's animator; without one, to the first
+// component that registered a routine of that name (the camera's menu
+// moves). Without one, "TriOpen" simply shows the object and "TriClose"
+// hides it, which is what the dialogs' open and close animations end in.
+#include <string>
+
+#include "engine/core/GameObject.h"
+
+namespace UiControl {
+
+// Writes a label's text; objects without a Text are skipped.
+void SetText(engine::GameObject* label, const std::string& text);
+// The label's text, or "" when there is none.
+std::string GetText(const engine::GameObject* label);
+// Sets the picture of an image object; objects without an Image are skipped.
+void SetPicture(engine::GameObject* image, const std::string& picture);
+// Shows or hides an image's picture (the object stays active).
+void ShowPicture(engine::GameObject* image, bool shown);
+// Fires a named trigger on the object (see above). False when nothing took it.
+bool FireTrigger(engine::GameObject* object, const std::string& trigger);
+// Dialog pattern: activate, then "TriOpen"; close with "TriClose".
+void OpenBox(engine::GameObject* box);
+void CloseBox(engine::GameObject* box);
+// Active in the hierarchy (an empty reference counts as not shown).
+bool IsShown(const engine::GameObject* object);
+void SetActive(engine::GameObject* object, bool on);
+// Destroys every child of the object at the end of the frame.
+void DestroyChildren(engine::GameObject* parent);
+
+}  // namespace UiControl
