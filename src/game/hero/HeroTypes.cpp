@@ -1,0 +1,38 @@
+#include "game/hero/HeroTypes.h"
+
+#include "engine/core/TypeInfo.h"
+#include "game/hero/HeroController.h"
+
+const std::vector<std::string>* engine::EnumNames<StatusHero>::Get() {
+  static const std::vector<std::string> names = {"idle", "run",   "jump",  "down",  "left",
+                                                 "right", "fall", "fallA", "fallB", "fallC"};
+  return &names;
+}
+
+const std::vector<std::string>* engine::EnumNames<TypeCollider>::Get() {
+  static const std::vector<std::string> names = {"top", "bottom", "right", "left", "front", "slower"};
+  return &names;
+}
+
+const std::vector<std::string>* engine::EnumNames<TypeAniRun>::Get() {
+  static const std::vector<std::string> names = {
+      "none",           "idleMenu",          "runNormal",          "runMagnet",
+      "runSkis",        "runSkisMagnet",     "runRocket",          "runRocketMagnet",
+      "runCable",       "runCableMagnet",    "runJumper",          "runBonus",
+      "jumpNormal",     "jumpPower",         "jumpMagnet",         "jumpMagnetPower",
+      "jumpSkis",       "jumpSkisPower",     "jumpSkisMagnet",     "jumpSkisMagnetPower",
+      "fallNormal",     "fallMagnet",        "fallSkis",           "fallSkisMagnet",
+      "fallRocket",     "fallCable",         "fallJumper",         "moveNormalLeft",
+      "moveMagnetLeft", "moveSkisLeft",      "moveSkisMagnetLeft", "moveRocketLeft",
+      "moveRocketMagnetLeft", "moveCableLeft", "moveCableMagnetLeft", "moveNormalRight",
+      "moveMagnetRight", "moveSkisRight",    "moveSkisMagnetRight", "moveRocketRight",
+      "moveRocketMagnetRight", "moveCableRight", "moveCableMagnetRight", "downNormal",
+      "downMagnet",     "downSkis",          "downSkisMagnet",     "callSkis",
+      "balloonUp",      "balloonDown",       "balloonDriver",      "seeSideLeft",
+      "seeSideRight",   "wallLeftSkis",      "wallRightSkis",      "wallLeftSkisMagnet",
+      "wallRightSkisMagnet", "dieFront",     "dieBack",            "dieBackScene",
+      "dieCatch"};
+  return &names;
+}
+
+void RegisterHeroTypes() { engine::TypeRegistry::Register<HeroController>(); }

@@ -1,0 +1,3 @@
+#pragma once
+// Makes the hero's component types creatable from data files by name.
+void RegisterHeroTypes();
