@@ -1,5 +1,6 @@
 // The world renderer, drawn offscreen at 320x240 and read back.
 #include "GlFixture.h"
+#include "engine/anim/ParticleEmitter.h"
 
 namespace {
 
@@ -126,4 +127,17 @@ TEST_F(GlTest, EqualMeshAndMaterialDrawAsOneInstancedBatch) {
   EXPECT_EQ(s.instances, 100);
   // Sky, one draw for the 50 boxes, one for the 50 spheres.
   EXPECT_EQ(s.drawCalls, 3);
+}
+
+TEST_F(GlTest, ParticlesDrawAsSoftCameraFacingDots) {
+  Load(Scene(R"({"name": "Sparks", "position": [0, 0, 5], "components": [{"type": "ParticleEmitter", "startSize": 1.5, "startColor": [1, 0, 0, 1], "speed": [0, 0]}]})"));
+  auto* e = world.Find("Sparks")->GetComponent<engine::ParticleEmitter>();
+  ASSERT_NE(e, nullptr);
+  Draw();
+  EXPECT_FALSE(IsRed(At(kW / 2, kH / 2)));
+  e->Emit(1);
+  Draw();
+  EXPECT_TRUE(IsRed(At(kW / 2, kH / 2)));
+  // Soft towards the rim: the corner of the quad stays background.
+  EXPECT_FALSE(IsRed(At(kW / 2 + 40, kH / 2 + 40)));
 }

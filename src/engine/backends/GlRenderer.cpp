@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/anim/ParticleEmitter.h"
 #include "engine/backends/GlUtil.h"
 #include "engine/render/MeshData.h"
 
@@ -97,6 +98,51 @@ void main() {
 }
 )";
 
+// Particles: camera-facing quads around each centre, bent like the world,
+// a soft dot fading with the fog.
+const char* kParticleVs = R"(#version 300 es
+layout(location = 0) in vec4 aCentre;  // xyz, size
+layout(location = 1) in vec4 aColor;
+uniform mat4 uViewProj;
+uniform vec3 uCamPos;
+uniform vec3 uCamAhead;
+uniform vec3 uCamRight;
+uniform vec3 uCamUp;
+uniform vec4 uBend;
+out vec4 vColor;
+out vec2 vCorner;
+out float vDist;
+void main() {
+  vec2 c = vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1)) - 0.5;
+  vec3 p = aCentre.xyz;
+  vec3 rel = p - uCamPos;
+  float ahead = dot(rel, uCamAhead);
+  float dx = max(ahead - uBend.z, 0.0);
+  float dy = max(ahead - uBend.w, 0.0);
+  p += vec3(uCamAhead.z, 0.0, -uCamAhead.x) * (uBend.x * dx * dx * 0.001);
+  p.y += uBend.y * dy * dy * 0.001;
+  p += (uCamRight * c.x + uCamUp * c.y) * aCentre.w;
+  vColor = aColor;
+  vCorner = c * 2.0;
+  vDist = length(rel);
+  gl_Position = uViewProj * vec4(p, 1.0);
+}
+)";
+
+const char* kParticleFs = R"(#version 300 es
+precision mediump float;
+in vec4 vColor;
+in vec2 vCorner;
+in float vDist;
+uniform vec2 uFog;
+out vec4 fragColor;
+void main() {
+  float a = vColor.a * (1.0 - smoothstep(0.3, 1.0, length(vCorner)));
+  if (uFog.y > uFog.x) a *= 1.0 - clamp((vDist - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+  fragColor = vec4(vColor.rgb, a);
+}
+)";
+
 // One triangle over the whole screen; the colour follows the view ray's height.
 const char* kSkyVs = R"(#version 300 es
 out vec2 vNdc;
@@ -131,6 +177,11 @@ struct MeshUniforms {
 constexpr int kModes = 5;
 MeshUniforms gU[kModes];
 GLint gSkyInv, gSkyTop, gSkyHorizon, gSkyGround;
+struct ParticleUniforms {
+  GLint viewProj, camPos, camAhead, camRight, camUp, bend, fog;
+};
+ParticleUniforms gP;
+std::vector<ParticleEmitter*> gEmitters;
 
 void Gather(GameObject* o, std::vector<MeshRenderer*>& meshes, std::vector<Camera*>& cams, Environment*& env,
             CurvedWorld*& bend) {
@@ -138,6 +189,7 @@ void Gather(GameObject* o, std::vector<MeshRenderer*>& meshes, std::vector<Camer
   for (Component* c : o->Components()) {
     if (!c->enabled()) continue;
     if (auto* m = dynamic_cast<MeshRenderer*>(c)) meshes.push_back(m);
+    else if (auto* pe = dynamic_cast<ParticleEmitter*>(c)) gEmitters.push_back(pe);
     else if (auto* cam = dynamic_cast<Camera*>(c)) cams.push_back(cam);
     else if (auto* e = dynamic_cast<Environment*>(c)) { if (!env) env = e; }
     else if (auto* b = dynamic_cast<CurvedWorld*>(c)) { if (!bend) bend = b; }
@@ -168,6 +220,9 @@ GlRenderer::~GlRenderer() {
   glDeleteBuffers(static_cast<GLsizei>(instanceBuffers_.size()), instanceBuffers_.data());
   glDeleteVertexArrays(1, &skyVao_);
   for (unsigned p : meshPrograms_) glDeleteProgram(p);
+  glDeleteProgram(particleProgram_);
+  glDeleteVertexArrays(1, &particleVao_);
+  glDeleteBuffers(1, &particleBuffer_);
   glDeleteProgram(skyProgram_);
 }
 
@@ -182,6 +237,24 @@ bool GlRenderer::Init(std::string* error) {
   }
   skyProgram_ = gl::Program(kSkyVs, kSkyFs, error);
   if (!skyProgram_) return false;
+  particleProgram_ = gl::Program(kParticleVs, kParticleFs, error);
+  if (!particleProgram_) return false;
+  {
+    auto U = [&](const char* n) { return glGetUniformLocation(particleProgram_, n); };
+    gP = {U("uViewProj"), U("uCamPos"), U("uCamAhead"), U("uCamRight"), U("uCamUp"), U("uBend"), U("uFog")};
+  }
+  glGenVertexArrays(1, &particleVao_);
+  glGenBuffers(1, &particleBuffer_);
+  glBindVertexArray(particleVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, particleBuffer_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance), nullptr);
+  glVertexAttribDivisor(0, 1);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
+                        reinterpret_cast<void*>(offsetof(ParticleInstance, color)));
+  glVertexAttribDivisor(1, 1);
+  glBindVertexArray(0);
   gSkyInv = glGetUniformLocation(skyProgram_, "uInvViewProj");
   gSkyTop = glGetUniformLocation(skyProgram_, "uTop");
   gSkyHorizon = glGetUniformLocation(skyProgram_, "uHorizon");
@@ -236,6 +309,7 @@ bool GlRenderer::Init(std::string* error) {
 
 void GlRenderer::Collect(World& world) {
   gMeshScratch.clear();
+  gEmitters.clear();
   cameras_.clear();
   gEnv = nullptr;
   gBend = nullptr;
@@ -257,6 +331,12 @@ void GlRenderer::Collect(World& world) {
     items_.push_back({mesh, ModeOf(r->material), 1u << (r->gameObject()->layer & 31), model, r->color,
                       Vec3(model[3]), glm::determinant(glm::mat3(model)) < 0.0f});
   }
+  particles_.clear();
+  for (ParticleEmitter* e : gEmitters)
+    for (const Particle& p : e->Particles()) {
+      const Vec3 w = e->WorldPosition(p);
+      particles_.push_back({{w.x, w.y, w.z, p.size}, {p.color.x, p.color.y, p.color.z, p.color.w}});
+    }
 }
 
 GlRenderer::Target& GlRenderer::TargetFor(const Camera& cam) {
@@ -355,6 +435,8 @@ void GlRenderer::DrawCamera(const Camera& cam, int width, int height, const Envi
     ++stats_.drawCalls;
   }
 
+  const Vec4 b = bend ? Vec4(bend->horizontalBend, bend->verticalBend, bend->horizontalBias, bend->verticalBias)
+                      : Vec4(0.0f);
   // Order: opaque by (mode, mesh), then blended far to near.
   order_.clear();
   const uint32_t mask = static_cast<uint32_t>(cam.cullingMask);
@@ -374,7 +456,10 @@ void GlRenderer::DrawCamera(const Camera& cam, int width, int height, const Envi
     // Near first inside a batch, so hidden pixels fail the depth test early.
     return glm::dot(a->centre - camPos, a->centre - camPos) < glm::dot(b->centre - camPos, b->centre - camPos);
   });
-  if (order_.empty()) return;
+  if (order_.empty()) {
+    DrawParticles(viewProj, camPos, camRot, ahead, b, env);
+    return;
+  }
   instances_.resize(order_.size());
   for (size_t i = 0; i < order_.size(); ++i) {
     std::memcpy(instances_[i].m, glm::value_ptr(order_[i]->model), sizeof(float) * 16);
@@ -391,8 +476,6 @@ void GlRenderer::DrawCamera(const Camera& cam, int width, int height, const Envi
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glFrontFace(GL_CW);
-  const Vec4 b = bend ? Vec4(bend->horizontalBend, bend->verticalBend, bend->horizontalBias, bend->verticalBias)
-                      : Vec4(0.0f);
   const Vec3 toSun = -glm::normalize(env.sunDirection + Vec3(1e-6f));
   // The frame's uniforms go to each material's program when it is first used.
   auto useMode = [&](int mode) {
@@ -457,6 +540,35 @@ void GlRenderer::DrawCamera(const Camera& cam, int width, int height, const Envi
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   glDisable(GL_POLYGON_OFFSET_FILL);
+  glDepthMask(GL_TRUE);
+  DrawParticles(viewProj, camPos, camRot, ahead, b, env);
+}
+
+void GlRenderer::DrawParticles(const Mat4& viewProj, const Vec3& camPos, const Quat& camRot, const Vec3& ahead,
+                               const Vec4& bend, const Environment& env) {
+  if (particles_.empty()) return;
+  // Each camera gets its own copy of the buffer contents: the data is the
+  // same, and reallocating keeps the GPU from waiting on the last draw.
+  glBindBuffer(GL_ARRAY_BUFFER, particleBuffer_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particles_.size() * sizeof(ParticleInstance)),
+               particles_.data(), GL_STREAM_DRAW);
+  glUseProgram(particleProgram_);
+  glUniformMatrix4fv(gP.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+  glUniform3fv(gP.camPos, 1, glm::value_ptr(camPos));
+  glUniform3fv(gP.camAhead, 1, glm::value_ptr(ahead));
+  glUniform3fv(gP.camRight, 1, glm::value_ptr(camRot * kVecRight));
+  glUniform3fv(gP.camUp, 1, glm::value_ptr(camRot * kVecUp));
+  glUniform4fv(gP.bend, 1, glm::value_ptr(bend));
+  glUniform2f(gP.fog, env.fog ? env.fogStart : 0.0f, env.fog ? env.fogEnd : 0.0f);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  glBindVertexArray(particleVao_);
+  glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(particles_.size()));
+  ++stats_.drawCalls;
+  stats_.instances += static_cast<int>(particles_.size());
+  glBindVertexArray(0);
+  glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
 }
 

@@ -61,12 +61,20 @@ class GlRenderer {
     float m[16];
     float c[4];
   };
+  struct ParticleInstance {
+    float centre[4];  // xyz, size
+    float color[4];
+  };
   void Collect(World& world);
   void DrawCamera(const Camera& cam, int width, int height, const Environment& env, const CurvedWorld* bend);
   Target& TargetFor(const Camera& cam);
+  void DrawParticles(const Mat4& viewProj, const Vec3& camPos, const Quat& camRot, const Vec3& ahead,
+                     const Vec4& bend, const Environment& env);
 
   unsigned meshPrograms_[5] = {0, 0, 0, 0, 0};  // one per material
   unsigned skyProgram_ = 0, skyVao_ = 0;
+  unsigned particleProgram_ = 0, particleVao_ = 0, particleBuffer_ = 0;
+  std::vector<ParticleInstance> particles_;
   std::vector<unsigned> instanceBuffers_;  // a ring, so a buffer still read by the GPU is not rewritten
   size_t ringIndex_ = 0;
   std::vector<Mesh> meshes_;
