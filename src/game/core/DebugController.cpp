@@ -33,7 +33,8 @@ void DebugController::OnUpdate() {
 
 void DebugController::ShowFPS() {
   if (!checkFPS || smoothed_ <= 0.0f) return;
-  lastFps_ = static_cast<int>(1.0f / smoothed_);
+  // Rounded: a steady 60 Hz must not read 59 through float error.
+  lastFps_ = static_cast<int>(std::lround(1.0f / smoothed_));
   shown_ += "\nFPS:" + std::to_string(lastFps_);
   Show();
 }
