@@ -10,9 +10,13 @@
 #include "content/DataLoader.h"
 #include "engine/EngineTypes.h"
 #include "engine/app/AppLoop.h"
+#include "engine/app/InputScript.h"
+#include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "game/GameApp.h"
 #include "game/core/LoadDataGame.h"
+#include "game/core/Modules.h"
 #include "game/core/ProfileReport.h"
 #include "platform/PlayerData.h"
 #include "platform/DataDir.h"
@@ -59,6 +63,10 @@ int main(int argc, char** argv) {
   app.add_option("--screenshot", screenshot, "Write the last frame to this PNG file, then exit");
   app.add_option("--size", size, "Window size WxH in pixels (default 480x800)");
   app.add_flag("--demo", demo, "Show the demo scene (also shown when there are no scenes)");
+  std::string inputsFile;
+  bool showFps = false;
+  app.add_option("--inputs", inputsFile, "Headless: timed input, one \"SECONDS COMMAND\" per line (tap, left, right, up, down, double, back)");
+  app.add_flag("--fps", showFps, "Show the frame rate and log lines on screen");
   CLI::App* profile = app.add_subcommand("profile", "Load the player profile as a start does, print it and exit");
   profile->add_option("--data-dir", dataDir, "The player's data folder (default: under $XDG_DATA_HOME)");
   CLI11_PARSE(app, argc, argv);
@@ -76,13 +84,21 @@ int main(int argc, char** argv) {
   engine::World world;
   // Routes pointer presses to buttons and touch areas, windowed or not.
   engine::UiSystem uiSystem(world);
-  const std::string scenes = contentDir + "/scenes";
-  const bool haveScenes = std::filesystem::is_directory(scenes) &&
-                          !content::DataLoader::ListJsonFiles(scenes).empty();
+  // The game: loading screen, then the home screen. The demo scene stays for
+  // looking at the renderer alone.
+  const bool haveGame = std::filesystem::exists(contentDir + "/main/" + GameApp::kFirstScene + ".json");
+  std::unique_ptr<platform::PlayerData> player;
+  std::unique_ptr<GameApp> game;
+  engine::InputScript script;
   try {
-    if (haveScenes && !demo) content::DataLoader(world).LoadFiles(content::DataLoader::ListJsonFiles(scenes));
-    else if (std::filesystem::exists(contentDir + "/demo/demo.json"))
+    if (!inputsFile.empty()) script = engine::InputScript::Parse(content::DataLoader::ReadFileText(inputsFile), inputsFile);
+    if (haveGame && !demo) {
+      player = std::make_unique<platform::PlayerData>(dataDir);
+      game = std::make_unique<GameApp>(world, GameApp::Options{contentDir, showFps});
+      game->Start();
+    } else if (std::filesystem::exists(contentDir + "/demo/demo.json")) {
       content::DataLoader(world).LoadFile(contentDir + "/demo/demo.json");
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "zembrick: %s\n", e.what());
     return 1;
@@ -118,6 +134,7 @@ int main(int argc, char** argv) {
   }
   if (window) {
     engine::AppLoop loop(world, *window);
+    if (game) loop.afterFrame = [&](engine::World&) { game->AfterFrame(); };
     r = loop.Run({frames, seconds});
     if (!window->screenshotOk()) return 1;
   } else
@@ -126,10 +143,21 @@ int main(int argc, char** argv) {
     if (!headless) engine::Log("zembrick: no window backend in this build; playing a headless run instead");
     if (seconds < 0 && frames < 0) seconds = 5.0;
     engine::HeadlessDriver driver;
+    engine::Screen::SetSize(width, height);
+    // Scripted input is due by the driver's clock: frame n starts at n / 60 s.
+    driver.onInput = [&](int64_t frame) { script.Feed(static_cast<double>(frame) / 60.0); };
     engine::AppLoop loop(world, driver);
+    if (game) loop.afterFrame = [&](engine::World&) { game->AfterFrame(); };
     r = loop.Run({frames, seconds});
   }
-  std::printf("{\"frames\": %lld, \"seconds\": %.3f, \"objects\": %zu}\n", static_cast<long long>(r.frames),
+  std::printf("{\"frames\": %lld, \"seconds\": %.3f, \"objects\": %zu", static_cast<long long>(r.frames),
               r.realSeconds, world.ObjectCount());
+  if (game) {
+    // What a player would see at the end: the screen, the game state, the hero's lane.
+    const engine::GameObject* hero = Modules::mainCharacter.Get();
+    std::printf(", \"scene\": \"%s\", \"statusGame\": %d, \"score\": %.1f, \"heroX\": %.2f", game->SceneName().c_str(),
+                static_cast<int>(Modules::statusGame), Modules::scorePlayer, hero ? hero->transform().position().x : 0.0f);
+  }
+  std::printf("}\n");
   return 0;
 }

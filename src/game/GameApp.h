@@ -1,0 +1,41 @@
+#pragma once
+// The game's start: registers the engine's and the game's types, binds the
+// hooks between subsystems, loads the data in dependency order (texts,
+// segments and terrain scenes, heroes, interface templates) and opens the
+// loading scene, which builds the pools and asks for the main scene. Scene
+// changes happen between frames (AfterFrame), so no pass sees half a scene.
+#include <string>
+
+#include "engine/core/World.h"
+
+class GameApp {
+ public:
+  struct Options {
+    std::string contentDir;
+    bool showFps = false;  // the frame-rate and log overlay
+  };
+
+  GameApp(engine::World& world, Options options);
+  ~GameApp();
+
+  // Loads everything and opens the first scene. Throws DataError (bad data)
+  // or UsageError (a binding that names an unknown routine).
+  void Start();
+  // Call after every frame: performs a requested scene change.
+  void AfterFrame();
+  // Loads a scene now (data/main/NAME.json), replacing the current one.
+  void LoadScene(const std::string& name);
+  // Requests a scene change for the end of the frame.
+  void RequestScene(const std::string& name) { pendingScene_ = name; }
+  const std::string& SceneName() const { return sceneName_; }
+
+  // The first scene opened by Start.
+  static constexpr const char* kFirstScene = "Loading";
+
+ private:
+  void BindHooks();
+  void LoadData();
+  engine::World& world_;
+  Options options_;
+  std::string sceneName_, pendingScene_;
+};

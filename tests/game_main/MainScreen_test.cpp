@@ -1,0 +1,186 @@
+// The main screen as a player meets it: loading screen, home screen, the
+// start of a run, swipes and keys moving the hero, the back key, and every
+// home button opening its page or dialog.
+#include "MainFixture.h"
+
+#include "engine/core/Input.h"
+#include "game/hero/HeroController.h"
+
+using engine::Key;
+using engine::Vec2;
+
+namespace {
+constexpr const char* kMenu = "MainGame/UI/UIMenu";
+constexpr const char* kPlay = "MainGame/UI/UIPlay";
+
+HeroController* Hero() {
+  engine::GameObject* h = Modules::mainCharacter.Get();
+  return h ? h->GetComponent<HeroController>() : nullptr;
+}
+}  // namespace
+
+TEST_F(MainGameTest, LoadingScreenThenHomeScreenWithItsCounters) {
+  game = std::make_unique<GameApp>(world, GameApp::Options{ZEM_SOURCE_CONTENT_DIR, false});
+  game->Start();
+  Frames(30);
+  EXPECT_EQ(game->SceneName(), "Loading");
+  EXPECT_EQ(TextAt("LoadingCanvas/TextLoading").rfind("Loading", 0), 0u);
+  // Part way through the build the bar shows part of the way.
+  bool partFilled = false;
+  for (int i = 0; i < 60 * 30 && game->SceneName() == "Loading"; ++i) {
+    Frame();
+    if (engine::GameObject* fill = world.Find("LoadingCanvas/Bar/Fill")) {
+      const float f = fill->GetComponent<engine::Image>()->fillAmount;
+      partFilled = partFilled || (f > 0.0f && f < 1.0f);
+    }
+  }
+  EXPECT_TRUE(partFilled);
+  ASSERT_EQ(game->SceneName(), "MainGame");
+  Frame();
+  EXPECT_EQ(Modules::statusGame, StatusGame::menu);
+  EXPECT_TRUE(Shown(kMenu));
+  EXPECT_FALSE(Shown(kPlay));
+  EXPECT_EQ(TextAt(std::string(kMenu) + "/TapToPlay/TextTapToPlay"), "Tap to play");
+  // A new player: the profile's starting balances.
+  EXPECT_EQ(TextAt(std::string(kMenu) + "/ButtonSkisMenu/TextTotalSkis"), std::to_string(Modules::totalSkis));
+  EXPECT_EQ(TextAt(std::string(kMenu) + "/ButtonKeyMenu/TextTotalKeys"), std::to_string(Modules::totalKey));
+  ASSERT_NE(Hero(), nullptr) << "no hero for code " << Modules::codeHeroUse;
+  EXPECT_NE(Page()->createEnemyLeft.Get(), nullptr);
+  EXPECT_NE(Page()->carPolice.Get(), nullptr);
+}
+
+TEST_F(MainGameTest, ATapStartsTheRunAndTheStartAnimationReachesPlay) {
+  StartToHome();
+  Tap(Centre());
+  EXPECT_FALSE(Shown(kMenu));
+  EXPECT_EQ(Modules::statusGame, StatusGame::menu);  // the camera swings round first
+  bool sawStart = false;
+  for (int i = 0; i < 600 && Modules::statusGame != StatusGame::play; ++i) {
+    Frame();
+    sawStart = sawStart || Modules::statusGame == StatusGame::start;
+    if (Modules::statusGame == StatusGame::start) {
+      EXPECT_FALSE(Shown(kPlay));
+    }
+  }
+  EXPECT_TRUE(sawStart);
+  ASSERT_EQ(Modules::statusGame, StatusGame::play);
+  EXPECT_FALSE(Page()->mesAniStart);
+  EXPECT_TRUE(Shown(kPlay));
+  EXPECT_EQ(TextAt(std::string(kPlay) + "/TextXPointPlay"), "x1");
+  EXPECT_EQ(TextAt(std::string(kPlay) + "/TextCoinPlay"), "0");
+  // The hero stands where it stood on the home screen.
+  ASSERT_NE(Hero(), nullptr);
+  EXPECT_NEAR(Hero()->transform().position().x, Page()->pointHeroTarget.x, 1e-3f);
+}
+
+TEST_F(MainGameTest, SwipesAndKeysMoveTheHeroAlike) {
+  StartToHome();
+  Modules::gameGuide = "NO";  // the guide would hold the first moves back
+  StartRun();
+  HeroController* hero = Hero();
+  ASSERT_NE(hero, nullptr);
+  const float lane = hero->moveLeftRight;
+  Swipe({200.0f, 0.0f});
+  Frames(60);
+  EXPECT_EQ(hero->numberLaneOld, 1);
+  EXPECT_NEAR(hero->transform().position().x, lane, 0.05f);
+  Key(Key::Left);
+  Frames(60);
+  EXPECT_EQ(hero->numberLaneOld, 0);
+  Key(Key::A);
+  Frames(60);
+  EXPECT_EQ(hero->numberLaneOld, -1);
+  EXPECT_NEAR(hero->transform().position().x, -lane, 0.05f);
+  Key(Key::Up);
+  Frame();
+  EXPECT_FALSE(hero->doneJumpHero);
+}
+
+TEST_F(MainGameTest, BackKeyPausesARunOnlyWhenNoDialogIsOpen) {
+  StartToHome();
+  StartRun();
+  const std::string pause = "Dialogs/MesPauseGame";
+  Frame(kNone, {}, Key::Escape);
+  EXPECT_TRUE(Shown(pause));
+  EXPECT_EQ(engine::Time::timeScale(), 0.0f);
+  // The pause dialog's close lets time run again.
+  TapOn(pause + "/Frame/ButtonClose");
+  EXPECT_FALSE(Shown(pause));
+  EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+
+  // With another dialog in front, the back key closes that one and no pause opens.
+  UiControl::OpenBox(world.Find("Dialogs/MesNotEnoughKey"));
+  Frame();
+  Frame(kNone, {}, Key::Escape);
+  EXPECT_FALSE(Shown(pause));
+  EXPECT_FALSE(Shown("Dialogs/MesNotEnoughKey"));
+  EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+}
+
+TEST_F(MainGameTest, EveryHomeButtonOpensItsPageOrDialogAndItCloses) {
+  StartToHome();
+  const std::string m = kMenu;
+  const struct {
+    std::string button, opens, close;
+  } cases[] = {
+      {m + "/ButtonRanking", "PageAchievement", "PageAchievement/ButtonHome"},
+      {m + "/ButtonHero", "PageHeroConstruct", "PageHeroConstruct/ButtonHome"},
+      {m + "/ButtonShop", "PageShopItem", "PageShopItem/ButtonHome"},
+      {m + "/ButtonOnline", "Dialogs/FindOpponentsBox", "Dialogs/FindOpponentsBox/Frame/ButtonClose"},
+      {m + "/ButtonSetting", "Dialogs/MesSetting", "Dialogs/MesSetting/Frame/ButtonClose"},
+      {m + "/ButtonSkisMenu", "Dialogs/GetSkisBox", "Dialogs/GetSkisBox/Frame/ButtonClose"},
+      {m + "/ButtonKeyMenu", "Dialogs/GetKeysBox", "Dialogs/GetKeysBox/Frame/ButtonClose"},
+      {m + "/ButtonMissions", "Dialogs/MissionsBox", "Dialogs/MissionsBox/Frame/ButtonClose"},
+      {m + "/ButtonChallenge", "Dialogs/ChallengeBox", "Dialogs/ChallengeBox/Frame/ButtonClose"},
+      {m + "/ButtonRate", "Dialogs/RateBox", "Dialogs/RateBox/Frame/ButtonClose"},
+      {m + "/ButtonShareFacebook", "Dialogs/ShareFBBox", "Dialogs/ShareFBBox/Frame/ButtonClose"},
+      {m + "/ButtonInviteFacebook", "Dialogs/InviteFBBox", "Dialogs/InviteFBBox/Frame/ButtonClose"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    TapOn(c.button);
+    EXPECT_TRUE(Shown(c.opens));
+    EXPECT_EQ(Modules::statusGame, StatusGame::menu) << "the tap must not reach tap-to-play";
+    TapOn(c.close);
+    EXPECT_FALSE(Shown(c.opens));
+    EXPECT_TRUE(Shown(kMenu));
+    EXPECT_EQ(Modules::statusGame, StatusGame::menu);
+  }
+  // The pages say what they are.
+  TapOn(m + "/ButtonShop");
+  EXPECT_EQ(TextAt("PageShopItem/Title"), "SHOP");
+  EXPECT_FALSE(Shown("MainGame"));
+}
+
+TEST_F(MainGameTest, BoosterButtonsShowWhatThePlayerHolds) {
+  StartToHome();
+  Modules::totalHeadStart = 0;
+  Modules::totalScoreBooster = 2;
+  StartRun();
+  engine::GameObject* holder = world.Find(std::string(kPlay) + "/ContainButtonBuy");
+  ASSERT_EQ(holder->transform().childCount(), 1);
+  engine::GameObject* b = holder->transform().GetChild(0)->gameObject();
+  EXPECT_EQ(b->transform().localPosition().y, 0.0f);
+  EXPECT_EQ(UiControl::GetText(Modules::GetChildObject(b, "Number")), "2");
+
+  // Both kinds: the head start first, the score booster above it.
+  Modules::totalHeadStart = 3;
+  Page()->ReCreateButtonItemBuys();
+  Frame();
+  ASSERT_EQ(holder->transform().childCount(), 2);
+  EXPECT_EQ(UiControl::GetText(Modules::GetChildObject(holder->transform().GetChild(0)->gameObject(), "Number")), "3");
+  EXPECT_EQ(holder->transform().GetChild(1)->localPosition().y, 120.0f);
+}
+
+TEST_F(MainGameTest, RatingDialogIsOfferedFromTheThirdLaunchUntilRated) {
+  data->Store().SetInt("SaveTotalUseGame", 2);  // this start is the third
+  StartToHome();
+  Frames(70);
+  EXPECT_TRUE(Shown("Dialogs/RateBox"));
+  TapOn("Dialogs/RateBox/Frame/ButtonClose");
+
+  Modules::clickRate = 1;  // rated: a later reset offers nothing
+  Page()->ResetGame();
+  Frames(70);
+  EXPECT_FALSE(Shown("Dialogs/RateBox"));
+}
