@@ -49,6 +49,10 @@ struct LoadedWorld {
 void BM_TerrainStreamTenMinutes(benchmark::State& state) {
   LoadedWorld w;
   // Through the loading screen as the game does it, until it asks for the main scene.
+  engine::GameObject* loading = w.world.CreateObject("LoadingScene");
+  loading->SetActive(false);
+  loading->AddComponent<LoadController>()->poolTerrains = w.world.Find("PoolTerrains");
+  loading->SetActive(true);
   bool mainScene = false;
   LoadController::hookLoadScene = [&](const std::string&) { mainScene = true; };
   int loadingFrames = 0;

@@ -132,3 +132,39 @@ TEST_F(DataLint, EverySegmentHasWallsBuildingsAndLanes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A careful player always has a way through: at every point of a segment at
+// least one lane is free of vehicles, counting a ramp (it leads onto a roof)
+// as a way and a vehicle that drives at the hero as filling its lane all the
+// way back to the segment's start. Low and high bars can be jumped or rolled.
+TEST_F(DataLint, EverySegmentLeavesALaneOpen) {
+  for (const auto& t : pool->listTypeTerrain) {
+    const auto* info = t->GetComponent<TerrainInformation>();
+    engine::GameObject* displays = t->FindDescendant("Displays");
+    ASSERT_NE(displays, nullptr) << t->name;
+    struct Block {
+      float x, from, to;
+    };
+    std::vector<Block> blocks;
+    for (auto* d : displays->transform().children()) {
+      auto* b = d->gameObject()->GetComponent<BarrierController>();
+      if (!b || b->lengthBarrier < 3.0f || d->gameObject()->name.rfind("Ramp", 0) == 0) continue;
+      const engine::Vec3 p = d->localPosition();
+      const float from = b->speedMove < 0.0f ? -0.5f * info->lengthTerrain : p.z - 0.5f * b->lengthBarrier;
+      blocks.push_back({p.x, from, p.z + 0.5f * b->lengthBarrier});
+    }
+    for (float z = -0.5f * info->lengthTerrain; z <= 0.5f * info->lengthTerrain; z += 0.5f) {
+      int open = 0;
+      for (float lane : {-5.0f, 0.0f, 5.0f}) {
+        bool blocked = false;
+        for (const Block& b : blocks) blocked |= std::abs(b.x - lane) < 1.0f && z >= b.from && z <= b.to;
+        open += !blocked;
+      }
+      EXPECT_GT(open, 0) << t->name << " is closed at z " << z;
+    }
+  }
+}
+
+}  // namespace

@@ -1,5 +1,5 @@
-// The loading scene from data: the pool is built one segment per physics
-// step behind a filling bar, then the main scene is asked for.
+// The loading step over the game's pool: built one segment per physics step
+// behind a filling bar, then the main scene is asked for.
 #include <gtest/gtest.h>
 
 #include "WorldFixture.h"
@@ -25,9 +25,20 @@ TEST_F(LoadingTest, BarFillsAsThePoolIsBuiltThenTheMainSceneLoads) {
   LoadTerrainData(world, ZEM_SOURCE_CONTENT_DIR);
   engine::GameObject* poolObject = world.Find("PoolTerrains");
   auto* pool = poolObject->GetComponent<CreatePoolTerrains>();
-  auto* bar = world.Find("LoadingScene/Canvas/Progress")->GetComponent<engine::Image>();
-  engine::GameObject* fade = world.Find("LoadingScene/Canvas/EffectPanel");
-  auto* loader = world.Find("LoadingScene")->GetComponent<LoadController>();
+  engine::GameObject* scene = world.CreateObject("LoadingScene");
+  scene->SetActive(false);
+  auto* bar = world.CreateObject("Progress", scene)->AddComponent<engine::Image>();
+  bar->type = engine::ImageType::Filled;
+  bar->fillAmount = 0.0f;
+  engine::GameObject* fade = world.CreateObject("EffectPanel", scene);
+  fade->SetActive(false);
+  auto* loader = scene->AddComponent<LoadController>();
+  loader->poolTerrains = poolObject;
+  loader->imgProgress = bar->gameObject();
+  loader->effectPanel = fade;
+  loader->colorStart = engine::Color(1.0f, 0.0f, 0.0f, 1.0f);
+  loader->colorEnd = engine::Color(0.0f, 1.0f, 0.0f, 1.0f);
+  scene->SetActive(true);
 
   Frames(1);
   EXPECT_EQ(Modules::poolTerrains.Get(), poolObject);

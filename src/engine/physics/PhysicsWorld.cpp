@@ -239,16 +239,18 @@ void PhysicsWorld::GatherColliders() {
       }
     std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.id < b.id; });
     order_.resize(entries_.size());
-    for (size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<uint32_t>(i);
+    for (size_t i = 0; i < order_.size(); ++i) order_[i] = {0.0f, static_cast<uint32_t>(i)};
     resort_ = true;
   }
   const bool relink = seenBodies_ != physics_detail::BodyVersion();
   seenBodies_ = physics_detail::BodyVersion();
   special_.clear();
+  bodied_.clear();
   for (uint32_t i = 0; i < entries_.size(); ++i) {
     Entry& e = entries_[i];
     if (relink) e.body = e.collider->attachedRigidbody();
     e.kind = !e.body ? 0 : e.body->isKinematic ? 1 : 2;
+    if (e.kind != 0) bodied_.push_back(i);
     if (e.kind == 2 || e.collider->isTrigger) special_.push_back(i);
   }
 }
@@ -317,8 +319,12 @@ void PhysicsWorld::Integrate(float dt) {
 void PhysicsWorld::FindPairs(float) {
   pairs_.clear();
   // The broad box of a dynamic body spans where it was too, so a fast fall
-  // is not missed.
-  for (Entry& e : entries_) {
+  // is not missed. The longest box bounds how far back in the sorted list a
+  // partner may start.
+  float longest = 0.0f;
+  loZ_.resize(entries_.size());
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    Entry& e = entries_[i];
     const ColliderShape& s = e.shape;
     e.lo = s.lo - Vec3(kSkin);
     e.hi = s.hi + Vec3(kSkin);
@@ -326,66 +332,63 @@ void PhysicsWorld::FindPairs(float) {
       e.lo = glm::min(e.lo, e.lo - e.body->moved_);
       e.hi = glm::max(e.hi, e.hi - e.body->moved_);
     }
+    loZ_[i] = e.lo.z;
+    longest = std::max(longest, e.hi.z - e.lo.z);
   }
+  for (SortItem& it : order_) it.z = loZ_[it.index];
   // Nearly sorted from the last step, since the world moves as a whole:
   // insertion sort is linear then.
   if (resort_) {
-    std::sort(order_.begin(), order_.end(), [&](uint32_t x, uint32_t y) { return entries_[x].lo.z < entries_[y].lo.z; });
+    std::sort(order_.begin(), order_.end(), [](const SortItem& x, const SortItem& y) { return x.z < y.z; });
     resort_ = false;
   }
   for (size_t i = 1; i < order_.size(); ++i) {
-    const uint32_t k = order_[i];
-    const float z = entries_[k].lo.z;
+    const SortItem k = order_[i];
     size_t j = i;
-    while (j > 0 && entries_[order_[j - 1]].lo.z > z) {
+    while (j > 0 && order_[j - 1].z > k.z) {
       order_[j] = order_[j - 1];
       --j;
     }
     order_[j] = k;
   }
   // Every pair needs a body on one side, so only bodies look for partners:
-  // among the colliders whose z range can reach theirs. The longest box
-  // bounds how far back in the sorted list a partner may start.
-  float longest = 0.0f;
-  for (const Entry& e : entries_) longest = std::max(longest, e.hi.z - e.lo.z);
-  const size_t n = order_.size();
-  for (size_t i = 0; i < n; ++i) {
-    const Entry& a = entries_[order_[i]];
-    if (a.kind == 0) continue;
+  // solid kinematic ones among the dynamic colliders and triggers, the
+  // others among the colliders whose z range can reach theirs.
+  for (uint32_t ia : bodied_) {
+    const Entry& a = entries_[ia];
     if (a.kind == 1 && !a.collider->isTrigger) {
-      // A solid kinematic body meets only dynamic bodies and triggers.
       for (uint32_t ib : special_) {
         const Entry& b = entries_[ib];
-        if (b.kind != 0 && b.id < a.id) continue;
+        if (b.kind != 0 && b.id < a.id) continue;  // two bodies: the older one finds the pair
         if (a.body == b.body) continue;
         if (a.lo.x > b.hi.x || b.lo.x > a.hi.x || a.lo.y > b.hi.y || b.lo.y > a.hi.y || a.lo.z > b.hi.z ||
             b.lo.z > a.hi.z)
           continue;
-        pairs_.push_back(a.id < b.id ? Pair{order_[i], ib} : Pair{ib, order_[i]});
+        pairs_.push_back(a.id < b.id ? Pair{ia, ib} : Pair{ib, ia});
       }
       continue;
     }
     const float from = a.lo.z - longest;
-    // First sorted position that could reach back to a: binary search.
-    size_t lo = 0, hi = n;
-    while (lo < hi) {
-      const size_t mid = (lo + hi) / 2;
-      if (entries_[order_[mid]].lo.z < from) lo = mid + 1;
-      else hi = mid;
-    }
-    for (size_t j = lo; j < n; ++j) {
-      const Entry& b = entries_[order_[j]];
-      if (b.lo.z > a.hi.z) break;
-      if (j == i || b.hi.z < a.lo.z) continue;
-      if (b.kind != 0 && b.id < a.id) continue;  // two bodies: the older one finds the pair
+    const auto first = std::lower_bound(order_.begin(), order_.end(), from,
+                                        [](const SortItem& x, float z) { return x.z < z; });
+    for (auto it = first; it != order_.end() && it->z <= a.hi.z; ++it) {
+      const uint32_t ib = it->index;
+      if (ib == ia) continue;
+      const Entry& b = entries_[ib];
+      if (b.hi.z < a.lo.z) continue;
+      if (b.kind != 0 && b.id < a.id) continue;
       if (a.body == b.body) continue;
       const bool trigger = a.collider->isTrigger || b.collider->isTrigger;
       if (!trigger && a.kind != 2 && b.kind != 2) continue;
       if (a.lo.x > b.hi.x || b.lo.x > a.hi.x || a.lo.y > b.hi.y || b.lo.y > a.hi.y) continue;
-      const uint32_t ia = order_[i], ib = order_[j];
       pairs_.push_back(a.id < b.id ? Pair{ia, ib} : Pair{ib, ia});
     }
   }
+  // Bodies are visited in creation order, but pairs must not depend on it.
+  std::sort(pairs_.begin(), pairs_.end(), [&](const Pair& x, const Pair& y) {
+    const uint64_t xa = entries_[x.a].id, ya = entries_[y.a].id;
+    return xa != ya ? xa < ya : entries_[x.b].id < entries_[y.b].id;
+  });
   stats_.candidatePairs = static_cast<int>(pairs_.size());
 }
 

@@ -52,6 +52,8 @@ class PhysicsWorld : public WorldSystem {
 
   // ---- queries (they see the colliders where their transforms are now) ----
   // Closest hit along a ray within maxDistance. Direction need not be unit.
+  // A collider the ray starts inside is not hit (a probe from inside the
+  // hero must not find the hero).
   bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
                uint32_t layerMask = Layers::kAll, QueryTriggers triggers = QueryTriggers::Collide);
   // Every hit, nearest first, into `out` (cleared). Returns the count.
@@ -111,7 +113,13 @@ class PhysicsWorld : public WorldSystem {
 
   World& world_;
   std::vector<Entry> entries_;
-  std::vector<uint32_t> order_;  // entries_ sorted by AABB min z
+  struct SortItem {
+    float z;         // broad box min z
+    uint32_t index;  // into entries_
+  };
+  std::vector<SortItem> order_;  // entries_ sorted by broad box min z
+  std::vector<float> loZ_;
+  std::vector<uint32_t> bodied_;  // entries with a body
   std::vector<Pair> pairs_;
   std::vector<Touch> touches_, previous_;
   std::vector<Rigidbody*> dynamics_;
