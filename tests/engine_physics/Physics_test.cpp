@@ -126,23 +126,32 @@ TEST_F(PhysicsTest, FastFallDoesNotPassThroughAThinFloor) {
   EXPECT_EQ(Log(), (Events{"Floor begin Hero", "Hero begin Floor"}));
 }
 
-TEST_F(PhysicsTest, DynamicBodyIsPushedByAKinematicBoxMovedByItsTransform) {
+TEST_F(PhysicsTest, DynamicBodyRunsIntoAKinematicBoxMovingTowardsIt) {
   GameObject* hero = Box("Hero", {0, 0, 0}, {1, 1, 1});
-  Body(hero, false, false);
-  GameObject* car = Box("Car", {0, 0, 3}, {1, 1, 2});
+  Rigidbody* rb = Body(hero, false, false);
+  rb->velocity = {0, 0, 5};  // 0.1 per step
+  GameObject* car = Box("Car", {0, 0, 4}, {1, 1, 2});
   Body(car, true);
+  int beganAt = -1;
   for (int i = 0; i < 20; ++i) {
     car->transform().Translate({0, 0, -0.1f});
     Step();
+    if (beganAt < 0 && !Log().empty()) beganAt = i;
   }
-  // The car's front ends at z = 3 - 2 - 1 = 0, with the hero just before it.
-  EXPECT_NEAR(hero->transform().position().z, -0.5f, 1e-3f);
+  // They close at 0.2 per step over a gap of 4 - 1 - 0.5 = 2.5 units.
+  EXPECT_EQ(beganAt, 12);
   EXPECT_EQ(Log(), (Events{"Hero begin Car", "Car begin Hero"}));
-  // First touch: the car's front met the hero's front face at z = 0.5.
+  // The hero lost its forward speed and is carried back by the car's front
+  // (the car's centre ends at 2, its front at 1).
+  EXPECT_NEAR(rb->velocity.z, 0.0f, 1e-5f);
+  EXPECT_NEAR(hero->transform().position().z, 0.5f, 1e-3f);
   const Collision& c = hero->GetComponent<Recorder>()->last;
   ASSERT_EQ(c.contactCount, 4);
-  EXPECT_NEAR(c.GetContact(0).normal.z, -1.0f, 1e-5f);
-  EXPECT_NEAR(c.GetContact(0).point.z, 0.5f, 1e-3f);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(c.GetContact(i).normal.z, -1.0f, 1e-5f);  // towards the hero
+    EXPECT_NEAR(c.GetContact(i).point.z, 1.7f, 1e-3f);  // the car's front when they met (centre 4 - 13 * 0.1)
+  }
+  EXPECT_NEAR(c.relativeVelocity.z, 5.0f, 1e-4f);  // the hero's own, the car has none of its own
   // The car drives off: the contact ends for both.
   Log().clear();
   car->transform().Translate({0, 0, 5});
