@@ -22,6 +22,7 @@ class Listener : public Component {
     t.Routine("InputButtonStay", &Listener::InputButtonStay);
     t.Routine("InputButtonUp", &Listener::InputButtonUp);
     t.Routine("NameDone", &Listener::NameDone);
+    t.Routine("SliderSensitivity", &Listener::SliderSensitivity);
   }
   std::vector<std::string> log;
   void ButtonOkClick() { log.push_back("ok"); }
@@ -29,6 +30,7 @@ class Listener : public Component {
   void InputButtonStay() { log.push_back("stay"); }
   void InputButtonUp() { log.push_back("up"); }
   void NameDone() { log.push_back("name"); }
+  void SliderSensitivity() { log.push_back("slider"); }
 };
 
 class UiTest : public ::testing::Test {
@@ -239,6 +241,34 @@ TEST_F(UiTest, TapOnButtonRunsItsHandlerAndTheBackdropBlocksTheTouchArea) {
   ASSERT_TRUE(ui.HitTest(okCentre, hit));
   EXPECT_EQ(hit.node->object->name, "Ok");
   EXPECT_EQ(ui.HandlerAt(okCentre), nullptr);
+}
+
+TEST_F(UiTest, CopiedDialogButtonCallsTheCopyAndSliderFollowsTheFinger) {
+  auto res = Load(R"({"templates": [
+    {"name": "Box", "components": [{"type": "RectTransform", "sizeDelta": [480, 800]}, {"type": "Listener"}],
+     "children": [
+      {"name": "Ok", "position": [0, 200, 0], "components": [{"type": "RectTransform", "sizeDelta": [100, 100]},
+        {"type": "Image"}, {"type": "Button", "onClick": {"target": {"ref": "Box"}, "routine": "ButtonOkClick"}}]},
+      {"name": "Sensitivity", "position": [0, -200, 0], "components": [{"type": "RectTransform", "sizeDelta": [200, 40]},
+        {"type": "Image"}, {"type": "Slider", "value": 0.5, "onValueChanged": {"target": {"ref": "Box"}, "routine": "SliderSensitivity"},
+         "fillRect": {"ref": "Box/Sensitivity/Fill"}}], "children": [
+        {"name": "Fill", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0.5, 1], "sizeDelta": [0, 0]}]}]}]}],
+    "objects": [{"name": "Canvas", "components": [{"type": "Canvas"}]}]})");
+  GameObject* copy = world.Instantiate(world.FindTemplate("Box"), res.objects[0]);
+  Tap({240, 600});
+  EXPECT_EQ(copy->GetComponent<Listener>()->log, (std::vector<std::string>{"ok"}));
+  EXPECT_TRUE(world.FindTemplate("Box")->GetComponent<Listener>()->log.empty());
+
+  // The slider spans x 140..340: a press at 190 sets a quarter and a drag
+  // past its end sets the top; the fill follows.
+  auto* slider = copy->FindDescendant("Sensitivity")->GetComponent<Slider>();
+  Frame(kPress, {190, 200});
+  EXPECT_NEAR(slider->value, 0.25f, 1e-5f);
+  Frame(kMove, {400, 200});
+  Frame(kRelease, {400, 200});
+  EXPECT_FLOAT_EQ(slider->value, 1.0f);
+  EXPECT_FLOAT_EQ(copy->FindDescendant("Fill")->GetComponent<RectTransform>()->anchorMax.x, 1.0f);
+  EXPECT_EQ(copy->GetComponent<Listener>()->log, (std::vector<std::string>{"ok", "slider", "slider"}));
 }
 
 TEST_F(UiTest, UnknownHandlerRoutineIsALoudErrorAtLoad) {
