@@ -255,21 +255,27 @@ void PhysicsWorld::GatherColliders() {
   }
 }
 
-void PhysicsWorld::RefreshShape(Entry& e) {
+void PhysicsWorld::RefreshShape(Entry& e, ParentCache& pc) {
   const Transform& t = *e.transform;
   const Transform* parent = t.parent();
-  Vec3 origin(0.0f);
-  bool same = e.shapeValid && parent == e.keyParent && t.localPosition() == e.keyPos &&
-              t.localRotation() == e.keyRot && t.localScale() == e.keyScale;
-  Vec3 axes[3] = {Vec3(0.0f), Vec3(0.0f), Vec3(0.0f)};
-  if (parent) {
-    const Mat4& pm = parent->localToWorldMatrix();
-    axes[0] = Vec3(pm[0]);
-    axes[1] = Vec3(pm[1]);
-    axes[2] = Vec3(pm[2]);
-    origin = Vec3(pm[3]);
-    same = same && axes[0] == e.keyAxes[0] && axes[1] == e.keyAxes[1] && axes[2] == e.keyAxes[2];
+  // Siblings sit next to each other in creation order: read their parent once.
+  if (parent != pc.parent) {
+    pc.parent = parent;
+    if (parent) {
+      const Mat4& pm = parent->localToWorldMatrix();
+      pc.axes[0] = Vec3(pm[0]);
+      pc.axes[1] = Vec3(pm[1]);
+      pc.axes[2] = Vec3(pm[2]);
+      pc.origin = Vec3(pm[3]);
+    } else {
+      pc.axes[0] = pc.axes[1] = pc.axes[2] = pc.origin = Vec3(0.0f);
+    }
   }
+  const Vec3* axes = pc.axes;
+  const Vec3 origin = pc.origin;
+  const bool same = e.shapeValid && parent == e.keyParent && t.localPosition() == e.keyPos &&
+                    t.localRotation() == e.keyRot && t.localScale() == e.keyScale && axes[0] == e.keyAxes[0] &&
+                    axes[1] == e.keyAxes[1] && axes[2] == e.keyAxes[2];
   if (same) {
     e.shape.center = e.rel.center + origin;
     e.shape.lo = e.rel.lo + origin;
@@ -290,7 +296,8 @@ void PhysicsWorld::RefreshShape(Entry& e) {
 }
 
 void PhysicsWorld::RefreshShapes() {
-  for (Entry& e : entries_) RefreshShape(e);
+  ParentCache pc;
+  for (Entry& e : entries_) RefreshShape(e, pc);
 }
 
 void PhysicsWorld::Integrate(float dt) {

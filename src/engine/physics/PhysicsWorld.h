@@ -91,7 +91,12 @@ class PhysicsWorld : public WorldSystem {
     Vec3 keyAxes[3] = {Vec3(0.0f), Vec3(0.0f), Vec3(0.0f)};
     bool shapeValid = false;
   };
-  static void RefreshShape(Entry& e);
+  struct ParentCache {
+    const Transform* parent = reinterpret_cast<const Transform*>(1);  // matches no parent
+    Vec3 axes[3];
+    Vec3 origin;
+  };
+  static void RefreshShape(Entry& e, ParentCache& pc);
   struct Pair {
     uint32_t a, b;  // indices into entries_
   };
