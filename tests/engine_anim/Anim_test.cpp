@@ -172,6 +172,9 @@ TEST_F(AnimTest, DialogOpensByTriggerClosesByButtonTapAndDeactivatesAfterItsClos
   GameObject* box = dialog->FindDescendant("Box");
   const Vec2 closeAt{240, 250};  // the button's centre once the box is full size
 
+  // A dialog never shown yet still takes its triggers (closing a closed box).
+  dialog->GetComponent<Animator>()->ResetTrigger("TriClose");
+
   // Opened as the game does it, while the game is paused.
   world.time().timeScale = 0.0f;
   dialog->SetActive(true);

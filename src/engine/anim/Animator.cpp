@@ -118,7 +118,9 @@ void Animator::Build() {
   built_ = true;
 }
 
-void Animator::OnCreate() { Build(); }
+void Animator::OnCreate() {
+  if (!built_) Build();
+}
 
 void Animator::OnEnable() {
   Animated::OnEnable();
@@ -140,12 +142,14 @@ void Animator::Enter(int state) {
 }
 
 void Animator::SetTrigger(std::string_view trigger) {
+  if (!built_) Build();  // an animator never shown yet still knows its triggers
   const int i = FindTrigger(trigger);
   if (i < 0) throw UsageError("animator on \"" + gameObject()->name + "\": no transition uses a trigger \"" + std::string(trigger) + "\"");
   triggers_[static_cast<size_t>(i)] = true;
 }
 
 void Animator::ResetTrigger(std::string_view trigger) {
+  if (!built_) Build();
   const int i = FindTrigger(trigger);
   if (i < 0) throw UsageError("animator on \"" + gameObject()->name + "\": no transition uses a trigger \"" + std::string(trigger) + "\"");
   triggers_[static_cast<size_t>(i)] = false;
@@ -167,6 +171,7 @@ float Animator::CurrentStateLength() const {
 }
 
 void Animator::Play(std::string_view state) {
+  if (!built_) Build();
   const int i = FindState(state);
   if (i < 0) throw UsageError("animator on \"" + gameObject()->name + "\": no state \"" + std::string(state) + "\"");
   Enter(i);
