@@ -241,3 +241,70 @@ TEST_F(StreamTest, CrashSlidesTheWorldBackThreeUnits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StreamTest, ScoreToBeatMarkerWalksDownTheFriendsList) {
+  TerrainController* t = PlainStream();
+  auto label = [&](engine::GameObject* parent, const char* name) {
+    engine::GameObject* o = world.CreateObject(name, parent);
+    o->AddComponent<engine::Text>();
+    return o;
+  };
+  auto picture = [&](engine::GameObject* parent) {
+    engine::GameObject* o = world.CreateObject("Avatar", parent);
+    o->AddComponent<engine::Image>()->sprite = "me";
+    return o->GetComponent<engine::Image>();
+  };
+  engine::GameObject* panel = world.CreateObject("PanelHighScoreNow");
+  engine::Image* avatar = picture(panel);
+  engine::GameObject* name = label(panel, "TextHighScore");
+  name->GetComponent<engine::Text>()->text = "CAROL";
+  engine::GameObject* difference = label(nullptr, "TextHighScore");
+  engine::GameObject* effect = world.CreateTemplate("EffectAvatar");
+  picture(effect);
+  label(effect, "TextHighScore");
+  engine::GameObject* effects = world.CreateObject("Effects");
+  t->effectAvatar = effect;
+  t->containEffectAvatar = effects;
+  Modules::panelHighScoreNow = panel;
+  Modules::textHighScore = difference;
+  Modules::iconAvatarNull = "nobody";
+  // Best friend first, the one to beat next last.
+  Modules::fbHighScore = {30.0f, 10.0f};
+  Modules::fbNameEnemy = {"ann", "carol"};
+  Modules::fbAvatarEnemy = {"http://pictures/ann", "http://pictures/carol"};
+  Modules::totalScoreNow = 10.0f;
+  std::vector<std::string> asked;
+  TerrainController::hookDownloadPicture = [&](const std::string& url, std::function<void(const std::string&)> done) {
+    asked.push_back(url);
+    done("ann.png");
+  };
+
+  t->ResetTerrain();
+  Modules::statusGame = StatusGame::play;
+  Modules::speedGame = 1.0f;
+  t->numEditSpeed = 6.0f;  // 0.1 point per frame
+  Frames(30);
+  EXPECT_EQ(difference->GetComponent<engine::Text>()->text, "7");
+  Frames(71);  // past 10: carol is beaten, ann is next
+  ASSERT_EQ(effects->transform().childCount(), 1);
+  engine::GameObject* shown = effects->transform().GetChild(0)->gameObject();
+  EXPECT_EQ(shown->FindDescendant("Avatar")->GetComponent<engine::Image>()->sprite, "me");
+  EXPECT_EQ(shown->FindDescendant("TextHighScore")->GetComponent<engine::Text>()->text, "CAROL");
+  EXPECT_EQ(name->GetComponent<engine::Text>()->text, "ANN");
+  EXPECT_EQ(asked, (std::vector<std::string>{"http://pictures/ann"}));
+  EXPECT_EQ(avatar->sprite, "ann.png");
+  EXPECT_FLOAT_EQ(Modules::totalScoreNow, 30.0f);
+  EXPECT_EQ(Modules::fbHighScore, (std::vector<float>{30.0f}));
+  EXPECT_TRUE(panel->activeSelf());
+
+  Frames(200);  // past 30: ann is beaten too, the last one hides the panel
+  EXPECT_FALSE(panel->activeSelf());
+  EXPECT_TRUE(Modules::fbHighScore.empty() && Modules::fbNameEnemy.empty() && Modules::fbAvatarEnemy.empty());
+  world.FlushDestroys();
+  EXPECT_EQ(effects->transform().childCount(), 1) << "each effect goes after 1 s";
+  TerrainController::hookDownloadPicture = nullptr;
+}
+
+}  // namespace

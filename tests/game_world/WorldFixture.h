@@ -35,6 +35,8 @@ class WorldFixture {
     engine::Random::Seed(42);
     TerrainController::hookGroundNear = nullptr;
     TerrainController::hookShowMessageBonusRoad = nullptr;
+    TerrainController::hookDownloadPicture = nullptr;
+    TerrainController::hookPlayHighScore = nullptr;
   }
   ~WorldFixture() { platform::SettingsStore::SetCurrent(nullptr); }
 
