@@ -85,6 +85,48 @@ TEST_F(PhysicsTest, BoxLandsOnBoxWithBottomContactPointsAndStaysThere) {
   EXPECT_NEAR(g.GetContact(0).normal.y, -1.0f, 1e-5f);
 }
 
+TEST_F(PhysicsTest, TurnedBoxesAndSpheresLandOnTurnedGround) {
+  struct Case {
+    const char* what;
+    float groundYaw, bodyYaw;
+    bool sphere;
+    float restY;
+    int points;
+  };
+  const Case cases[] = {
+      {"box on ground turned 45", 45, 0, false, 1.0f, 4},
+      {"box turned 30 on plain ground", 0, 30, false, 1.0f, 4},
+      {"both turned differently", 20, 70, false, 1.0f, 4},
+      {"sphere", 45, 0, true, 0.5f + 0.3f, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    World w;
+    PhysicsWorld p(w);
+    GameObject* ground = w.CreateObject("Ground");
+    ground->AddComponent<BoxCollider>()->size = {10, 1, 10};
+    ground->transform().SetEulerAngles({0, c.groundYaw, 0});
+    GameObject* body = w.CreateObject("Body");
+    body->transform().SetPosition({0.2f, 3, -0.1f});
+    body->transform().SetEulerAngles({0, c.bodyYaw, 0});
+    if (c.sphere) {
+      body->AddComponent<SphereCollider>()->radius = 0.3f;
+    } else {
+      body->AddComponent<BoxCollider>()->size = {1, 1, 1};
+    }
+    auto* rec = body->AddComponent<Recorder>();
+    body->AddComponent<Rigidbody>();
+    for (int i = 0; i < 80; ++i) w.Step(0.02f);
+    EXPECT_NEAR(body->transform().position().y, c.restY, 1e-3f);
+    EXPECT_NEAR(body->transform().position().x, 0.2f, 1e-4f);  // no sideways push from a flat floor
+    ASSERT_EQ(rec->last.contactCount, c.points);
+    for (int i = 0; i < c.points; ++i) {
+      EXPECT_NEAR(rec->last.GetContact(i).point.y, 0.5f, 0.02f);
+      EXPECT_NEAR(rec->last.GetContact(i).normal.y, 1.0f, 1e-4f);
+    }
+  }
+}
+
 TEST_F(PhysicsTest, HeroKeepsStandingOnGroundCarriedTowardsItBySegments) {
   // Two road pieces under moving segment roots, recycled to the front as the
   // terrain stream does; the hero stands still and keeps its footing.
