@@ -59,10 +59,10 @@ class HeroTest : public ::testing::Test {
 
   // Loads a hero's template, places a copy on the road and starts the run
   // the way the main screen does.
-  HeroController* StartRun(const std::string& code = "001") {
+  HeroController* StartRun(const std::string& code = "001", float y = 0.0f) {
     content::DataLoader loader(world);
     engine::GameObject* tmpl = loader.LoadFile(HeroFile(code)).templates.at(0);
-    engine::GameObject* copy = world.Instantiate(tmpl, engine::Vec3(0.0f), engine::Quat(1.0f, 0.0f, 0.0f, 0.0f));
+    engine::GameObject* copy = world.Instantiate(tmpl, engine::Vec3(0.0f, y, 0.0f), engine::Quat(1.0f, 0.0f, 0.0f, 0.0f));
     Modules::mainCharacter = copy;
     hero = copy->GetComponent<HeroController>();
     Modules::statusGame = StatusGame::menu;

@@ -213,6 +213,30 @@ TEST_F(HeroJumps, FlightsClimbToTheirHeightAndNeverJumpOrRoll) {
   EXPECT_FALSE(Body()->isKinematic);
 }
 
+TEST_F(HeroJumps, RunningOffARoofFallsOnlyWhenTheGroundIsFar) {
+  for (float roofTop : {8.0f, 3.0f}) {
+    SCOPED_TRACE(roofTop);
+    Reset();
+    engine::GameObject* roof = world.CreateObject("Roof");
+    roof->transform().SetPosition({0.0f, roofTop - 0.5f, 0.0f});
+    roof->AddComponent<engine::BoxCollider>()->size = {6.0f, 1.0f, 10.0f};
+    StartRun("001", roofTop);
+    ASSERT_NEAR(Pos().y, roofTop, 0.05f);
+    ASSERT_EQ(hero->checkEnterExitCol, roof->InstanceId());
+    // The world streams towards the hero until the roof is behind it.
+    bool fell = false;
+    for (int i = 0; i < 120 && Pos().y > 0.05f; ++i) {
+      roof->transform().Translate({0.0f, 0.0f, -20.0f * kFrame});
+      Frames(1);
+      fell = fell || hero->checkFalling;
+    }
+    const bool far = roofTop + hero->pointCheckRay->transform().localPosition().y > 5.5f;
+    EXPECT_EQ(fell, far);
+    ASSERT_GT(FramesUntil([&] { return Pos().y < 0.05f && !hero->checkFalling; }), 0);
+    EXPECT_EQ(hero->statusHero, StatusHero::run);
+  }
+}
+
 TEST_F(HeroJumps, ClipSpeedsFollowTheTable) {
   StartRun();
   struct Case {

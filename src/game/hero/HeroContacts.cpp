@@ -1,5 +1,5 @@
-// The part of the collision rules the moves need: landing, the fall checks
-// after an action, the ground and ceiling probes, the barriers near a back
+// The part of the collision rules the moves need: landing, leaving a
+// support, the fall checks after an action, the ground and ceiling probes, the barriers near a back
 // move, the crack effect and the chaser dropping back. Side hits, head-on
 // hits and wall rides are classified here but acted on by the collision rules.
 #include <cmath>
@@ -142,6 +142,19 @@ void HeroController::OnContactBegin(const engine::Collision& collision) {
     HandleOnTerrain();
     if (!isDown) SetReturnRunBasic(false);
     AutoControlLast();
+  }
+}
+
+void HeroController::OnContactEnd(const engine::Collision& collision) {
+  if (Modules::statusGame != StatusGame::play || !collision.other) return;
+  if (collision.other->InstanceId() != checkEnterExitCol) return;
+  if (mesStartMove || mesStartJump || mesStartBack) return;
+  SetRigibodyNormal();
+  AddForceHero(7.0f);
+  if (!isDown && !CheckNearGround(5.5f)) {
+    checkFalling = true;
+    SetAniFalling();
+    if (HeroLinks::originTimeFollow) SetTimeFollow(HeroLinks::originTimeFollow());
   }
 }
 

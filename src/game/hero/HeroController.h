@@ -211,6 +211,8 @@ class HeroController : public engine::Component {
   void CheckCeintBlock();
   void UpdateFarEnemy();
   void OnContactBegin(const engine::Collision& collision) override;
+  // Leaving what the hero stood on: a drop, or a fall when the ground is far.
+  void OnContactEnd(const engine::Collision& collision) override;
 
   // ---- power-up and bonus-road ends: the flag and the clip; the models,
   // panels and effects come with the power-ups and the bonus road.

@@ -25,8 +25,11 @@ constexpr GuideStep kSwipeSteps[4] = {
 
 void ShowPrompt(const char* textName) {
   GameObject* panel = Modules::panelGameGuide.Get();
-  if (!panel || !HeroLinks::localizedText) return;
-  Modules::SetText(Modules::GetChildObject(panel, "TextGuide"), HeroLinks::localizedText(textName));
+  if (!panel) return;
+  std::string text = HeroLinks::localizedText ? HeroLinks::localizedText(textName) : std::string();
+  // A missing text shows its name, so the gap is seen rather than a blank prompt.
+  if (text.empty()) text = textName;
+  Modules::SetText(Modules::GetChildObject(panel, "TextGuide"), text);
 }
 
 }  // namespace

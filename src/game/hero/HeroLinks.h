@@ -23,7 +23,8 @@ struct HeroLinks {
   static inline std::function<void()> resetRoom;
   // Offers or locks the head-start booster.
   static inline std::function<void(bool)> setAllowHoverbike;
-  // A shown text by its name in the current language; empty when unknown.
+  // A shown text by its name in the current language; empty when unknown
+  // (the name is shown then, so a missing text is seen).
   static inline std::function<std::string(const std::string& textName)> localizedText;
   // Refill the goal panels; hide the challenge panel again a little later.
   static inline std::function<void()> updateValueMissions;
