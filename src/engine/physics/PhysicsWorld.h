@@ -9,6 +9,10 @@
 //      reported: contact ends, contact begins, trigger exits, trigger enters,
 //      each in pair order (pairs ordered by the colliders' creation), so the
 //      same inputs give the same events in the same order.
+// Contact points: box on box gives the corners of the overlap on the
+// contact plane, in a fixed order that ends with the corner highest on the
+// face's axes (y before z before x: a side or front hit ends on a top
+// corner, a landing on a bottom one); a sphere gives one point.
 // Who meets whom: solid contacts need a dynamic body on one side (so a
 // kinematic body touches only dynamic ones); trigger overlaps need a body of
 // any kind on one side (so a kinematic body meets every trigger). Colliders
