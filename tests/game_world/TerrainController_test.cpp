@@ -308,3 +308,24 @@ TEST_F(StreamTest, ScoreToBeatMarkerWalksDownTheFriendsList) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StreamTest, TheBonusRoadHoldsTheRowAtTheEndOfTheList) {
+  TerrainController* t = PlainStream();
+  for (bool useBonus : {true, false}) {
+    t->HideShownTerrains();
+    Modules::useBonus = useBonus;
+    t->runCodeTerrain = 6;  // past the last code
+    t->AddNewTerrain(false);
+    if (useBonus) {
+      EXPECT_TRUE(t->listShowTerrain.empty());
+      EXPECT_EQ(t->runCodeTerrain, 6);
+    } else {
+      EXPECT_EQ(Codes(*t), (std::vector<std::string>{"S0"}));
+      EXPECT_EQ(t->runCodeTerrain, 1);
+    }
+  }
+}
+
+}  // namespace
