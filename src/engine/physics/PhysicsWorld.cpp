@@ -418,13 +418,15 @@ void PhysicsWorld::Solve() {
       const float shareA = rb ? mb / (ma + mb) : 1.0f;
       auto push = [&](Rigidbody* body, const Vec3& by) {
         body->transform().SetPosition(body->transform().position() + by);
-        for (Entry& e : entries_)
+        for (uint32_t i : bodied_) {
+          Entry& e = entries_[i];
           if (e.body == body) {
             e.shape.center += by;
             e.shape.lo += by;
             e.shape.hi += by;
             e.shapeValid = false;  // its transform moved under it
           }
+        }
       };
       push(ra, o.normal * (o.depth * shareA));
       if (rb) push(rb, -o.normal * (o.depth * (1.0f - shareA)));
