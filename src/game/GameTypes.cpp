@@ -8,6 +8,7 @@
 #include "game/core/PlaceholderScreen.h"
 #include "game/core/SplashManager.h"
 #include "game/core/TextLoading.h"
+#include "game/hero/ChaseTypes.h"
 #include "game/hero/HeroTypes.h"
 #include "game/world/WorldTypes.h"
 
@@ -25,4 +26,5 @@ void RegisterGameTypes() {
   RegisterCoreTypes();
   RegisterWorldTypes();
   RegisterHeroTypes();
+  RegisterChaseTypes();
 }

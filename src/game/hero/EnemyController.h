@@ -73,7 +73,7 @@ class EnemyController : public engine::Component {
   // The chaser of the live main screen, or null.
   static EnemyController* Current();
 
-  void OnCreate() override;
+  void OnStart() override;
   void OnFixedUpdate() override;
   void OnUpdate() override;
 
