@@ -18,7 +18,7 @@ class InputField;
 // What lies under a screen point.
 struct UiHit {
   Canvas* canvas = nullptr;
-  const UiNode* node = nullptr;    // the top-most element hit (graphic or selectable)
+  const UiNode* node = nullptr;    // the top-most element hit; valid until the next layout
   Selectable* handler = nullptr;   // who takes a press there (may be non-interactable)
 };
 
