@@ -587,7 +587,7 @@ class Moves:
         return keys(name, 0.32, [(0.0, base), (0.45, lean), (1.0, base)])
 
     def roll(self, name, skis=False):
-        low = -self.rig.leg * 0.55
+        low = -self.rig.leg * 0.42
         if skis:
             base = self.surf_pose(0)
             crouch = dict(base)
@@ -597,9 +597,9 @@ class Moves:
         t = self.tuck()
         return keys(name, 0.7, [
             (0.0, {"Body@pos": (0, low * 0.4, 0)}),
-            (0.15, add(t, {"Body": (90, 0, 0), "Body@pos": (0, low - 0.2, 0)})),
-            (0.45, add(t, {"Body": (200, 0, 0), "Body@pos": (0, low - 0.2, 0)})),
-            (0.75, add(t, {"Body": (330, 0, 0), "Body@pos": (0, low, 0)})),
+            (0.15, add(t, {"Body": (90, 0, 0), "Body@pos": (0, low, 0)})),
+            (0.45, add(t, {"Body": (200, 0, 0), "Body@pos": (0, low, 0)})),
+            (0.75, add(t, {"Body": (330, 0, 0), "Body@pos": (0, low * 0.8, 0)})),
             (1.0, {"Body": (360, 0, 0), "Body@pos": (0, 0, 0), "ShinL": (20, 0, 0), "ShinR": (20, 0, 0)}),
         ])
 
