@@ -140,7 +140,9 @@ int main(int argc, char** argv) {
   } else
 #endif
   {
+#ifndef ZEM_HAVE_BACKENDS
     if (!headless) engine::Log("zembrick: no window backend in this build; playing a headless run instead");
+#endif
     if (seconds < 0 && frames < 0) seconds = 5.0;
     engine::HeadlessDriver driver;
     engine::Screen::SetSize(width, height);

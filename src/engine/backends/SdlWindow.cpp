@@ -3,11 +3,23 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <string>
+
 namespace engine {
 
 std::unique_ptr<SdlWindow> SdlWindow::Create(const WindowOptions& o, std::string* error) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (error) *error = std::string("SDL video: ") + SDL_GetError();
+    return nullptr;
+  }
+  // SDL falls back to drawing offscreen when there is no display; a game
+  // window nobody sees is only wanted when asked for by name (screenshots).
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy") &&
+      !(asked && std::string(asked) == driver)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (error) *error = "no display";
     return nullptr;
   }
   // The same shaders must run on phones and in a browser: ask for ES 3.0.
