@@ -7,6 +7,7 @@
 #include "engine/ui/Graphic.h"
 #include "game/GameTypes.h"
 #include "game/core/DebugController.h"
+#include "game/core/GameAudio.h"
 #include "game/core/GameTexts.h"
 #include "game/core/LoadController.h"
 #include "game/core/Modules.h"
@@ -45,6 +46,8 @@ void GameApp::BindHooks() {
   HeroLinks::localizedText = [](const std::string& key) {
     return GameTexts::Has(key) ? GameTexts::Get(key) : std::string();
   };
+  HeroLinks::setAllowHoverbike = [](bool on) { PageMainGame::SetAllowHoverbike(on); };
+  HeroLinks::playAudioClip = [](const std::string& clip) { GameAudio::PlayOnce(clip); };
   HeroLinks::hideChallengeLater = [](float delay) {
     if (PageMainGame* page = PageMainGame::Current()) page->Invoke("AudoHideChallenge", delay);
   };

@@ -3,7 +3,12 @@
 // home button opening its page or dialog.
 #include "MainFixture.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
 #include "engine/core/Input.h"
+#include "engine/sound/AudioSource.h"
 #include "game/hero/HeroController.h"
 
 using engine::Key;
@@ -76,7 +81,9 @@ TEST_F(MainGameTest, ATapStartsTheRunAndTheStartAnimationReachesPlay) {
 TEST_F(MainGameTest, SwipesAndKeysMoveTheHeroAlike) {
   StartToHome();
   Modules::gameGuide = "NO";  // the guide would hold the first moves back
-  StartRun();
+  Key(Key::Enter);  // Enter (a gamepad's Start) is the tap on the home screen
+  for (int i = 0; i < 600 && Modules::statusGame != StatusGame::play; ++i) Frame();
+  ASSERT_EQ(Modules::statusGame, StatusGame::play);
   HeroController* hero = Hero();
   ASSERT_NE(hero, nullptr);
   const float lane = hero->moveLeftRight;
@@ -96,8 +103,14 @@ TEST_F(MainGameTest, SwipesAndKeysMoveTheHeroAlike) {
   EXPECT_FALSE(hero->doneJumpHero);
 }
 
-TEST_F(MainGameTest, BackKeyPausesARunOnlyWhenNoDialogIsOpen) {
+TEST_F(MainGameTest, BackKeyOpensSettingsAtHomeAndPausesARunOnlyWhenNoDialogIsOpen) {
   StartToHome();
+  Frame(kNone, {}, Key::Escape);
+  EXPECT_TRUE(Shown("Dialogs/MesSetting"));
+  Frame(kNone, {}, Key::Escape);  // the dialog's own back: closes, opens nothing new
+  EXPECT_FALSE(Shown("Dialogs/MesSetting"));
+  EXPECT_TRUE(Shown(kMenu));
+
   StartRun();
   const std::string pause = "Dialogs/MesPauseGame";
   Frame(kNone, {}, Key::Escape);
@@ -170,6 +183,22 @@ TEST_F(MainGameTest, BoosterButtonsShowWhatThePlayerHolds) {
   ASSERT_EQ(holder->transform().childCount(), 2);
   EXPECT_EQ(UiControl::GetText(Modules::GetChildObject(holder->transform().GetChild(0)->gameObject(), "Number")), "3");
   EXPECT_EQ(holder->transform().GetChild(1)->localPosition().y, 120.0f);
+
+  // The head-start lock shows on the head-start button only.
+  auto lockShown = [&](int i) {
+    engine::GameObject* lock = Modules::GetChildObject(holder->transform().GetChild(i)->gameObject(), "IconLock");
+    return lock->GetComponent<engine::Image>()->enabled();
+  };
+  PageMainGame::SetAllowHoverbike(true);
+  EXPECT_FALSE(lockShown(0));
+  PageMainGame::SetAllowHoverbike(false);
+  EXPECT_FALSE(Modules::allowUseHoverbike);
+  EXPECT_TRUE(lockShown(0));
+  PageMainGame::SetAllowHoverbike(true);
+  EXPECT_TRUE(Modules::allowUseHoverbike);
+  EXPECT_FALSE(lockShown(0));
+  PageMainGame::SetAllowHoverbike(false);
+  EXPECT_FALSE(lockShown(1));  // the score booster is never locked
 }
 
 TEST_F(MainGameTest, RatingDialogIsOfferedFromTheThirdLaunchUntilRated) {
@@ -183,4 +212,69 @@ TEST_F(MainGameTest, RatingDialogIsOfferedFromTheThirdLaunchUntilRated) {
   Page()->ResetGame();
   Frames(70);
   EXPECT_FALSE(Shown("Dialogs/RateBox"));
+}
+
+// The game as a person drives it without a screen: --inputs with a tap to
+// start and swipes to change lanes (the first-run guide takes a left first).
+TEST(ZembrickHeadless, InputsFileStartsARunAndMovesTheHero) {
+  const std::string game = std::string(ZEM_TEST_BINARY_DIR) + "/zembrick";
+  if (!std::filesystem::exists(game)) GTEST_SKIP() << "zembrick is not built";
+  TempDir dir;
+  {
+    std::ofstream script(dir.File("run.txt"));
+    script << "# start, then one lane to the left\n6.0 tap\n12.0 left\n";
+  }
+  const std::string cmd = game + " --headless --seconds 14 --inputs " + dir.File("run.txt") + " --data-dir " +
+                          dir.File("data") + " 2>/dev/null";
+  FILE* out = popen(cmd.c_str(), "r");
+  ASSERT_NE(out, nullptr);
+  std::string text;
+  char buf[512];
+  while (fgets(buf, sizeof buf, out)) text += buf;
+  ASSERT_EQ(pclose(out), 0) << text;
+  EXPECT_NE(text.find("\"scene\": \"MainGame\""), std::string::npos) << text;
+  EXPECT_NE(text.find("\"statusGame\": 2"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"heroX\": -5.00"), std::string::npos) << text;
+}
+
+TEST(ZembrickHeadless, AMalformedInputsFileIsRefusedWithItsLine) {
+  const std::string game = std::string(ZEM_TEST_BINARY_DIR) + "/zembrick";
+  if (!std::filesystem::exists(game)) GTEST_SKIP() << "zembrick is not built";
+  TempDir dir;
+  {
+    std::ofstream script(dir.File("bad.txt"));
+    script << "1.0 tap\n2.0 jump\n";
+  }
+  const std::string cmd = game + " --headless --seconds 1 --inputs " + dir.File("bad.txt") + " --data-dir " +
+                          dir.File("data") + " 2>&1";
+  FILE* out = popen(cmd.c_str(), "r");
+  ASSERT_NE(out, nullptr);
+  std::string text;
+  char buf[512];
+  while (fgets(buf, sizeof buf, out)) text += buf;
+  EXPECT_NE(pclose(out), 0);
+  EXPECT_NE(text.find("bad.txt:2"), std::string::npos) << text;
+}
+
+TEST_F(MainGameTest, MusicLoopsOnTheCameraAndButtonsClickOnlyWithSoundOn) {
+  StartToHome();
+  auto* music = world.Find("CameraRig/Main Camera")->GetComponent<engine::AudioSource>();
+  ASSERT_NE(music, nullptr);
+  EXPECT_EQ(music->clip, "audioBackgrond");
+  EXPECT_TRUE(music->isPlaying());
+  auto clicks = [&] {
+    int n = 0;
+    for (const GameObjectRef& p : Modules::audioSource) {
+      auto* s = p->GetComponent<engine::AudioSource>();
+      n += s->isPlaying() && s->clip == "audioButton";
+    }
+    return n;
+  };
+  TapOn(std::string(kMenu) + "/ButtonSetting");
+  EXPECT_EQ(clicks(), 1);
+  TapOn("Dialogs/MesSetting/Frame/ButtonClose");
+  Frames(30);  // the click has ended
+  Modules::volumeAction = 0;
+  TapOn(std::string(kMenu) + "/ButtonSetting");
+  EXPECT_EQ(clicks(), 0);
 }

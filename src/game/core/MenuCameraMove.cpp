@@ -25,6 +25,12 @@ void MenuCameraMove::TriPlay() {
 }
 
 void MenuCameraMove::OnUpdate() {
+  // Like an animator, the home shot holds the camera while it is shown.
+  if (state_ == kStateMenu) {
+    transform().SetLocalPosition(menuPosition);
+    transform().SetLocalEulerAngles(menuAngles);
+    return;
+  }
   if (state_ != kStatePlay) return;
   time_ += engine::Time::deltaTime();
   const float f = playSeconds > 0.0f ? std::min(1.0f, time_ / playSeconds) : 1.0f;

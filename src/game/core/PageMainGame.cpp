@@ -3,14 +3,19 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Input.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
+#include "game/core/GameAudio.h"
 #include "game/core/GameTexts.h"
+#include "game/core/MenuCameraMove.h"
 #include "game/core/Modules.h"
 #include "game/core/UiControl.h"
+#include "game/hero/CameraController.h"
+#include "game/hero/EnemyController.h"
 #include "game/hero/HeroController.h"
 #include "game/world/TerrainController.h"
 
@@ -171,7 +176,11 @@ void PageMainGame::ResetGame() {
   UiControl::SetActive(containUIPlay.Get(), false);
   UiControl::SetText(textCoinPlay.Get(), "0");
 
+  GameAudio::PlayLoop(Modules::audioBackgrond, gameObject());
+
   UiControl::FireTrigger(gameObject(), "TriReset");
+  if (auto* moves = GetComponent<MenuCameraMove>()) moves->SetEnabled(true);
+  if (auto* animator = GetComponent<engine::Animator>()) animator->SetEnabled(true);
 
   UiControl::SetActive(containMainGame.Get(), true);
   for (ObjRef* page : {&containHeroConstruct, &containAchievement, &containShopItem, &containHighScore,
@@ -184,6 +193,7 @@ void PageMainGame::ResetGame() {
   Modules::ResetGame();
 
   if (auto* terrain = GetComponent<TerrainController>()) terrain->ResetTerrain();
+  if (auto* camera = GetComponent<CameraController>()) camera->CallStart();
 
   CreateCharacters();
   CheckTapNow();
@@ -239,6 +249,7 @@ void PageMainGame::CreateCharacters() {
     GameObject* copy = w.Instantiate(chaser, containMainGame.Get());
     copy->transform().SetPosition(pointStartEnemyLeft + Vec3(0.0f, h, 0.0f));
     createEnemyLeft = copy;
+    if (auto* enemy = copy->GetComponent<EnemyController>()) enemy->CallAniMenu(enemy->aniIdleStart, 1.0f);
   }
 }
 
@@ -269,7 +280,9 @@ bool PageMainGame::CheckNoMessageShow() const {
 
 // ---- run start --------------------------------------------------------------------
 
-void PageMainGame::ClickPlayGame(bool /*playAudio*/) {
+void PageMainGame::ClickPlayGame(bool playAudio) {
+  if (playAudio) GameAudio::PlayOnce(Modules::audioTapPlay);
+  GameAudio::PlayOnce(Modules::audioPoStart);
   UiControl::FireTrigger(gameObject(), "TriPlay");
   UiControl::SetActive(rateBox.Get(), false);
   UiControl::SetActive(containUIMenu.Get(), false);
@@ -282,6 +295,7 @@ void PageMainGame::StartMainGame() {
 
 void PageMainGame::SetupCharacterStart() {
   const float h = Modules::pointHeroTerrain;
+  GameAudio::PlayOnce(Modules::audioSurprise);
   if (HeroController* hero = Hero()) {
     if (engine::Transform* skis = hero->transform().Find("Skis")) world().Destroy(skis->gameObject());
     engine::Transform& ht = hero->transform();
@@ -300,8 +314,12 @@ void PageMainGame::SetupCharacterStart() {
   mesAniStart = true;
 
   if (GameObject* chaser = createEnemyLeft.Get()) {
-    // Until the chaser has its own controller it keeps its place.
-    pointEnemyLeftTarget = chaser->transform().position();
+    const Vec3 at = chaser->transform().position();
+    pointEnemyLeftTarget = at;
+    if (auto* enemy = chaser->GetComponent<EnemyController>()) {
+      enemy->CallAniMenu(enemy->aniRun, 1.0f);
+      pointEnemyLeftTarget = Vec3(enemy->pointX, at.y, enemy->pointZNear);
+    }
   }
   Invoke("HideCarPolice", 5.0f);
 }
@@ -345,7 +363,7 @@ void PageMainGame::RunStartAnimation() {
       Modules::gameGuide = "NO";
       return;
     }
-    Modules::allowUseHoverbike = false;
+    SetAllowHoverbike(false);
     if (GameObject* guide = panelGameGuide.Get()) {
       guide->SetActive(true);
       UiControl::SetText(Modules::GetChildObject(guide, "TextGuide"), GameTexts::Get("playSwipeLeft"));
@@ -361,6 +379,8 @@ void PageMainGame::SetupCharacterPlay() {
     hero->SetupShowMenu(0);
     hero->ReStart();
   }
+  if (GameObject* chaser = createEnemyLeft.Get())
+    if (auto* enemy = chaser->GetComponent<EnemyController>()) enemy->ReStart(false);
 }
 
 void PageMainGame::ShowMissionsChallenge() {
@@ -420,7 +440,22 @@ void PageMainGame::CreateButtonItemBuys() {
   }
   if (Modules::totalScoreBooster >= 1)
     CallButtonItemBuy(0.0f, height, Modules::iconScoreBooster, Modules::totalScoreBooster, "scoreBooster");
-  Modules::allowUseHoverbike = false;
+  SetAllowHoverbike(false);
+}
+
+void PageMainGame::SetAllowHoverbike(bool valueSet) {
+  if (Modules::allowUseHoverbike == valueSet) return;
+  Modules::allowUseHoverbike = valueSet;
+  GameObject* holder = Modules::containButtonBuy.Get();
+  if (!holder) return;
+  for (engine::Transform* child : holder->transform().children()) {
+    // A booster button is named by its code (see CallButtonItemBuy).
+    if (child->gameObject()->name != "headStart") continue;
+    GameObject* lock = Modules::GetChildObject(child->gameObject(), "IconLock");
+    if (!lock) continue;
+    UiControl::ShowPicture(lock, !valueSet);
+    for (engine::Transform* part : lock->transform().children()) part->gameObject()->SetActive(!valueSet);
+  }
 }
 
 void PageMainGame::CallButtonItemBuy(float pointX, float pointY, const std::string& iconButton, int totalTime,
@@ -434,6 +469,8 @@ void PageMainGame::CallButtonItemBuy(float pointX, float pointY, const std::stri
   button->SetActive(true);
   UiControl::SetPicture(Modules::GetChildObject(button, "Icon"), iconButton);
   UiControl::SetText(Modules::GetChildObject(button, "Number"), std::to_string(totalTime));
+  // A new head-start button shows the lock as it stands.
+  if (codeItem == "headStart") UiControl::ShowPicture(Modules::GetChildObject(button, "IconLock"), !Modules::allowUseHoverbike);
   UiControl::FireTrigger(button, "TriOpen");
 }
 

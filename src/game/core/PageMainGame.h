@@ -130,6 +130,9 @@ class PageMainGame : public engine::Component {
   void CallButtonItemBuy(float pointX, float pointY, const std::string& iconButton, int totalTime,
                          const std::string& codeItem);
   void ReCreateButtonItemBuys();
+  // The head-start lock: the flag, and the lock picture on the head-start
+  // button (its "IconLock" and what lies below it shown while locked).
+  static void SetAllowHoverbike(bool valueSet);
 
   // ---- input
   void InputButtonDown();

@@ -4,6 +4,7 @@
 #include "engine/core/Time.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
+#include "game/core/GameAudio.h"
 #include "game/core/GameTexts.h"
 #include "game/core/Modules.h"
 #include "game/core/PageMainGame.h"
@@ -11,7 +12,7 @@
 
 using engine::GameObject;
 
-void PageMainGame::PlayButtonSound() {}
+void PageMainGame::PlayButtonSound() { GameAudio::PlayOnce(Modules::audioButton); }
 
 void PageMainGame::ShowPage(const ObjRef& page) {
   UiControl::SetActive(containMainGame.Get(), false);

@@ -2,11 +2,14 @@
 
 #include "engine/core/Input.h"
 #include "engine/core/Time.h"
+#include "game/core/GameAudio.h"
 #include "game/core/GameTexts.h"
+#include "game/core/Modules.h"
 #include "game/core/PageMainGame.h"
 #include "game/core/UiControl.h"
 
 void PlaceholderScreen::ButtonCloseClick() {
+  GameAudio::PlayOnce(Modules::audioButton);
   if (resumeTime) engine::Time::SetTimeScale(1.0f);
   if (!isPage) {
     UiControl::CloseBox(gameObject());
