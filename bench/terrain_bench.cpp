@@ -1,14 +1,17 @@
 // The terrain stream headless at top speed for 10 simulated minutes over the
 // game's own level data: frames per second and heap allocations per frame
-// after loading (the goal is 0: nothing is created or destroyed in a run).
+// after loading (the goal is 0: nothing is created or destroyed in a run),
+// without and with the physics system.
 // Also the cost of building the pool, per segment.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <memory>
 
 #include "engine/EngineTypes.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/ui/Graphic.h"
 #include "game/core/LoadController.h"
 #include "game/core/Modules.h"
@@ -46,8 +49,11 @@ struct LoadedWorld {
   }
 };
 
+// Arg 1: with the physics system stepping the segments' colliders as they move.
 void BM_TerrainStreamTenMinutes(benchmark::State& state) {
   LoadedWorld w;
+  std::unique_ptr<engine::PhysicsWorld> physics;
+  if (state.range(0)) physics = std::make_unique<engine::PhysicsWorld>(w.world);
   // Through the loading screen as the game does it, until it asks for the main scene.
   engine::GameObject* loading = w.world.CreateObject("LoadingScene");
   loading->SetActive(false);
@@ -87,7 +93,7 @@ void BM_TerrainStreamTenMinutes(benchmark::State& state) {
   state.counters["loading_frames"] = loadingFrames;
   state.counters["segments"] = w.pool->totalObject;
 }
-BENCHMARK(BM_TerrainStreamTenMinutes)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TerrainStreamTenMinutes)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // One physics step builds one segment while the loading screen draws.
 void BM_BuildPoolSegment(benchmark::State& state) {

@@ -8,6 +8,7 @@
 #include "WorldFixture.h"
 #include "game/world/BarrierController.h"
 #include "game/world/ItemInformation.h"
+#include "engine/physics/Collider.h"
 
 using worldtest::WorldFixture;
 
@@ -94,6 +95,13 @@ TEST_F(DataLint, BuiltPoolMatchesTheCodeListsAndEveryDisplayCanBeRerolled) {
       for (const auto& d : info->listDisplays) {
         const bool rerollable = d->GetComponent<BarrierController>() || d->GetComponent<ItemInformation>();
         EXPECT_TRUE(rerollable) << codes[j] << ": display " << d->name << " has no obstacle or collectible";
+        // Something for the hero to hit or pick up: solid obstacles, trigger pickups.
+        std::vector<engine::Collider*> colliders;
+        d->GetComponentsInChildren<engine::Collider>(colliders, true);
+        const bool pickup = d->GetComponent<ItemInformation>() != nullptr;
+        EXPECT_TRUE(std::any_of(colliders.begin(), colliders.end(),
+                                [&](engine::Collider* c) { return c->isTrigger == pickup; }))
+            << codes[j] << "/" << d->name;
         // Obstacles and coins stay on the road between the side walls.
         EXPECT_LE(std::abs(d->transform().localPosition().x), 5.0f) << codes[j] << "/" << d->name;
       }
