@@ -33,7 +33,8 @@ TEST_F(DataLoaderTest, BuildsTemplatesAndSceneWithReferencesAndCopies) {
         {"name": "Lane", "position": [5, 0, 10], "rotation": [0, 90, 0]},
         {"name": "Coin1", "copy": "Coin", "position": [0, 1, 20], "set": {"Probe": {"count": 9}}},
         {"name": "Keeper", "components": [{"type": "Probe", "label": "keeper",
-           "target": {"ref": "Road/Lane"}, "peers": [{"ref": "Road/Coin1"}]}]}
+           "target": {"ref": "Road/Lane"}, "peers": [{"ref": "Road/Coin1"}],
+           "anyPart": {"ref": "Road/Coin1"}}]}
       ]},
       {"name": "Spawner", "components": [{"type": "Probe", "label": "spawner", "target": {"template": "Coin"}}]}
     ]})";
@@ -58,6 +59,7 @@ TEST_F(DataLoaderTest, BuildsTemplatesAndSceneWithReferencesAndCopies) {
   EXPECT_EQ(keeper->target.Get(), world.Find("Road/Lane"));
   ASSERT_EQ(keeper->peers.size(), 1u);
   EXPECT_EQ(keeper->peers[0].Get(), copy->GetComponent<Probe>());
+  EXPECT_EQ(keeper->anyPart.Get(), copy->GetComponent<Probe>());
   EXPECT_NEAR(world.Find("Road/Lane")->transform().eulerAngles().y, 90.0f, 1e-3f);
   EXPECT_EQ(world.Find("Spawner")->GetComponent<Probe>()->target.Get(), coin);
 

@@ -24,6 +24,7 @@ class Probe : public engine::Component {
     t.Field("count", &Probe::count);
     t.Field("target", &Probe::target);
     t.Field("peers", &Probe::peers);
+    t.Field("anyPart", &Probe::anyPart);
     t.Routine("Tick", &Probe::Tick);
     t.Routine("Once", &Probe::Once);
     t.Routine("StopSelf", &Probe::StopSelf);
@@ -33,6 +34,7 @@ class Probe : public engine::Component {
   int count = 0;
   engine::Ref<engine::GameObject> target;
   std::vector<engine::Ref<Probe>> peers;
+  engine::Ref<engine::Component> anyPart;  // a field typed by a base class
   // Action run inside OnUpdate once, for mid-frame tests.
   std::function<void()> onUpdate;
 

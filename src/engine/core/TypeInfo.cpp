@@ -129,6 +129,8 @@ Component* FindComponentOfType(GameObject* object, const TypeInfo& type) {
   return nullptr;
 }
 
+const std::vector<Component*>& ComponentsOf(const GameObject* object) { return object->Components(); }
+
 int ReadEnumData(const json& v, const std::vector<std::string>* names, DataReader& r) {
   if (v.is_number_integer()) return v.get<int>();
   if (v.is_string() && names) {

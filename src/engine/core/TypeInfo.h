@@ -88,6 +88,7 @@ void ReadData(const nlohmann::json& v, Ref<GameObject>& out, DataReader& r);
 size_t DataArraySize(const nlohmann::json& v, DataReader& r);  // fails when not an array
 const nlohmann::json& DataArrayAt(const nlohmann::json& v, size_t i);
 Component* FindComponentOfType(GameObject* object, const TypeInfo& type);
+const std::vector<Component*>& ComponentsOf(const GameObject* object);
 int ReadEnumData(const nlohmann::json& v, const std::vector<std::string>* names, DataReader& r);
 
 // Optional names for an enum in data: specialise with a static list.
@@ -128,9 +129,12 @@ struct FieldOps<Ref<T>> {
         out.Reset();
         return;
       }
-      Component* c = FindComponentOfType(obj.Get(), TypeOf<T>());
-      if (!c) r.Fail("the referenced object has no component of the field's type");
-      out = static_cast<T*>(c);
+      // Any component that is a T, so a field may name a base type.
+      T* found = nullptr;
+      for (Component* c : ComponentsOf(obj.Get()))
+        if ((found = dynamic_cast<T*>(c))) break;
+      if (!found) r.Fail("the referenced object has no component of the field's type");
+      out = found;
     }
   }
   static void Copy(const Ref<T>& src, Ref<T>& dst, const CopyMap& m) { dst = m.Remap(src.Get()); }
