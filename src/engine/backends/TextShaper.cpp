@@ -5,6 +5,7 @@
 #include <fribidi.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -320,7 +321,8 @@ TextLayout TextShaper::Layout(const std::string& utf8, const TextStyle& style) {
       ascent = std::max(ascent, TTF_FontAscent(f));
       descent = std::max(descent, -TTF_FontDescent(f));
     }
-  layout.lineHeight = std::max(TTF_FontLineSkip(fonts[0]), ascent + descent);
+  layout.lineHeight = std::max(1, static_cast<int>(std::lround(std::max(TTF_FontLineSkip(fonts[0]), ascent + descent) *
+                                                               std::max(0.1f, style.lineSpacing))));
   layout.lines = static_cast<int>(lines.size());
 
   std::vector<int> lineWidths;
@@ -383,7 +385,8 @@ TextLayout TextShaper::Layout(const std::string& utf8, const TextStyle& style) {
     const int free = layout.width - lineWidths[static_cast<size_t>(r.line)];
     r.x += style.align == 1 ? free / 2 : style.align == 2 ? free : 0;
   }
-  layout.height = layout.lineHeight * std::max(1, layout.lines);
+  // The last line needs its full glyph height even when lines are packed tighter.
+  layout.height = layout.lineHeight * (std::max(1, layout.lines) - 1) + std::max(layout.lineHeight, ascent + descent);
   return layout;
 }
 

@@ -32,6 +32,7 @@ struct TextStyle {
   bool richText = true;  // reads <color=...>...</color>
   int wrapWidth = 0;     // pixels; 0: no wrapping (lines break at "\n" only)
   int align = 0;         // 0 left, 1 centre, 2 right, within the widest line
+  float lineSpacing = 1.0f;  // times the font's line height
 };
 
 // One run of a laid-out text, in visual order within its line.

@@ -241,7 +241,8 @@ void UiRenderer::DrawText(const UiNode& node, const Text& text, int width, int h
   const bool same = l.texture && l.text == text.text && l.font == text.font &&
                     l.fontSet == static_cast<int>(set) && l.pixelSize == pixelSize && l.wrapWidth == wrapWidth &&
                     l.align == ha && l.language == lang && l.rich == text.richText && l.color == text.color &&
-                    l.bestFit == text.bestFit && (!text.bestFit || l.rectH == rectH);
+                    l.bestFit == text.bestFit && (!text.bestFit || l.rectH == rectH) &&
+                    l.lineSpacing == text.lineSpacing;
   if (same) {
     ++stats.textCacheHits;
   } else {
@@ -253,6 +254,7 @@ void UiRenderer::DrawText(const UiNode& node, const Text& text, int width, int h
     style.richText = text.richText;
     style.wrapWidth = wrapWidth;
     style.align = ha;
+    style.lineSpacing = text.lineSpacing;
     TextBitmap bmp = shaper_.Render(text.text, style);
     // Best fit: shrink until the block fits the rectangle's height.
     const int minSize = std::max(4, static_cast<int>(std::lround(text.minFontSize * node.scale.y)));
@@ -276,6 +278,7 @@ void UiRenderer::DrawText(const UiNode& node, const Text& text, int width, int h
     l.color = text.color;
     l.bestFit = text.bestFit;
     l.rectH = rectH;
+    l.lineSpacing = text.lineSpacing;
     ++stats.textUploads;
   }
   l.lastFrame = frame_;

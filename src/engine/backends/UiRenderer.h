@@ -61,6 +61,7 @@ class UiRenderer {
     std::string font;
     int fontSet = 0, pixelSize = 0, wrapWidth = 0, align = 0, language = 0, rectH = 0;
     bool rich = true, bestFit = false;
+    float lineSpacing = 1.0f;
     Color color{0.0f};
     int64_t lastFrame = 0;
   };
