@@ -33,6 +33,25 @@ std::string DefaultContentDir() {
   return ZEM_SOURCE_CONTENT_DIR;
 }
 
+// Feeds timed input into any driver's frames, by that driver's clock, so a
+// script drives a windowed run (and its screenshot) as it drives a headless one.
+class ScriptedDriver : public engine::FrameDriver {
+ public:
+  ScriptedDriver(engine::FrameDriver& inner, engine::InputScript& script) : inner_(inner), script_(script) {}
+  bool BeginFrame(float& frameSeconds) override {
+    if (!inner_.BeginFrame(frameSeconds)) return false;
+    script_.Feed(clock_);
+    clock_ += frameSeconds;
+    return true;
+  }
+  void EndFrame(engine::World& world) override { inner_.EndFrame(world); }
+
+ private:
+  engine::FrameDriver& inner_;
+  engine::InputScript& script_;
+  double clock_ = 0.0;
+};
+
 // Loads the profile exactly as a start does (so it counts a launch and handles
 // the day) and prints every value, for players and support looking at a save.
 int RunProfile(const std::string& dataDir) {
@@ -65,7 +84,7 @@ int main(int argc, char** argv) {
   app.add_flag("--demo", demo, "Show the demo scene (also shown when there are no scenes)");
   std::string inputsFile;
   bool showFps = false;
-  app.add_option("--inputs", inputsFile, "Headless: timed input, one \"SECONDS COMMAND\" per line (tap, left, right, up, down, double, back)");
+  app.add_option("--inputs", inputsFile, "Timed input, one \"SECONDS COMMAND\" per line (tap, left, right, up, down, double, back)");
   app.add_flag("--fps", showFps, "Show the frame rate and log lines on screen");
   CLI::App* profile = app.add_subcommand("profile", "Load the player profile as a start does, print it and exit");
   profile->add_option("--data-dir", dataDir, "The player's data folder (default: under $XDG_DATA_HOME)");
@@ -133,7 +152,8 @@ int main(int argc, char** argv) {
     if (!window) engine::Log("zembrick: no window (" + error + "); playing a headless run instead");
   }
   if (window) {
-    engine::AppLoop loop(world, *window);
+    ScriptedDriver scripted(*window, script);
+    engine::AppLoop loop(world, scripted);
     if (game) loop.afterFrame = [&](engine::World&) { game->AfterFrame(); };
     r = loop.Run({frames, seconds});
     if (!window->screenshotOk()) return 1;
@@ -146,9 +166,8 @@ int main(int argc, char** argv) {
     if (seconds < 0 && frames < 0) seconds = 5.0;
     engine::HeadlessDriver driver;
     engine::Screen::SetSize(width, height);
-    // Scripted input is due by the driver's clock: frame n starts at n / 60 s.
-    driver.onInput = [&](int64_t frame) { script.Feed(static_cast<double>(frame) / 60.0); };
-    engine::AppLoop loop(world, driver);
+    ScriptedDriver scripted(driver, script);
+    engine::AppLoop loop(world, scripted);
     if (game) loop.afterFrame = [&](engine::World&) { game->AfterFrame(); };
     r = loop.Run({frames, seconds});
   }
