@@ -149,18 +149,19 @@ void HeroController::SetTimeFollow(float value) const {
   if (HeroLinks::setTimeFollow) HeroLinks::setTimeFollow(value);
 }
 
-void HeroController::OnStart() {
+void HeroController::ReadOrigin() {
   // The collision box's normal shape, restored after every roll.
-  if (!readOrigin_) {
-    if (GameObject* box = myCollider.Get()) {
-      const Vec3 s = box->transform().localScale();
-      originScaleY = s.y;
-      originScaleX = s.x;
-      originPointY = box->transform().localPosition().y;
-    }
-    readOrigin_ = true;
+  if (readOrigin_) return;
+  if (GameObject* box = myCollider.Get()) {
+    const Vec3 s = box->transform().localScale();
+    originScaleY = s.y;
+    originScaleX = s.x;
+    originPointY = box->transform().localPosition().y;
   }
+  readOrigin_ = true;
 }
+
+void HeroController::OnStart() { ReadOrigin(); }
 
 void HeroController::OnUpdate() {
   if (onlyShowMenu >= 1 || Modules::statusGame == StatusGame::stop) return;

@@ -234,6 +234,8 @@ class HeroController : public engine::Component {
   void ResetTimeFollow() const;
   void SetTimeFollow(float value) const;
   void SetColliderDown(bool down);
+  // Once: the collision box's shape before any roll.
+  void ReadOrigin();
   engine::Vec3 Position() const;
   void SetPosition(const engine::Vec3& p);
   const AniClip& PickClip(const AniClipList& list) const;

@@ -303,6 +303,7 @@ void HeroController::SetFallJumpHero() {
 void HeroController::SetColliderDown(bool down) {
   GameObject* box = myCollider.Get();
   if (!box) return;
+  ReadOrigin();  // a roll before the first frame still knows the full box
   engine::Transform& t = box->transform();
   Vec3 s = t.localScale();
   Vec3 p = t.localPosition();
