@@ -59,6 +59,27 @@ TEST_F(StreamTest, ResetLaysTheSavedRowAndRecyclesASegmentOnceItIsDestanShowMore
   for (size_t i = 1; i < z.size(); ++i) EXPECT_NEAR(z[i] - z[i - 1], 10.0f, 1e-3f) << "no gap, no overlap";
 }
 
+TEST_F(StreamTest, ASavedStateTheLevelDataNoLongerHasStartsTheFirstNormalScene) {
+  BuildPool({{"S0"}, {"S1"}, {"T0"}}, {{"S0", "S1"}, {"T0", "T0", "T0", "T0"}});
+  TerrainController* t = MakeController({1, 0});
+  struct Case {
+    int scene, position;
+    std::vector<std::string> row;
+  };
+  const Case cases[] = {{7, 1, {"T0", "T0", "T0", "T0"}},  // no scene 7 any more
+                        {-1, 0, {"T0", "T0", "T0", "T0"}},
+                        {0, 5, {"S0", "S1", "S0", "S1"}},  // past the list: wraps as usual
+                        {0, -3, {"S0", "S1", "S0", "S1"}}};  // a bad position starts the scene over
+  for (const Case& c : cases) {
+    Modules::indexTypeTerrain = c.scene;
+    Modules::indexRunTerrain = c.position;
+    Modules::pointRunTerrain = 4.0f;
+    Modules::listCodeTerrain = "S1;S0";
+    t->ResetTerrain();
+    EXPECT_EQ(Codes(*t), c.row) << c.scene << "/" << c.position;
+  }
+}
+
 TEST_F(StreamTest, SavedRowReplaysSegmentBySegmentAndVariantByVariant) {
   // Every A may turn into V; V itself waits further down the list.
   BuildPool({{"A", 20.0f, {"V"}, 100}, {"B", 30.0f}, {"C", 25.0f}, {"V", 40.0f}},

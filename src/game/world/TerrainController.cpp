@@ -102,6 +102,18 @@ void TerrainController::ResetTerrain() {
   pointCodeTerrain = Modules::pointRunTerrain;
   listCodeTerrain = Modules::listCodeTerrain;
   runFront = 1;
+  // A save from a build with other level data may name a scene or a position
+  // that no longer exists; start the first normal scene then, rather than
+  // leave the hero without ground.
+  CreatePoolTerrains* pool = Pool();
+  const bool sceneExists = pool && indexScenesNow >= 0 && indexScenesNow < static_cast<int>(pool->listUseTerrain.size()) &&
+                           !pool->listUseTerrain[static_cast<size_t>(indexScenesNow)].listTerrain.empty();
+  if (!sceneExists || runCodeTerrain < 0) {
+    if (!sceneExists) indexScenesNow = listIndexScenesNormal.empty() ? 0 : listIndexScenesNormal.front();
+    runCodeTerrain = 0;
+    pointCodeTerrain = 0.0f;
+    listCodeTerrain.clear();
+  }
   HideShownTerrains();
   // Only the segment under the hero is re-rolled at once; the rest spread
   // their work over the next frames.
