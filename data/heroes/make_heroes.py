@@ -584,7 +584,7 @@ class Moves:
         sx = -1 if left else 1
         lean = add(base, {"Body": (0, sx * -15, sx * -14), "Head": (0, sx * -10, 0), "ArmL": (0, 0, -25),
                           "ArmR": (0, 0, 25)})
-        return keys(name, 0.32, [(0.0, base), (0.45, lean), (1.0, base)])
+        return keys(name, 0.26, [(0.0, base), (0.45, lean), (1.0, base)])
 
     def roll(self, name, skis=False):
         low = -self.rig.leg * 0.42
