@@ -94,6 +94,7 @@ void TerrainController::ResetTerrain() {
   CancelInvoke("UpdateSpeedBack");
   CancelInvoke("UpdateSpeedMap");
   oldIndexScenesNow = -1;
+  shownScore_ = shownDifference_ = -1;  // the labels are written afresh in the next run
   SetActive(Modules::panelFakeCity, true);
   maxShowTerrainFront = originMaxShowFront;
   maxShowTerrainBack = originMaxShowBack;
