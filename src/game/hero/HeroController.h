@@ -216,9 +216,9 @@ class HeroController : public engine::Component {
 
   // ---- power-up and bonus-road ends: the flag and the clip; the models,
   // panels and effects come with the power-ups and the bonus road.
-  void RemoveJumperItem(bool checkFall);
-  void RemoveRocketItem(bool checkFall);
-  void RemoveCableItem(bool checkFall);
+  void RemoveJumperItem(bool setAni);
+  void RemoveRocketItem(bool setAni);
+  void RemoveCableItem(bool setAni);
   void SetDownBonusRoad(int typeDown);
 
   engine::Rigidbody* Body() const;
