@@ -236,7 +236,7 @@ void PageMainGame::CreateCharacters() {
     carPolice = copy;
   }
 
-  // The hoverboard stands beside the hero on the home screen.
+  // Worn as "Skis" on the home screen; the start of the run takes it off.
   if (hero && skis) {
     GameObject* shown = w.Instantiate(skis, hero->gameObject());
     shown->name = "Skis";
