@@ -314,6 +314,15 @@ class Modules {
   static inline std::function<void(engine::GameObject& poolOthers)> hookResetCollectibles;
   // Moves the main screen's swipe thresholds by an offset in pixels.
   static inline std::function<void(int offset)> hookSwipeThresholds;
+  // Run end: shows an interstitial advertisement; opens the mystery-box
+  // page and the results page (each after its page root was activated).
+  // Without the results pages a finished run goes back to the home screen.
+  static inline std::function<void()> hookShowInterstitial;
+  static inline std::function<void()> hookStartOpenBox;
+  static inline std::function<void()> hookStartResults;
+  // A save-me clears the road around the hero: called for each object
+  // within reach, to put back a barrier's moving parent or a collectible.
+  static inline std::function<void(engine::GameObject& object)> hookClearForReborn;
 
   // Puts every value above back to its default (each test starts clean).
   static void ResetToDefaults();
@@ -335,6 +344,18 @@ class Modules {
                                       float timeDestroy);
   // Sets the text of the label on `label`; no object or no label: skipped.
   static void SetText(engine::GameObject* label, const std::string& text);
+
+  // ---- run end (RunEnd.cpp)
+  // Pays 2^timeSaveMe keys and continues the run; false, changing nothing,
+  // when the keys are too few.
+  static bool HandleReborn();
+  static void HandleGameOver();
+  static void ShowBonusFirst();
+  static void CheckShowAds();
+  // typeMessage 0 win, 1 lose; a bonus of 1 or more coins is paid.
+  static void ShowMessageWinLose(int typeMessage, const std::string& textTitle, int valueBonus);
+  // typeMessage 0 win, 1 lose, anything else the bonus road.
+  static void ShowMessageBonusRoad(int typeMessage);
 
   // ---- profile (load once at scene start, then one save per change)
   static void LoadDataSave();

@@ -1,0 +1,225 @@
+// The end of a run in the whole game: the save-me offer and its doubling
+// price, the not-enough-keys box, the first-game-over bonus, the banking of
+// coins and best score in the store, the new-best page and the count
+// towards an interstitial.
+#include "../game_main/MainFixture.h"
+
+#include "game/core/MessageBonusFirst.h"
+#include "game/core/MessageBuyKeys.h"
+#include "game/core/MessageSaveMe.h"
+#include "game/core/PageHighScore.h"
+#include "game/hero/HeroController.h"
+
+namespace {
+class RunEndTest : public MainGameTest {
+ protected:
+  // The scene's stand-in boxes get the run-end behaviour.
+  void InstallRunEnd() {
+    engine::GameObject* save = world.Find("Dialogs/MesSaveMeBox");
+    ASSERT_NE(save, nullptr);
+    saveMe = save->GetComponent<MessageSaveMe>();
+    if (!saveMe) {
+      saveMe = save->AddComponent<MessageSaveMe>();
+      saveMe->textKey = world.Find("Dialogs/MesSaveMeBox/Frame/Title");
+    }
+    engine::GameObject* buy = world.Find("Dialogs/MesNotEnoughKey");
+    buyKeys = buy->GetComponent<MessageBuyKeys>();
+    if (!buyKeys) buyKeys = buy->AddComponent<MessageBuyKeys>();
+    engine::GameObject* bonus = world.Find("Dialogs/BonusFirstBox");
+    bonusBox = bonus->GetComponent<MessageBonusFirst>();
+    if (!bonusBox) bonusBox = bonus->AddComponent<MessageBonusFirst>();
+    engine::GameObject* high = world.Find("PageHighScore");
+    if (!high->GetComponent<PageHighScore>()) high->AddComponent<PageHighScore>();
+  }
+  void Play() {
+    Modules::gameGuide = "NO";
+    StartRun();
+    Frames(5);
+  }
+  // A fatal crash, and the save-me offer opening as the hero's crash does.
+  void Crash() {
+    ASSERT_EQ(Modules::statusGame, StatusGame::play);
+    Modules::statusGame = StatusGame::over;
+    if (HeroController* h = Hero()) h->statusHero = StatusHero::fallA;
+    UiControl::OpenBox(Modules::mesSaveMeBox.Get());
+    saveMe->StartShowMessage();
+    Frame();
+  }
+  HeroController* Hero() const {
+    engine::GameObject* h = Modules::mainCharacter.Get();
+    return h ? h->GetComponent<HeroController>() : nullptr;
+  }
+  std::string Price() const { return UiControl::GetText(saveMe->textKey.Get()); }
+  // Lets the offer run out (3 s) and the run end.
+  void RunOut() { Frames(60 * 3 + 10); }
+
+  MessageSaveMe* saveMe = nullptr;
+  MessageBuyKeys* buyKeys = nullptr;
+  MessageBonusFirst* bonusBox = nullptr;
+};
+}  // namespace
+
+TEST_F(RunEndTest, SaveMePricesDoubleWithinARunAndStartAgainAtOneInTheNext) {
+  StartToHome();
+  InstallRunEnd();
+  Modules::bonusFirst = 1;
+  Modules::totalKey = 7;
+  Play();
+  const struct {
+    const char* price;
+    int keysAfter;
+  } paid[] = {{"1", 6}, {"2", 4}, {"4", 0}};
+  for (const auto& p : paid) {
+    SCOPED_TRACE(p.price);
+    Crash();
+    EXPECT_EQ(Price(), p.price);
+    saveMe->ButtonSaveMeClick();
+    EXPECT_EQ(Modules::totalKey, p.keysAfter);
+    EXPECT_EQ(SaveLoadData::LoadData("SaveKey", true), std::to_string(p.keysAfter));
+    EXPECT_EQ(Modules::statusGame, StatusGame::play);
+    EXPECT_EQ(Modules::distanceEnemy, 2) << "the chaser starts far after a save-me";
+    EXPECT_EQ(Hero()->statusHero, StatusHero::run);
+    Frames(30);
+  }
+  EXPECT_EQ(Modules::timeSaveMe, 3);
+  // The fourth would cost 8: the offer runs out and the run ends.
+  Crash();
+  EXPECT_EQ(Price(), "8");
+  RunOut();
+  EXPECT_FALSE(Shown("Dialogs/MesSaveMeBox"));
+  EXPECT_EQ(Modules::statusGame, StatusGame::menu) << "back on the home screen";
+  EXPECT_EQ(Modules::timeSaveMe, 0);
+
+  Modules::totalKey = 5;
+  Play();
+  Crash();
+  EXPECT_EQ(Price(), "1");
+}
+
+TEST_F(RunEndTest, TooFewKeysOpenTheBuyKeysBoxAndTakeNothing) {
+  StartToHome();
+  InstallRunEnd();
+  Modules::bonusFirst = 1;
+  Modules::totalKey = 3;
+  Play();
+  Modules::timeSaveMe = 2;
+  Crash();
+  EXPECT_EQ(Price(), "4");
+  saveMe->ButtonSaveMeClick();
+  EXPECT_EQ(Modules::totalKey, 3);
+  EXPECT_EQ(Modules::timeSaveMe, 2);
+  EXPECT_EQ(Modules::statusGame, StatusGame::over);
+  ASSERT_TRUE(Shown("Dialogs/MesNotEnoughKey"));
+  EXPECT_NE(TextAt("Dialogs/MesNotEnoughKey/Frame/TextNeedKeys").find('4'), std::string::npos);
+  EXPECT_EQ(TextAt("Dialogs/MesNotEnoughKey/Frame/TextTotalKeySave"), "3");
+  // The offer no longer counts down behind the box.
+  Frames(60 * 4);
+  EXPECT_EQ(Modules::statusGame, StatusGame::over);
+  EXPECT_TRUE(Shown("Dialogs/MesNotEnoughKey"));
+
+  // With enough keys by now, "apply" pays after all.
+  Modules::totalKey = 4;
+  buyKeys->ButtonApply();
+  EXPECT_EQ(Modules::statusGame, StatusGame::play);
+  EXPECT_EQ(Modules::totalKey, 0);
+  EXPECT_FALSE(Shown("Dialogs/MesNotEnoughKey"));
+
+  Frames(10);
+  Crash();
+  saveMe->ButtonSaveMeClick();
+  ASSERT_TRUE(Shown("Dialogs/MesNotEnoughKey"));
+  buyKeys->ButtonCancel();
+  Frames(2);
+  EXPECT_EQ(Modules::statusGame, StatusGame::menu);
+  EXPECT_FALSE(Shown("Dialogs/MesNotEnoughKey"));
+}
+
+TEST_F(RunEndTest, TheFirstGameOverPaysItsBonusOnceAndCoinsReachTheStore) {
+  StartToHome();
+  InstallRunEnd();
+  ASSERT_EQ(Modules::bonusFirst, 0);
+  Modules::totalKey = 0;
+  Modules::totalCoin = 200;
+  const auto skisUnlocked = [] {
+    return std::count(Modules::listSkisUnlock.begin(), Modules::listSkisUnlock.end(), "002");
+  };
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    const int coinsBefore = Modules::totalCoin;
+    Play();
+    Modules::coinPlayer = 120;
+    Modules::scorePlayer = 1.0f;  // no new best
+    Crash();
+    saveMe->PanelOutsideClick();
+    saveMe->PanelOutsideClick();  // a second tap while the box closes ends nothing twice
+    if (run == 0) {
+      EXPECT_EQ(Modules::totalCoin, coinsBefore + 5000);
+      EXPECT_EQ(Modules::bonusFirst, 1);
+      EXPECT_EQ(SaveLoadData::LoadData("SaveBonusWinFirst", true).substr(0, 2), "1;");
+      EXPECT_TRUE(Shown("Dialogs/BonusFirstBox"));
+      EXPECT_EQ(Modules::statusGame, StatusGame::over) << "the game over waits for the box";
+      bonusBox->ButtonCloseBox();
+      EXPECT_FALSE(Shown("Dialogs/BonusFirstBox"));
+      EXPECT_EQ(Modules::totalCoin, coinsBefore + 5000 + 120);
+    } else {
+      EXPECT_FALSE(Shown("Dialogs/BonusFirstBox"));
+      EXPECT_EQ(Modules::totalCoin, coinsBefore + 120);
+    }
+    EXPECT_EQ(skisUnlocked(), 1);
+    EXPECT_EQ(SaveLoadData::LoadData("SaveCoin", true), std::to_string(Modules::totalCoin));
+    Frames(2);
+    EXPECT_EQ(Modules::statusGame, StatusGame::menu);
+  }
+  EXPECT_NE(SaveLoadData::LoadData("SaveSkisUnlock", true).find("002"), std::string::npos);
+}
+
+TEST_F(RunEndTest, ANewBestScoreIsStoredAndShownAnEqualOneIsNot) {
+  StartToHome();
+  InstallRunEnd();
+  Modules::bonusFirst = 1;
+  Modules::totalKey = 0;
+  Modules::totalScore = 500.0f;
+  Play();
+  Modules::scorePlayer = 500.0f;  // equal: not a new best
+  Crash();
+  RunOut();
+  EXPECT_FALSE(Shown("PageHighScore"));
+  EXPECT_EQ(Modules::statusGame, StatusGame::menu);
+  EXPECT_FLOAT_EQ(Modules::totalScore, 500.0f);
+
+  Play();
+  Modules::scorePlayer = 812.4f;
+  Crash();
+  RunOut();
+  EXPECT_FLOAT_EQ(Modules::totalScore, 812.4f);
+  EXPECT_EQ(SaveLoadData::LoadData("SaveScore", true), "812");
+  ASSERT_TRUE(Shown("PageHighScore"));
+  EXPECT_FALSE(Shown("MainGame"));
+  auto* page = world.Find("PageHighScore")->GetComponent<PageHighScore>();
+  ASSERT_NE(page->myHero.Get(), nullptr) << "the hero runs in";
+  EXPECT_TRUE(Modules::showScorePlay);
+  // The back key goes on, here back home while the results page is not there.
+  Key(engine::Key::Back);
+  Frames(2);
+  EXPECT_FALSE(Shown("PageHighScore"));
+  EXPECT_TRUE(Shown("MainGame"));
+  EXPECT_EQ(Modules::statusGame, StatusGame::menu);
+}
+
+TEST_F(RunEndTest, EverySecondGameOverShowsAnInterstitial) {
+  StartToHome();
+  InstallRunEnd();
+  Modules::bonusFirst = 1;
+  Modules::totalKey = 0;
+  int shown = 0;
+  Modules::hookShowInterstitial = [&] { ++shown; };
+  const int expected[] = {0, 1, 1, 2};
+  for (int want : expected) {
+    Play();
+    Crash();
+    saveMe->PanelOutsideClick();
+    Frames(2);
+    EXPECT_EQ(shown, want);
+  }
+  Modules::hookShowInterstitial = nullptr;
+}
