@@ -76,6 +76,17 @@ TEST_F(MainGameTest, ATapStartsTheRunAndTheStartAnimationReachesPlay) {
   // The hero stands where it stood on the home screen.
   ASSERT_NE(Hero(), nullptr);
   EXPECT_NEAR(Hero()->transform().position().x, Page()->pointHeroTarget.x, 1e-3f);
+
+  // Whatever the run shows over the road, a finger there still reaches the
+  // touch area (only the pause and booster buttons take their own presses).
+  for (engine::Transform* panel : world.Find(kPlay)->transform().children()) panel->gameObject()->SetActive(true);
+  Page()->ReCreateButtonItemBuys();
+  Frame();
+  for (float x = 20.0f; x < 360.0f; x += 40.0f)
+    for (float y = 20.0f; y < 680.0f; y += 40.0f) {
+      Tap({x, y});
+      EXPECT_EQ(Page()->startPos, Vec2(x, y)) << "a press at " << x << ", " << y << " was taken by something else";
+    }
 }
 
 TEST_F(MainGameTest, SwipesAndKeysMoveTheHeroAlike) {
