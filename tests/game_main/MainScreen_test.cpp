@@ -133,11 +133,11 @@ TEST_F(MainGameTest, BackKeyOpensSettingsAtHomeAndPausesARunOnlyWhenNoDialogIsOp
   EXPECT_EQ(engine::Time::timeScale(), 1.0f);
 
   // With another dialog in front, the back key closes that one and no pause opens.
-  UiControl::OpenBox(world.Find("Dialogs/MesNotEnoughKey"));
+  UiControl::OpenBox(world.Find("Dialogs/GetKeysBox"));
   Frame();
   Frame(kNone, {}, Key::Escape);
   EXPECT_FALSE(Shown(pause));
-  EXPECT_FALSE(Shown("Dialogs/MesNotEnoughKey"));
+  EXPECT_FALSE(Shown("Dialogs/GetKeysBox"));
   EXPECT_EQ(engine::Time::timeScale(), 1.0f);
 }
 
