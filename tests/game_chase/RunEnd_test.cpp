@@ -8,6 +8,8 @@
 #include "game/core/MessageBuyKeys.h"
 #include "game/core/MessageSaveMe.h"
 #include "game/core/PageHighScore.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "game/hero/HeroController.h"
 
 namespace {
@@ -222,4 +224,33 @@ TEST_F(RunEndTest, EverySecondGameOverShowsAnInterstitial) {
     EXPECT_EQ(shown, want);
   }
   Modules::hookShowInterstitial = nullptr;
+}
+
+TEST_F(RunEndTest, ASaveMeClearsTheRoadWithinReachAndPutsTheChaserFar) {
+  StartToHome();
+  InstallRunEnd();
+  Modules::bonusFirst = 1;
+  Modules::totalKey = 1;
+  Play();
+  std::vector<std::string> cleared;
+  Modules::hookClearForReborn = [&](engine::GameObject& o) { cleared.push_back(o.name); };
+  // Reach is rangeReborn x speedGame: 100 x 0.78 = 78 units.
+  const struct {
+    const char* name;
+    float z;
+  } boxes[] = {{"Near", 20.0f}, {"Edge", 77.0f}, {"Far", 90.0f}};
+  for (const auto& b : boxes) {
+    engine::GameObject* o = world.CreateObject(b.name);
+    o->transform().SetPosition({0.0f, 0.0f, b.z});
+    o->AddComponent<engine::BoxCollider>();
+  }
+  engine::PhysicsWorld physics(world);  // only for the query: the run itself is not stepped with it
+  Crash();
+  saveMe->ButtonSaveMeClick();
+  Modules::hookClearForReborn = nullptr;
+  auto has = [&](const char* n) { return std::count(cleared.begin(), cleared.end(), n) == 1; };
+  EXPECT_TRUE(has("Near"));
+  EXPECT_TRUE(has("Edge"));
+  EXPECT_FALSE(has("Far"));
+  EXPECT_EQ(Modules::distanceEnemy, 2);
 }
