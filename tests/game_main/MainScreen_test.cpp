@@ -289,3 +289,27 @@ TEST_F(MainGameTest, MusicLoopsOnTheCameraAndButtonsClickOnlyWithSoundOn) {
   TapOn(std::string(kMenu) + "/ButtonSetting");
   EXPECT_EQ(clicks(), 0);
 }
+
+TEST_F(MainGameTest, HomeCountersFloatTheDifferenceThenShowTheNewTotal) {
+  StartToHome();
+  Frames(150);  // the first check, 2 s in, catches up from 0
+  const std::string keys = std::string(kMenu) + "/ButtonKeyMenu";
+  Modules::totalKey += 2;
+  engine::GameObject* anchor = world.Find(keys + "/ParentKey");
+  std::string floated;
+  for (int i = 0; i < 130 && floated.empty(); ++i) {
+    Frame();
+    for (engine::Transform* c : anchor->transform().children())
+      floated = UiControl::GetText(Modules::GetChildObject(c->gameObject(), "TextXPoint"));
+  }
+  EXPECT_EQ(floated, "+2");
+  Frames(25);  // 0.3 s later the counter shows the new total and the plus is gone
+  EXPECT_EQ(TextAt(keys + "/TextTotalKeys"), std::to_string(Modules::totalKey));
+  EXPECT_EQ(anchor->transform().childCount(), 0);
+
+  // Not during a run.
+  StartRun();
+  Modules::totalKey += 1;
+  Frames(150);
+  EXPECT_EQ(anchor->transform().childCount(), 0);
+}
