@@ -13,13 +13,12 @@
 #include "engine/anim/Animation.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "game/GameTypes.h"
 #include "game/core/Modules.h"
 #include "game/hero/CameraController.h"
-#include "game/hero/ChaseTypes.h"
 #include "game/hero/EnemyController.h"
 #include "game/hero/HeroController.h"
 #include "game/hero/HeroLinks.h"
-#include "game/hero/HeroTypes.h"
 
 class ChaseTest : public ::testing::Test {
  protected:
@@ -32,8 +31,7 @@ class ChaseTest : public ::testing::Test {
     Modules::audioPoNear = "audioPoNear";
     Modules::audioPoFar = "audioPoFar";
     engine::RegisterEngineTypes();
-    RegisterHeroTypes();
-    RegisterChaseTypes();
+    RegisterGameTypes();
     hero = world.CreateObject("Hero");
     heroCtl = hero->AddComponent<HeroController>();
     heroCtl->onlyShowMenu = 1;

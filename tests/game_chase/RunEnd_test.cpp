@@ -76,6 +76,7 @@ TEST_F(RunEndTest, SaveMePricesDoubleWithinARunAndStartAgainAtOneInTheNext) {
     Crash();
     EXPECT_EQ(Price(), p.price);
     saveMe->ButtonSaveMeClick();
+    saveMe->ButtonSaveMeClick();  // a second tap while the box closes pays nothing
     EXPECT_EQ(Modules::totalKey, p.keysAfter);
     EXPECT_EQ(SaveLoadData::LoadData("SaveKey", true), std::to_string(p.keysAfter));
     EXPECT_EQ(Modules::statusGame, StatusGame::play);

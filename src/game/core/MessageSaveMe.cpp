@@ -70,8 +70,9 @@ void MessageSaveMe::OnFixedUpdate() {
 }
 
 void MessageSaveMe::ButtonSaveMeClick() {
-  // Once the ring has run out the run is already over.
-  if (tunTime >= totalTime) return;
+  // Once the ring has run out the run is already over; once paid, a second
+  // tap while the box closes must not pay again.
+  if (tunTime >= totalTime || !mesShow) return;
   run_end::PlayClip(Modules::audioButton);
   if (!Modules::HandleReborn()) {
     if (engine::GameObject* box = Modules::mesNotEnoughKey.Get()) {
