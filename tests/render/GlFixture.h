@@ -23,7 +23,9 @@ class GlTest : public ::testing::Test {
   static constexpr int kW = 320, kH = 240;
 
   static engine::SdlDriver* Driver(std::string* why = nullptr) {
-    static std::unique_ptr<engine::SdlDriver> driver;
+    // Kept until the process ends: closing it at exit unloads Mesa's driver,
+    // whose own blocks then look leaked to LeakSanitizer.
+    static engine::SdlDriver* driver = nullptr;
     static bool tried = false;
     static std::string error;
     if (!tried) {
@@ -35,11 +37,11 @@ class GlTest : public ::testing::Test {
       o.window.hidden = true;
       o.window.vsync = false;
       o.sound = false;
-      driver = engine::SdlDriver::Create(o, &error);
+      driver = engine::SdlDriver::Create(o, &error).release();
       engine::RegisterEngineTypes();
     }
     if (why) *why = error;
-    return driver.get();
+    return driver;
   }
 
  protected:
