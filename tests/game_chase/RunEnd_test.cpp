@@ -15,6 +15,12 @@
 namespace {
 class RunEndTest : public MainGameTest {
  protected:
+  void TearDown() override {
+    MessageSaveMe::payWhenKeysAllow = false;
+    Modules::hookClearForReborn = nullptr;
+    Modules::hookShowInterstitial = nullptr;
+    MainGameTest::TearDown();
+  }
   // The scene's stand-in boxes get the run-end behaviour.
   void InstallRunEnd() {
     engine::GameObject* save = world.Find("Dialogs/MesSaveMeBox");
@@ -254,4 +260,23 @@ TEST_F(RunEndTest, ASaveMeClearsTheRoadWithinReachAndPutsTheChaserFar) {
   EXPECT_TRUE(has("Edge"));
   EXPECT_FALSE(has("Far"));
   EXPECT_EQ(Modules::distanceEnemy, 2);
+}
+
+TEST_F(RunEndTest, HeadlessRunsPayWhenTheKeysAllowAndOtherwiseLetTheOfferRunOut) {
+  StartToHome();
+  InstallRunEnd();
+  Modules::bonusFirst = 1;
+  Modules::totalKey = 1;
+  MessageSaveMe::payWhenKeysAllow = true;
+  Play();
+  Crash();
+  EXPECT_EQ(Modules::statusGame, StatusGame::play);
+  EXPECT_EQ(Modules::totalKey, 0);
+  Frames(10);
+  Crash();  // the price is 2 now
+  EXPECT_EQ(Modules::statusGame, StatusGame::over);
+  EXPECT_FALSE(Shown("Dialogs/MesNotEnoughKey"));
+  RunOut();
+  MessageSaveMe::payWhenKeysAllow = false;
+  EXPECT_EQ(Modules::statusGame, StatusGame::menu);
 }
