@@ -52,6 +52,13 @@ TEST_F(MainGameTest, LoadingScreenThenHomeScreenWithItsCounters) {
   ASSERT_NE(Hero(), nullptr) << "no hero for code " << Modules::codeHeroUse;
   EXPECT_NE(Page()->createEnemyLeft.Get(), nullptr);
   EXPECT_NE(Page()->carPolice.Get(), nullptr);
+
+  // The keys dialog's texts, as the save-me fills them.
+  Modules::totalKey = 3;
+  Page()->UpdateNeedKeys(4);
+  Page()->UpdateKeys();
+  EXPECT_EQ(TextAt("Dialogs/MesNotEnoughKey/Frame/TextNeedKeys"), "NEED KEYS: 4");
+  EXPECT_EQ(TextAt("Dialogs/MesNotEnoughKey/Frame/TextTotalKeySave"), "3");
 }
 
 TEST_F(MainGameTest, ATapStartsTheRunAndTheStartAnimationReachesPlay) {
