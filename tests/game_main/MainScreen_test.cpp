@@ -30,7 +30,7 @@ TEST_F(MainGameTest, LoadingScreenThenHomeScreenWithItsCounters) {
   Frames(30);
   EXPECT_EQ(game->SceneName(), "Loading");
   EXPECT_EQ(TextAt("LoadingCanvas/TextLoading").rfind("Loading", 0), 0u);
-  // Part way through the build the bar shows part of the way.
+  // Half way through the build the bar is partly filled.
   bool partFilled = false;
   for (int i = 0; i < 60 * 30 && game->SceneName() == "Loading"; ++i) {
     Frame();

@@ -1,5 +1,5 @@
 // The main screen's buttons, its home counters and the keys dialog texts.
-// Pages and dialogs whose content belongs to later parts of the game open
+// Pages and dialogs whose content is not built yet open
 // empty here; their own controllers fill them once they exist.
 #include "engine/core/Time.h"
 #include "engine/ui/Graphic.h"

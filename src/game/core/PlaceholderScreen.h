@@ -1,5 +1,5 @@
 #pragma once
-// A page or dialog whose content comes with a later part of the game: it
+// A page or dialog whose content is still to be built: it
 // opens empty and its close button works. A page closes back to the home
 // screen (as a page's home button does); a dialog fires "TriClose". The pause
 // dialog's stand-in also lets time run again, since it has no resume count.
