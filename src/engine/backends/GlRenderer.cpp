@@ -145,28 +145,29 @@ void main() {
 
 // One triangle over the whole screen; the colour follows the view ray's height.
 const char* kSkyVs = R"(#version 300 es
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uCamPos;
+out vec3 vDir;
 void main() {
   vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
-  vNdc = p;
-  gl_Position = vec4(p, 0.999, 1.0);
+  // The view ray through a far-plane point is linear across the screen, and
+  // w is 1 here, so it can be interpolated instead of worked out per pixel.
+  vec4 far = uInvViewProj * vec4(p, 1.0, 1.0);
+  vDir = far.xyz / far.w - uCamPos;
+  gl_Position = vec4(p, 1.0, 1.0);  // the far plane: drawn where the depth is still clear
 }
 )";
 
 const char* kSkyFs = R"(#version 300 es
 precision mediump float;
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec3 vDir;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
 out vec4 fragColor;
 void main() {
-  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
-  vec3 c = dir.y >= 0.0 ? mix(uHorizon, uTop, pow(smoothstep(0.0, 0.7, dir.y), 0.8))
-                        : mix(uHorizon, uGround, smoothstep(0.0, 0.2, -dir.y));
+  float h = normalize(vDir).y;
+  vec3 c = h >= 0.0 ? mix(uHorizon, uTop, smoothstep(0.0, 0.7, h)) : mix(uHorizon, uGround, smoothstep(0.0, 0.2, -h));
   fragColor = vec4(c, 1.0);
 }
 )";
@@ -176,7 +177,7 @@ struct MeshUniforms {
 };
 constexpr int kModes = 5;
 MeshUniforms gU[kModes];
-GLint gSkyInv, gSkyTop, gSkyHorizon, gSkyGround;
+GLint gSkyInv, gSkyCam, gSkyTop, gSkyHorizon, gSkyGround;
 struct ParticleUniforms {
   GLint viewProj, camPos, camAhead, camRight, camUp, bend, fog;
 };
@@ -256,6 +257,7 @@ bool GlRenderer::Init(std::string* error) {
   glVertexAttribDivisor(1, 1);
   glBindVertexArray(0);
   gSkyInv = glGetUniformLocation(skyProgram_, "uInvViewProj");
+  gSkyCam = glGetUniformLocation(skyProgram_, "uCamPos");
   gSkyTop = glGetUniformLocation(skyProgram_, "uTop");
   gSkyHorizon = glGetUniformLocation(skyProgram_, "uHorizon");
   gSkyGround = glGetUniformLocation(skyProgram_, "uGround");
@@ -420,20 +422,27 @@ void GlRenderer::DrawCamera(const Camera& cam, int width, int height, const Envi
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
-  if (cam.clearSky) {
+  // The sky goes after the opaque meshes, at the far plane, so it only
+  // shades the pixels nothing covers.
+  bool skyDone = !cam.clearSky;
+  auto drawSky = [&]() {
+    if (skyDone) return;
+    skyDone = true;
     const Vec3 ground = Vec3(env.skyHorizon) * 0.85f;
     glUseProgram(skyProgram_);
     const Mat4 inv = glm::inverse(viewProj);
     glUniformMatrix4fv(gSkyInv, 1, GL_FALSE, glm::value_ptr(inv));
+    glUniform3fv(gSkyCam, 1, glm::value_ptr(camPos));
     glUniform3fv(gSkyTop, 1, glm::value_ptr(Vec3(env.skyTop)));
     glUniform3fv(gSkyHorizon, 1, glm::value_ptr(Vec3(env.skyHorizon)));
     glUniform3fv(gSkyGround, 1, glm::value_ptr(ground));
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
     glDepthMask(GL_FALSE);
     glBindVertexArray(skyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
-    glDepthMask(GL_TRUE);
     ++stats_.drawCalls;
-  }
+  };
 
   const Vec4 b = bend ? Vec4(bend->horizontalBend, bend->verticalBend, bend->horizontalBias, bend->verticalBias)
                       : Vec4(0.0f);
@@ -457,6 +466,8 @@ void GlRenderer::DrawCamera(const Camera& cam, int width, int height, const Envi
     return glm::dot(a->centre - camPos, a->centre - camPos) < glm::dot(b->centre - camPos, b->centre - camPos);
   });
   if (order_.empty()) {
+    drawSky();
+    glDepthMask(GL_TRUE);
     DrawParticles(viewProj, camPos, camRot, ahead, b, env);
     return;
   }
@@ -502,6 +513,11 @@ void GlRenderer::DrawCamera(const Camera& cam, int width, int height, const Envi
            order_[j]->mirrored == first->mirrored)
       ++j;
     glFrontFace(first->mirrored ? GL_CCW : GL_CW);
+    if (Blended(first->mode) && !skyDone) {
+      drawSky();
+      glEnable(GL_CULL_FACE);
+      curMode = curMesh = -1;
+    }
     if (first->mode != curMode) {
       curMode = first->mode;
       useMode(curMode);
@@ -536,6 +552,7 @@ void GlRenderer::DrawCamera(const Camera& cam, int width, int height, const Envi
     stats_.instances += static_cast<int>(j - i);
     i = j;
   }
+  drawSky();
   glBindVertexArray(0);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
