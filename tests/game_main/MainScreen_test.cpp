@@ -320,3 +320,18 @@ TEST_F(MainGameTest, HomeCountersFloatTheDifferenceThenShowTheNewTotal) {
   Frames(150);
   EXPECT_EQ(anchor->transform().childCount(), 0);
 }
+
+TEST_F(MainGameTest, WithoutRivalsTheMarkerShowsTheOwnBestAfterFiveRetries) {
+  StartToHome();
+  Modules::gameGuide = "NO";
+  Modules::totalScore = 100000.0f;  // far ahead, so the run does not pass it during the test
+  StartRun();
+  const std::string marker = std::string(kPlay) + "/PanelHighScoreNow";
+  Frames(60 * 5 + 30);  // looks at 1 s, retries five times a second apart, gives up at 6 s
+  EXPECT_FALSE(Shown(marker));
+  Frames(60);
+  EXPECT_TRUE(Shown(marker));
+  EXPECT_FLOAT_EQ(Modules::totalScoreNow, Modules::totalScore);
+  EXPECT_EQ(Page()->Runtime, 0);
+  EXPECT_EQ(TextAt(marker + "/TextHighScore"), "HIGH SCORE");
+}
