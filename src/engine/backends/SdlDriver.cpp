@@ -41,6 +41,8 @@ std::unique_ptr<SdlDriver> SdlDriver::Create(const DriverOptions& options, std::
 }
 
 SdlDriver::~SdlDriver() {
+  if (!options_.screenshotPath.empty() && !screenshotTaken_)
+    Log("screenshot: not taken, the run ended before frame " + std::to_string(options_.screenshotFrame + 1));
   if (sound_ && &Sound::Device() == sound_.get()) Sound::SetDevice(nullptr);
   // GL objects go while the context is still current.
   ui_.reset();
@@ -80,6 +82,7 @@ void SdlDriver::EndFrame(World& world) {
     std::vector<uint8_t> rgba;
     GlRenderer::ReadPixels(w, h, rgba);
     screenshotOk_ = WritePngBottomUp(options_.screenshotPath, w, h, rgba);
+    screenshotTaken_ = true;
     Log(screenshotOk_ ? "screenshot: " + options_.screenshotPath : "screenshot: cannot write " + options_.screenshotPath);
   }
   window_->Swap();

@@ -43,8 +43,9 @@ class SdlDriver : public FrameDriver {
   UiRenderer& ui() { return *ui_; }
   SdlWindow& window() { return *window_; }
   void DrawableSize(int& w, int& h) const { window_->DrawableSize(w, h); }
-  // False when the screenshot could not be written.
-  bool screenshotOk() const { return screenshotOk_; }
+  // False when a screenshot was asked for and not written (unwritable file,
+  // or the run ended before its frame).
+  bool screenshotOk() const { return options_.screenshotPath.empty() || (screenshotTaken_ && screenshotOk_); }
 
  private:
   SdlDriver() = default;
@@ -57,6 +58,7 @@ class SdlDriver : public FrameDriver {
   uint64_t lastCounter_ = 0;
   int64_t frame_ = 0;
   bool screenshotOk_ = true;
+  bool screenshotTaken_ = false;
 };
 
 }  // namespace engine
