@@ -29,7 +29,11 @@ std::vector<std::string> JsonFilesIn(const std::string& folder) {
 }
 }  // namespace
 
-GameApp::GameApp(engine::World& world, Options options) : world_(world), options_(std::move(options)) {}
+GameApp::GameApp(engine::World& world, Options options)
+    : world_(world),
+      options_(std::move(options)),
+      physics_(std::make_unique<engine::PhysicsWorld>(world)),
+      animation_(std::make_unique<engine::AnimationSystem>(world)) {}
 
 GameApp::~GameApp() {
   LoadController::hookLoadScene = nullptr;

@@ -4,9 +4,12 @@
 // segments and terrain scenes, heroes, interface templates) and opens the
 // loading scene, which builds the pools and asks for the main scene. Scene
 // changes happen between frames (AfterFrame), so no pass sees half a scene.
+#include <memory>
 #include <string>
 
+#include "engine/anim/Animated.h"
 #include "engine/core/World.h"
+#include "engine/physics/PhysicsWorld.h"
 
 class GameApp {
  public:
@@ -37,5 +40,9 @@ class GameApp {
   void LoadData();
   engine::World& world_;
   Options options_;
+  // The game's physics and clip players; pointer routing (UiSystem) belongs
+  // to whoever drives the frames, windowed or headless.
+  std::unique_ptr<engine::PhysicsWorld> physics_;
+  std::unique_ptr<engine::AnimationSystem> animation_;
   std::string sceneName_, pendingScene_;
 };

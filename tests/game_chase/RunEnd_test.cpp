@@ -251,7 +251,6 @@ TEST_F(RunEndTest, ASaveMeClearsTheRoadWithinReachAndPutsTheChaserFar) {
     o->transform().SetPosition({0.0f, 0.0f, b.z});
     o->AddComponent<engine::BoxCollider>();
   }
-  engine::PhysicsWorld physics(world);  // only for the query: the run itself is not stepped with it
   Crash();
   saveMe->ButtonSaveMeClick();
   Modules::hookClearForReborn = nullptr;
