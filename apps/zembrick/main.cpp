@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "game/GameApp.h"
+#include "game/core/MessageSaveMe.h"
 #include "game/core/LoadDataGame.h"
 #include "game/core/Modules.h"
 #include "game/core/ProfileReport.h"
@@ -86,6 +87,9 @@ int main(int argc, char** argv) {
   bool showFps = false;
   app.add_option("--inputs", inputsFile, "Timed input, one \"SECONDS COMMAND\" per line (tap, left, right, up, down, double, back)");
   app.add_flag("--fps", showFps, "Show the frame rate and log lines on screen");
+  std::string saveMe = "never";
+  app.add_option("--save-me", saveMe, "At a crash: let the save-me offer run out (never) or pay when keys allow (always)")
+      ->check(CLI::IsMember({"never", "always"}));
   CLI::App* profile = app.add_subcommand("profile", "Load the player profile as a start does, print it and exit");
   profile->add_option("--data-dir", dataDir, "The player's data folder (default: under $XDG_DATA_HOME)");
   CLI11_PARSE(app, argc, argv);
@@ -98,6 +102,7 @@ int main(int argc, char** argv) {
   }
   engine::Random::Seed(seed);
   if (*profile) return RunProfile(dataDir);
+  MessageSaveMe::payWhenKeysAllow = saveMe == "always";
   engine::RegisterEngineTypes();
 
   engine::World world;
