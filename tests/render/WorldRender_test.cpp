@@ -141,3 +141,23 @@ TEST_F(GlTest, ParticlesDrawAsSoftCameraFacingDots) {
   // Soft towards the rim: the corner of the quad stays background.
   EXPECT_FALSE(IsRed(At(kW / 2 + 40, kH / 2 + 40)));
 }
+
+TEST_F(GlTest, MeshesOutsideTheViewAreLeftOutUnlessTheBendBringsThemIn) {
+  // Behind the camera, and 45 units up at 60 ahead (the view reaches 35).
+  const std::string boxes =
+      R"({"name": "Behind", "position": [0, 0, -20], "components": [{"type": "MeshRenderer", "material": "unlit", "color": [1, 0, 0, 1]}]},
+         {"name": "High", "position": [0, 45, 60], "scale": 4, "components": [{"type": "MeshRenderer", "material": "unlit", "color": [1, 0, 0, 1]}]})";
+  Load(Scene(boxes));
+  Draw();
+  EXPECT_EQ(Driver()->renderer().Stats().culled, 2);
+  EXPECT_EQ(Driver()->renderer().Stats().instances, 0);
+  // A vertical bend of -5 lowers 60 ahead by 18 units: the high box shows.
+  engine::World w;
+  content::DataLoader(w).LoadText(Scene(boxes + R"(, {"name": "Curve", "components": [{"type": "CurvedWorld", "verticalBend": -5}]})"),
+                                  "bend.json");
+  Driver()->Draw(w);
+  engine::GlRenderer::ReadPixels(kW, kH, pixels);
+  EXPECT_EQ(Driver()->renderer().Stats().culled, 1);
+  float x = 0, y = 0;
+  EXPECT_TRUE(RedCentroid(x, y));
+}

@@ -330,8 +330,12 @@ void GlRenderer::Collect(World& world) {
       const int level = zLen <= 3.0f ? 0 : zLen <= 12.0f ? 1 : 2;
       mesh = (r->mesh == "box" ? boxCuts_ : wedgeCuts_)[level];
     }
+    // Every mesh fits the unit cube: half its diagonal bounds it.
+    const float radius =
+        0.5f * std::sqrt(glm::dot(Vec3(model[0]), Vec3(model[0])) + glm::dot(Vec3(model[1]), Vec3(model[1])) +
+                         glm::dot(Vec3(model[2]), Vec3(model[2])));
     items_.push_back({mesh, ModeOf(r->material), 1u << (r->gameObject()->layer & 31), model, r->color,
-                      Vec3(model[3]), glm::determinant(glm::mat3(model)) < 0.0f});
+                      Vec3(model[3]), radius, glm::determinant(glm::mat3(model)) < 0.0f});
   }
   particles_.clear();
   for (ParticleEmitter* e : gEmitters)
@@ -449,8 +453,34 @@ void GlRenderer::DrawCamera(const Camera& cam, int width, int height, const Envi
   // Order: opaque by (mode, mesh), then blended far to near.
   order_.clear();
   const uint32_t mask = static_cast<uint32_t>(cam.cullingMask);
-  for (const Item& it : items_)
-    if (it.layerBit & mask) order_.push_back(&it);
+  // Frustum planes (a, b, c, d with inside >= 0) from the view-projection.
+  Vec4 planes[6];
+  const Mat4 t = glm::transpose(viewProj);
+  for (int k = 0; k < 3; ++k) {
+    planes[2 * k] = t[3] + t[k];
+    planes[2 * k + 1] = t[3] - t[k];
+  }
+  for (Vec4& p : planes) p /= glm::length(Vec3(p));
+  const Vec3 right{ahead.z, 0.0f, -ahead.x};
+  for (const Item& it : items_) {
+    if (!(it.layerBit & mask)) continue;
+    // The bend moves what is drawn: test the sphere where it appears, grown
+    // by how much the bend changes across it.
+    Vec3 c = it.centre;
+    float r = it.radius;
+    const float d = glm::dot(c - camPos, ahead);
+    const float dx = std::max(d - b.z, 0.0f), dy = std::max(d - b.w, 0.0f);
+    c += right * (b.x * dx * dx * 0.001f) + kVecUp * (b.y * dy * dy * 0.001f);
+    r += (std::fabs(b.x) * (2.0f * dx * r + r * r) + std::fabs(b.y) * (2.0f * dy * r + r * r)) * 0.001f;
+    bool inside = true;
+    for (const Vec4& p : planes)
+      if (glm::dot(Vec3(p), c) + p.w < -r) {
+        inside = false;
+        break;
+      }
+    if (inside) order_.push_back(&it);
+    else ++stats_.culled;
+  }
   std::sort(order_.begin(), order_.end(), [&](const Item* a, const Item* b) {
     const bool ba = Blended(a->mode), bb = Blended(b->mode);
     if (ba != bb) return bb;

@@ -55,6 +55,7 @@ class GlRenderer {
     Mat4 model;
     Color color;
     Vec3 centre;
+    float radius;   // bounding sphere around centre
     bool mirrored;  // a negative scale turns the winding round
   };
   struct Instance {

@@ -132,6 +132,7 @@ inline Vec2 CurvedWorldOffset(const CurvedWorld& c, float ahead) {
 struct RenderStats {
   int drawCalls = 0;
   int instances = 0;
+  int culled = 0;        // meshes a camera left out as outside its view (summed over cameras)
   int stateChanges = 0;  // shader, mesh or blend switches
   int textUploads = 0;   // labels rasterised this frame (cache misses)
   int textCacheHits = 0;
