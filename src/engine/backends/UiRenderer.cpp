@@ -297,8 +297,8 @@ void UiRenderer::DrawText(const UiNode& node, const Text& text, int width, int h
 void UiRenderer::Render(World& world, int width, int height, RenderStats& stats) {
   if (!ready_ || width <= 0 || height <= 0) return;
   ++frame_;
-  std::vector<Canvas*> canvases;
-  Canvas::CanvasesOf(world, canvases);
+  canvases_.clear();
+  Canvas::CanvasesOf(world, canvases_);
   glViewport(0, 0, width, height);
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
@@ -308,7 +308,7 @@ void UiRenderer::Render(World& world, int width, int height, RenderStats& stats)
   current_ = -1;
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(vao_);
-  for (Canvas* canvas : canvases) {
+  for (Canvas* canvas : canvases_) {
     canvas->Rebuild(width, height);
     for (const UiNode& node : canvas->Nodes()) {
       if (!node.graphic || !node.graphic->enabled()) continue;

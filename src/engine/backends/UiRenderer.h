@@ -87,6 +87,7 @@ class UiRenderer {
   unsigned vao_ = 0, white_ = 0;
   std::map<const Text*, Label> labels_;
   std::map<std::string, Sprite> sprites_;
+  std::vector<class Canvas*> canvases_;  // kept to spare an allocation per frame
   const GlRenderer* rtSource_ = nullptr;
   int64_t frame_ = 0;
   bool ready_ = false;
