@@ -196,12 +196,14 @@ GameObject* BuildTree(engine::World& world, Builder& b, size_t file, const json&
     for (size_t i = 0; i < list.size(); ++i) {
       b.Push(std::to_string(i));
       const json& c = list[i];
-      Expect(c.is_object() && c.contains("type") && c["type"].is_string(), b,
-             "expected a component {\"type\": \"Name\", ...}");
-      const std::string type = c["type"].get<std::string>();
+      // "component" names the type where the component has a field called "type".
+      const char* typeKey = c.is_object() && c.contains("component") ? "component" : "type";
+      Expect(c.is_object() && c.contains(typeKey) && c[typeKey].is_string(), b,
+             "expected a component {\"type\": \"Name\", ...} or {\"component\": \"Name\", ...}");
+      const std::string type = c[typeKey].get<std::string>();
       const engine::TypeInfo* info = engine::TypeRegistry::Find(type);
       if (!info) {
-        b.Push("type");
+        b.Push(typeKey);
         b.Fail("unknown component type \"" + type + "\"");
       }
       obj->AddComponent(*info);
@@ -223,7 +225,7 @@ GameObject* BuildTree(engine::World& world, Builder& b, size_t file, const json&
 void ReadFields(Component* c, const json& fields, Builder& b, bool skipTypeKey) {
   const engine::TypeInfo& info = c->Type();
   for (auto it = fields.begin(); it != fields.end(); ++it) {
-    if (skipTypeKey && it.key() == "type") continue;
+    if (skipTypeKey && it.key() == (fields.contains("component") ? "component" : "type")) continue;
     b.Push(it.key());
     if (it.key() == "enabled") {
       Expect(it->is_boolean(), b, "expected true or false");

@@ -9,6 +9,7 @@
 //     "copy": "TemplateName",            optional: start as a copy of a template
 //     "set": {"Type": {"field": value}}, optional: field values for a copy's components
 //     "components": [{"type": "MeshRenderer", "enabled": true, "mesh": "box", ...}],
+//                   ({"component": "Image", "type": ...} where a field is called "type")
 //     "children": [OBJECT...] }
 // A field takes a value of its declared type; a reference field takes
 //   {"ref": "Top/Child/Grandchild"}   an object of the same file, by path from

@@ -36,7 +36,7 @@ TEST_F(DataLoaderTest, BuildsTemplatesAndSceneWithReferencesAndCopies) {
            "target": {"ref": "Road/Lane"}, "peers": [{"ref": "Road/Coin1"}],
            "anyPart": {"ref": "Road/Coin1"}}]}
       ]},
-      {"name": "Spawner", "components": [{"type": "Probe", "label": "spawner", "target": {"template": "Coin"}}]}
+      {"name": "Spawner", "components": [{"component": "Probe", "type": 4, "label": "spawner", "target": {"template": "Coin"}}]}
     ]})";
   auto result = DataLoader(world).LoadText(text, "level.json");
   ASSERT_EQ(result.templates.size(), 1u);
@@ -62,6 +62,7 @@ TEST_F(DataLoaderTest, BuildsTemplatesAndSceneWithReferencesAndCopies) {
   EXPECT_EQ(keeper->anyPart.Get(), copy->GetComponent<Probe>());
   EXPECT_NEAR(world.Find("Road/Lane")->transform().eulerAngles().y, 90.0f, 1e-3f);
   EXPECT_EQ(world.Find("Spawner")->GetComponent<Probe>()->target.Get(), coin);
+  EXPECT_EQ(world.Find("Spawner")->GetComponent<Probe>()->type, 4);
 
   // Fields were in place before any creation callback ran: templates never ran.
   EXPECT_EQ(probe::Events(), (std::vector<std::string>{"coin.create", "coin.enable", "keeper.create",

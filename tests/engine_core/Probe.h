@@ -25,6 +25,7 @@ class Probe : public engine::Component {
     t.Field("target", &Probe::target);
     t.Field("peers", &Probe::peers);
     t.Field("anyPart", &Probe::anyPart);
+    t.Field("type", &Probe::type);
     t.Routine("Tick", &Probe::Tick);
     t.Routine("Once", &Probe::Once);
     t.Routine("StopSelf", &Probe::StopSelf);
@@ -35,6 +36,7 @@ class Probe : public engine::Component {
   engine::Ref<engine::GameObject> target;
   std::vector<engine::Ref<Probe>> peers;
   engine::Ref<engine::Component> anyPart;  // a field typed by a base class
+  int type = 0;                            // a field that shares the type key's name
   // Action run inside OnUpdate once, for mid-frame tests.
   std::function<void()> onUpdate;
 
