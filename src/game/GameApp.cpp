@@ -15,6 +15,9 @@
 #include "game/core/UiControl.h"
 #include "game/hero/HeroController.h"
 #include "game/hero/HeroLinks.h"
+#include "game/hero/PanelShowUseItem.h"
+#include "game/world/HighItemsController.h"
+#include "game/world/ItemInformation.h"
 #include "game/world/TerrainController.h"
 #include "game/world/WorldTypes.h"
 
@@ -52,6 +55,13 @@ void GameApp::BindHooks() {
   };
   HeroLinks::setAllowHoverbike = [](bool on) { PageMainGame::SetAllowHoverbike(on); };
   HeroLinks::playAudioClip = [](const std::string& clip) { GameAudio::PlayOnce(clip); };
+  HeroLinks::flightPanelShown = [] {
+    return PanelShowUseItem::RunningOf(TypeItems::jetpack) || PanelShowUseItem::RunningOf(TypeItems::hoverbike);
+  };
+  Modules::hookResetCollectibles = [](engine::GameObject& pool) {
+    if (auto* high = pool.GetComponent<HighItemsController>()) high->ResetAllItems();
+  };
+  Modules::hookClearForReborn = [](engine::GameObject& o) { ItemInformation::ClearForReborn(o); };
   HeroLinks::hideChallengeLater = [](float delay) {
     if (PageMainGame* page = PageMainGame::Current()) page->Invoke("AudoHideChallenge", delay);
   };
@@ -64,7 +74,7 @@ void GameApp::LoadData() {
   // interface templates before the scenes that copy them.
   LoadTerrainData(world_, dir);
   std::vector<std::string> files;
-  for (const char* folder : {"/heroes", "/actors", "/ui"})
+  for (const char* folder : {"/items", "/heroes", "/actors", "/ui"})
     for (const std::string& f : JsonFilesIn(dir + folder)) files.push_back(f);
   const content::LoadResult loaded = content::DataLoader(world_).LoadFiles(files);
 

@@ -1,6 +1,7 @@
 #include "game/GameTypes.h"
 
 #include "engine/core/TypeInfo.h"
+#include "game/core/ButtonItemBuy.h"
 #include "game/core/DebugController.h"
 #include "game/core/LoadDataGame.h"
 #include "game/core/MenuCameraMove.h"
@@ -20,6 +21,7 @@ void RegisterCoreTypes() {
   engine::TypeRegistry::Register<TextLoading>();
   engine::TypeRegistry::Register<DebugController>();
   engine::TypeRegistry::Register<SplashManager>();
+  engine::TypeRegistry::Register<ButtonItemBuy>();
 }
 
 void RegisterGameTypes() {

@@ -20,6 +20,7 @@
 #include "engine/core/Object.h"
 #include "game/core/GoalClasses.h"
 #include "game/core/StatusGame.h"
+#include "game/world/TypeItems.h"
 
 using GameObjectRef = engine::Ref<engine::GameObject>;
 using StringList = std::vector<std::string>;
@@ -240,6 +241,8 @@ using ObjectList = std::vector<GameObjectRef>;
   X(GameObjectRef, containMesItems, {})                  \
   X(GameObjectRef, containButtonBuy, {})                 \
   X(GameObjectRef, containEffectAddPoint, {})            \
+  X(GameObjectRef, panelShowEatItemsLeft, {})            \
+  X(GameObjectRef, panelShowEatItemsRight, {})           \
   X(GameObjectRef, mesSaveMeBox, {})                     \
   X(GameObjectRef, mesNotEnoughKey, {})                  \
   X(GameObjectRef, bonusFirstBox, {})                    \
@@ -344,6 +347,19 @@ class Modules {
                                       float timeDestroy);
   // Sets the text of the label on `label`; no object or no label: skipped.
   static void SetText(engine::GameObject* label, const std::string& text);
+
+  // ---- power-ups (PanelShowUseItem.cpp, HeroItems.cpp)
+  // A power-up's duration range in seconds, lengthened by its upgrade level.
+  static engine::Vec2 GetTimeItemUse(TypeItems codeItem);
+  // Starts the kind's countdown panel, or restarts the one already running.
+  static void SetPanelShowItem(TypeItems codeItem, const Picture& iconItem);
+  // A copy of `item` worn under `parent` by the given name (once); its
+  // scale is the template's when autoScale is set. Returns the worn copy.
+  static engine::GameObject* SetModelUseItem(engine::GameObject* parent, const std::string& codeBody,
+                                             engine::GameObject* item, const std::string& nameItem, bool autoScale);
+  static void RemoveModelUseItem(engine::GameObject* parent, const std::string& nameItem);
+  // Hides the worn model of that name; returns it, or none.
+  static engine::GameObject* HideModelUseItem(engine::GameObject* parent, const std::string& nameItem);
 
   // ---- run end (RunEnd.cpp)
   // Pays 2^timeSaveMe keys and continues the run; false, changing nothing,

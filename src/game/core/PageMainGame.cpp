@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
+#include "game/core/ButtonItemBuy.h"
 #include "game/core/GameAudio.h"
 #include "game/core/GameTexts.h"
 #include "game/core/MenuCameraMove.h"
@@ -466,6 +467,7 @@ void PageMainGame::CallButtonItemBuy(float pointX, float pointY, const std::stri
   GameObject* button = world().Instantiate(tmpl, parent);
   button->transform().SetLocalPosition(Vec3(pointX, pointY, 0.0f));
   button->name = codeItem;
+  if (auto* buy = button->GetComponent<ButtonItemBuy>()) buy->codeItem = codeItem;
   button->SetActive(true);
   UiControl::SetPicture(Modules::GetChildObject(button, "Icon"), iconButton);
   UiControl::SetText(Modules::GetChildObject(button, "Number"), std::to_string(totalTime));

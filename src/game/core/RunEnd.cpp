@@ -70,18 +70,6 @@ HeroController* Hero() {
   return h ? h->GetComponent<HeroController>() : nullptr;
 }
 
-// The power-up models come off the hero, and a running multiplier gives
-// back its share; the flags themselves are cleared by RebornGame.
-void ResetItemUse(HeroController& hero) {
-  engine::World& w = hero.world();
-  for (const char* model : {"Skis", "ShoeLeft", "ShoeRight", "Magnet", "Rocket", "Parasol", "Cable"})
-    if (GameObject* m = hero.gameObject()->FindDescendant(model)) w.Destroy(m);
-  if (Modules::useXPoint) {
-    Modules::xPointPlayer -= Modules::numberXpoint;
-    Modules::SetText(Modules::textXPointPlay.Get(), "x" + std::to_string(Modules::xPointPlayer));
-  }
-}
-
 // Everything the hero would run into right after the revival is taken away.
 void ClearTheWay(const HeroController& hero) {
   engine::PhysicsWorld* physics = engine::PhysicsWorld::Of(hero.world());
@@ -126,7 +114,7 @@ bool Modules::HandleReborn() {
   SaveKey();
 
   HeroController* hero = Hero();
-  if (hero) ResetItemUse(*hero);
+  if (hero) hero->ResetItemUse();
   RebornGame();
   if (hero) hero->ReStart();
 

@@ -123,6 +123,7 @@ void HeroController::Declare(engine::TypeBuilder<HeroController>& t) {
       .Routine("ResetStatus", &HeroController::ResetStatus)
       .Routine("ReStart", &HeroController::ReStart)
       .Routine("ShowPanelCrack", &HeroController::ShowPanelCrack);
+  DeclarePowerUps(t);
 }
 
 engine::Rigidbody* HeroController::Body() const { return GetComponent<engine::Rigidbody>(); }
@@ -254,23 +255,7 @@ void HeroController::SetRigibodyNormal() {
 
 // ---- power-up and bonus-road ends ---------------------------------------------
 
-void HeroController::RemoveJumperItem(bool setAni) {
-  Modules::useJumper = false;
-  if (setAni && typeAniRun == TypeAniRun::runJumper)
-    CallAniNew(aniFallJumper, TypeAniRun::fallJumper, false, 1.0f, 0.0f, -1.0f);
-}
-
-void HeroController::RemoveRocketItem(bool setAni) {
-  Modules::useRocket = false;
-  if (setAni && (typeAniRun == TypeAniRun::runRocket || typeAniRun == TypeAniRun::runRocketMagnet))
-    CallAniNew(aniFallRocket, TypeAniRun::fallRocket, false, 1.0f, 0.0f, -1.0f);
-}
-
-void HeroController::RemoveCableItem(bool setAni) {
-  Modules::useCable = false;
-  if (setAni && (typeAniRun == TypeAniRun::runCable || typeAniRun == TypeAniRun::runCableMagnet))
-    CallAniNew(aniFallCable, TypeAniRun::fallCable, false, 1.0f, 0.0f, -1.0f);
-}
+// RemoveJumperItem, RemoveRocketItem and RemoveCableItem: HeroItems.cpp.
 
 void HeroController::SetDownBonusRoad(int typeDown) {
   if (Modules::statusGame == StatusGame::bonusEffect) return;

@@ -23,6 +23,7 @@
 #include "game/hero/StatusHero.h"
 #include "game/hero/TypeAniRun.h"
 #include "game/hero/TypeCollider.h"
+#include "game/world/TypeItems.h"
 
 namespace engine {
 class Rigidbody;
@@ -220,6 +221,36 @@ class HeroController : public engine::Component {
   void RemoveRocketItem(bool setAni);
   void RemoveCableItem(bool setAni);
   void SetDownBonusRoad(int typeDown);
+
+  // ---- pickups and power-ups (HeroPowerUps.cpp: pickups, effects, the
+  // hoverboard, panels; HeroItems.cpp: worn models, flights, clean-up)
+  GameObjectRef skisNow;  // the hoverboard worn now
+  std::string valueChallenge;
+  int indexChallenge = -1;
+  GameObjectRef itemCameraParent;  // where the gate goes back after its look
+  static void DeclarePowerUps(engine::TypeBuilder<HeroController>& t);
+  void OnTriggerBegin(engine::Component* otherCollider) override;
+  void RunFunctionItem(TypeItems codeItem, float pointXItems, bool useBuy);
+  void UseSkis();
+  void RebornSkis();
+  void RemoveSkisItem(bool setAni);
+  void RemovePowerItem();
+  void RemoveMagnetItem(bool setAni);
+  void RemoveXPointItem();
+  // Closes every running countdown panel of the kind, ending its power-up.
+  void RemoveProgress(TypeItems codeItem);
+  void ResetItemUse();
+  void SetLaneFollowItem(float pointItems);
+  void CreateEffectItemFly(float speedMore);
+  void RemoveEffectItemFly();
+  void UpdateXPoint();
+  void AudoHideChallenge();
+  void SetBackObjectFollow();
+  void SetAniAddMagnet();
+  void SetAniAfterFall();
+  void SetAniAddRocket();
+  void SetAniAddCable();
+  void SetAniAddJumper();
 
   engine::Rigidbody* Body() const;
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/TypeInfo.h"
 #include "game/hero/HeroController.h"
+#include "game/hero/PanelShowUseItem.h"
 
 const std::vector<std::string>* engine::EnumNames<StatusHero>::Get() {
   static const std::vector<std::string> names = {"idle", "run",   "jump",  "down",  "left",
@@ -35,4 +36,7 @@ const std::vector<std::string>* engine::EnumNames<TypeAniRun>::Get() {
   return &names;
 }
 
-void RegisterHeroTypes() { engine::TypeRegistry::Register<HeroController>(); }
+void RegisterHeroTypes() {
+  engine::TypeRegistry::Register<HeroController>();
+  engine::TypeRegistry::Register<PanelShowUseItem>();
+}

@@ -4,8 +4,11 @@
 #include "game/core/LoadController.h"
 #include "game/world/BarrierController.h"
 #include "game/world/CreatePoolTerrains.h"
+#include "game/world/HighItemsController.h"
 #include "game/world/ItemInformation.h"
 #include "game/world/ListResourcesGame.h"
+#include "game/world/MagnetController.h"
+#include "game/world/MoveToMagnet.h"
 #include "game/world/TerrainController.h"
 #include "game/world/TerrainInformation.h"
 
@@ -15,6 +18,9 @@ void RegisterWorldTypes() {
   engine::TypeRegistry::Register<TerrainController>();
   engine::TypeRegistry::Register<BarrierController>();
   engine::TypeRegistry::Register<ItemInformation>();
+  engine::TypeRegistry::Register<HighItemsController>();
+  engine::TypeRegistry::Register<MagnetController>();
+  engine::TypeRegistry::Register<MoveToMagnet>();
   engine::TypeRegistry::Register<ListResourcesGame>();
   engine::TypeRegistry::Register<LoadController>();
 }

@@ -1,0 +1,184 @@
+// What the hero wears for its power-ups, the three flights, and the
+// clean-up of a revival.
+#include <string>
+#include <vector>
+
+#include "engine/anim/ParticleEmitter.h"
+#include "engine/core/World.h"
+#include "game/core/Modules.h"
+#include "game/hero/HeroController.h"
+#include "game/hero/PanelShowUseItem.h"
+#include "game/world/HighItemsController.h"
+
+using engine::GameObject;
+using engine::Vec3;
+
+// ---- worn models ------------------------------------------------------------------------
+
+namespace {
+// Models hang under the body model's own object when it has one, so they
+// turn with it; otherwise under the hero.
+GameObject* Holder(GameObject* parent, const std::string& codeBody) {
+  if (GameObject* body = Modules::GetChildObject(parent, codeBody)) return body;
+  return parent;
+}
+}  // namespace
+
+GameObject* Modules::SetModelUseItem(GameObject* parent, const std::string& codeBody, GameObject* item,
+                                     const std::string& nameItem, bool autoScale) {
+  if (!parent || !item) return nullptr;
+  if (GameObject* worn = GetChildObject(parent, nameItem)) {
+    worn->SetActive(true);
+    return worn;
+  }
+  GameObject* holder = Holder(parent, codeBody);
+  GameObject* copy = parent->world().Instantiate(item, holder);
+  copy->name = nameItem;
+  copy->transform().SetLocalPosition(item->transform().localPosition());
+  copy->transform().SetLocalRotation(item->transform().localRotation());
+  if (autoScale) copy->transform().SetLocalScale(item->transform().localScale());
+  copy->SetActive(true);
+  return copy;
+}
+
+void Modules::RemoveModelUseItem(GameObject* parent, const std::string& nameItem) {
+  if (!parent) return;
+  // Every copy of that name goes, and at once: a new one may be worn next.
+  while (GameObject* worn = GetChildObject(parent, nameItem)) {
+    worn->transform().SetParent(nullptr, false);
+    worn->SetActive(false);
+    parent->world().Destroy(worn);
+  }
+}
+
+GameObject* Modules::HideModelUseItem(GameObject* parent, const std::string& nameItem) {
+  GameObject* worn = parent ? GetChildObject(parent, nameItem) : nullptr;
+  if (worn) worn->SetActive(false);
+  return worn;
+}
+
+// ---- flights -------------------------------------------------------------------------
+
+void HeroController::SetLaneFollowItem(float pointItems) {
+  const int n = static_cast<int>(std::lround(pointItems));
+  const int lane = n <= -2 ? -1 : (n >= 2 ? 1 : 0);
+  numberLaneOld = numberLaneNew = lane;
+  const Vec3 p(static_cast<float>(lane) * moveLeftRight, Position().y, 0.0f);
+  SetPosition(p);
+  oldPointBefore = p;
+}
+
+namespace {
+void SetEmitting(GameObject* par, bool on) {
+  if (!par) return;
+  if (on) par->SetActive(true);
+  std::vector<engine::ParticleEmitter*> emitters;
+  par->GetComponentsInChildren(emitters, true);
+  for (engine::ParticleEmitter* e : emitters) on ? e->Play() : e->Stop(false);
+}
+}  // namespace
+
+void HeroController::CreateEffectItemFly(float speedMore) {
+  Modules::speedAddMoreUse = Modules::speedAddUseRocket * speedMore;
+  SetEmitting(Modules::parSpeedFly.Get(), true);
+  ReadOrigin();
+  if (GameObject* box = myCollider.Get()) {
+    Vec3 s = box->transform().localScale();
+    s.x = 2.0f * originScaleX;  // a wider box sweeps up the air lines beside the hero
+    box->transform().SetLocalScale(s);
+  }
+}
+
+void HeroController::RemoveEffectItemFly() {
+  Modules::speedAddMoreUse = 1.0f;
+  SetEmitting(Modules::parSpeedFly.Get(), false);
+  ReadOrigin();
+  if (GameObject* box = myCollider.Get()) {
+    Vec3 s = box->transform().localScale();
+    s.x = originScaleX;
+    box->transform().SetLocalScale(s);
+  }
+}
+
+void HeroController::SetAniAddRocket() {
+  RemoveProgress(TypeItems::hoverbike);
+  if (GameObject* board = Modules::HideModelUseItem(gameObject(), "Skis")) skisHide = board;
+  if (Modules::useCable) {
+    Modules::useCable = false;
+    Modules::RemoveModelUseItem(gameObject(), "Cable");
+  }
+  Modules::useJumper = false;
+  typeAniRun = Modules::useMagnet ? TypeAniRun::runRocketMagnet : TypeAniRun::runRocket;
+  StartRunClip(typeAniRun);
+}
+
+void HeroController::SetAniAddCable() {
+  RemoveProgress(TypeItems::jetpack);
+  if (GameObject* board = Modules::HideModelUseItem(gameObject(), "Skis")) skisHide = board;
+  if (Modules::useRocket) {
+    Modules::useRocket = false;
+    Modules::RemoveModelUseItem(gameObject(), "Rocket");
+  }
+  Modules::useJumper = false;
+  typeAniRun = Modules::useMagnet ? TypeAniRun::runCableMagnet : TypeAniRun::runCable;
+  StartRunClip(typeAniRun);
+}
+
+void HeroController::SetAniAddJumper() {
+  RemoveProgress(TypeItems::jetpack);
+  RemoveProgress(TypeItems::hoverbike);
+  if (GameObject* board = Modules::HideModelUseItem(gameObject(), "Skis")) skisHide = board;
+  // Both also switch the flight effect off: the bounce runs at its own speed.
+  if (Modules::useCable) RemoveCableItem(false);
+  if (Modules::useRocket) RemoveRocketItem(false);
+  Modules::speedAddMoreUse = Modules::speedAddUseRocket * 0.75f;
+  SetEmitting(Modules::parSpeedFly.Get(), true);
+  typeAniRun = TypeAniRun::runJumper;
+  CallAniNew(aniRunJumper, TypeAniRun::runJumper, false, 1.0f, 0.0f, -1.0f);
+  ResetDown(false, false);
+}
+
+namespace {
+void EndFlightStyle(HeroController& hero, bool setAni, const AniClip& clip, TypeAniRun fallType) {
+  if (setAni) {
+    hero.CallAniNew(clip, fallType, false, 1.0f, 0.0f, -1.0f);
+    hero.SetAniAfterFall();
+  }
+  hero.RemoveEffectItemFly();
+  if (HighItemsController* high = Modules::poolOthers.Get()
+                                      ? Modules::poolOthers.Get()->GetComponent<HighItemsController>()
+                                      : nullptr)
+    high->ResetAllItems();
+}
+}  // namespace
+
+void HeroController::RemoveJumperItem(bool setAni) {
+  Modules::useJumper = false;
+  EndFlightStyle(*this, setAni && typeAniRun == TypeAniRun::runJumper, aniFallJumper, TypeAniRun::fallJumper);
+}
+
+void HeroController::RemoveRocketItem(bool setAni) {
+  Modules::useRocket = false;
+  Modules::RemoveModelUseItem(gameObject(), "Rocket");
+  const bool style = typeAniRun == TypeAniRun::runRocket || typeAniRun == TypeAniRun::runRocketMagnet;
+  EndFlightStyle(*this, setAni && style, aniFallRocket, TypeAniRun::fallRocket);
+}
+
+void HeroController::RemoveCableItem(bool setAni) {
+  Modules::useCable = false;
+  Modules::RemoveModelUseItem(gameObject(), "Cable");
+  const bool style = typeAniRun == TypeAniRun::runCable || typeAniRun == TypeAniRun::runCableMagnet;
+  EndFlightStyle(*this, setAni && style, aniFallCable, TypeAniRun::fallCable);
+}
+
+// ---- revival -------------------------------------------------------------------------
+
+void HeroController::ResetItemUse() {
+  for (const char* model : {"Skis", "ShoeLeft", "ShoeRight", "Magnet", "Rocket", "Parasol", "Cable"})
+    Modules::RemoveModelUseItem(gameObject(), model);
+  skisNow = nullptr;
+  if (Modules::useXPoint) {
+    Modules::xPointPlayer -= Modules::numberXpoint;
+    UpdateXPoint();
+  }
+}

@@ -1,0 +1,185 @@
+#include "game/hero/PanelShowUseItem.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
+#include "engine/ui/Graphic.h"
+#include "game/core/Modules.h"
+#include "game/core/UiControl.h"
+#include "game/hero/HeroController.h"
+
+using engine::GameObject;
+using engine::Vec2;
+using engine::Vec3;
+
+void PanelShowUseItem::Declare(engine::TypeBuilder<PanelShowUseItem>& t) {
+  t.Field("numberSlot", &PanelShowUseItem::numberSlot)
+      .Field("codeItemNow", &PanelShowUseItem::codeItemNow)
+      .Field("timeUseItem", &PanelShowUseItem::timeUseItem)
+      .Field("handleContent", &PanelShowUseItem::handleContent)
+      .Routine("SetClosePanel", &PanelShowUseItem::SetClosePanel)
+      .Routine("DestroyPanel", &PanelShowUseItem::DestroyPanel);
+}
+
+std::vector<PanelShowUseItem*> PanelShowUseItem::Running() {
+  std::vector<PanelShowUseItem*> out;
+  GameObject* holder = Modules::containMesItems.Get();
+  if (!holder) return out;
+  for (engine::Transform* c : holder->transform().children()) {
+    GameObject* o = c->gameObject();
+    if (o->IsDestroyQueued()) continue;
+    if (auto* p = o->GetComponent<PanelShowUseItem>()) out.push_back(p);
+  }
+  return out;
+}
+
+PanelShowUseItem* PanelShowUseItem::RunningOf(TypeItems codeItem) {
+  for (PanelShowUseItem* p : Running())
+    if (p->codeItemNow == codeItem) return p;
+  return nullptr;
+}
+
+void PanelShowUseItem::ResetTime(Vec2 newTime) {
+  timeUseItem = newTime;
+  // Whole seconds: a 5 to 10 s range gives one of 5, 6, ..., 10 s.
+  const int seconds = static_cast<int>(std::lround(engine::Random::Range(newTime.x, newTime.y)));
+  totalTime = std::max(1, Modules::SecondsToTimePerFrame(seconds));
+  runTimeCool = 0;
+  closing_ = false;
+  CancelInvoke("DestroyPanel");
+}
+
+void PanelShowUseItem::RemovePanel(bool handleContentInput) {
+  handleContent = handleContentInput;
+  runTimeCool = totalTime;
+}
+
+void PanelShowUseItem::PlaceInSlot() {
+  const float x = numberSlot % 2 == 0 ? kLeftX : kRightX;
+  transform().SetLocalPosition(Vec3(x, static_cast<float>(numberSlot / 2) * kRowHeight, 0.0f));
+}
+
+void PanelShowUseItem::OnStart() {
+  PlaceInSlot();
+  ResetTime(timeUseItem);
+  imgProgressBar = Modules::GetChildObject(gameObject(), "RunTime");
+}
+
+namespace {
+void SetFill(GameObject* bar, float fill) {
+  if (!bar) return;
+  if (auto* image = bar->GetComponent<engine::Image>()) image->fillAmount = fill;
+}
+}  // namespace
+
+void PanelShowUseItem::OnFixedUpdate() {
+  if (Modules::statusGame == StatusGame::over) {
+    // The revival settles the power-ups; only the panel goes.
+    world().Destroy(gameObject());
+    return;
+  }
+  if (closing_) return;
+  if (runTimeCool >= totalTime) {
+    SetFill(imgProgressBar.Get(), 0.0f);
+    SetClosePanel();
+    return;
+  }
+  const bool flight = codeItemNow == TypeItems::jetpack || codeItemNow == TypeItems::hoverbike;
+  const bool flying = Modules::useRocket || Modules::useJumper || Modules::useCable;
+  // The other power-ups wait while the hero flies, and outside play.
+  if (flight || (Modules::statusGame == StatusGame::play && !flying)) runTimeCool += 1;
+  SetFill(imgProgressBar.Get(), static_cast<float>(totalTime - runTimeCool) / static_cast<float>(totalTime));
+}
+
+void PanelShowUseItem::SetClosePanel() {
+  closing_ = true;
+  // Without an animator the panel stays shown until it is destroyed.
+  if (GetComponent<engine::Animator>()) UiControl::FireTrigger(gameObject(), "TriClose");
+  Invoke("DestroyPanel", 0.3f);
+}
+
+void PanelShowUseItem::DestroyPanel() {
+  if (gameObject()->IsDestroyQueued()) return;
+  if (handleContent) {
+    GameObject* h = Modules::mainCharacter.Get();
+    if (HeroController* hero = h ? h->GetComponent<HeroController>() : nullptr) {
+      switch (codeItemNow) {
+        case TypeItems::sneaker: hero->RemovePowerItem(); break;
+        case TypeItems::magnet: hero->RemoveMagnetItem(true); break;
+        case TypeItems::xpoint: hero->RemoveXPointItem(); break;
+        case TypeItems::hoverboard: hero->RemoveSkisItem(true); break;
+        default: break;  // flights end at the top of the climb once their panel is gone
+      }
+    }
+  }
+  world().Destroy(gameObject());
+  for (PanelShowUseItem* p : Running()) {
+    if (p == this || p->numberSlot % 2 != numberSlot % 2 || p->numberSlot < numberSlot) continue;
+    p->numberSlot -= 2;
+    p->PlaceInSlot();
+  }
+}
+
+// ---- registry routines ----------------------------------------------------------------
+
+Vec2 Modules::GetTimeItemUse(TypeItems codeItem) {
+  Vec2 range = timeUseSkis;
+  int level = levelUpgradeSkis;
+  switch (codeItem) {
+    case TypeItems::sneaker: range = timeUsePower; level = levelUpgradePower; break;
+    case TypeItems::magnet: range = timeUseMagnet; level = levelUpgradeMagnet; break;
+    case TypeItems::jetpack: range = timeUseRocket; level = levelUpgradeRocket; break;
+    case TypeItems::xpoint: range = timeUseXPoint; level = levelUpgradeXPoint; break;
+    case TypeItems::hoverbike: range = timeUseCable; level = levelUpgradeCable; break;
+    default: break;
+  }
+  const float add = timeAddPerLevel * static_cast<float>(level);
+  return Vec2(range.x + add, range.y + add);
+}
+
+void Modules::SetPanelShowItem(TypeItems codeItem, const Picture& iconItem) {
+  if (PanelShowUseItem* running = PanelShowUseItem::RunningOf(codeItem)) {
+    if (auto* animator = running->GetComponent<engine::Animator>()) {
+      animator->ResetTrigger("TriOpen");
+      animator->ResetTrigger("TriClose");
+      animator->SetTrigger("TriOpen");
+    }
+    running->handleContent = true;
+    running->ResetTime(GetTimeItemUse(codeItem));
+    return;
+  }
+  GameObject* holder = containMesItems.Get();
+  if (!holder) return;
+  // The booster buttons take the left side while the player owns any.
+  const bool rightOnly = totalHeadStart != 0 || totalScoreBooster != 0;
+  const std::vector<PanelShowUseItem*> running = PanelShowUseItem::Running();
+  int slot = rightOnly ? 1 : 0;
+  for (;; slot += rightOnly ? 2 : 1) {
+    bool taken = false;
+    for (PanelShowUseItem* p : running) taken = taken || p->numberSlot == slot;
+    if (!taken) break;
+  }
+  const bool left = slot % 2 == 0;
+  GameObject* tmpl = (left ? panelShowEatItemsLeft : panelShowEatItemsRight).Get();
+  engine::World& world = holder->world();
+  if (!tmpl) tmpl = world.FindTemplate(left ? "PanelShowEatItemsLeft" : "PanelShowEatItemsRight");
+  if (!tmpl) return;
+  GameObject* panel = world.Instantiate(tmpl, holder);
+  panel->name = "PanelUseItem";
+  auto* p = panel->GetComponent<PanelShowUseItem>();
+  if (!p) p = panel->AddComponent<PanelShowUseItem>();
+  p->numberSlot = slot;
+  p->codeItemNow = codeItem;
+  p->timeUseItem = GetTimeItemUse(codeItem);
+  p->PlaceInSlot();
+  UiControl::SetPicture(GetChildObject(panel, "Icon"), iconItem);
+  if (GameObject* bar = GetChildObject(panel, "RunTime"))
+    if (auto* image = bar->GetComponent<engine::Image>()) image->fillAmount = 1.0f;
+  UiControl::SetText(GetChildObject(panel, "Number"),
+                     codeItem == TypeItems::hoverboard ? std::to_string(totalSkis - 1) : std::string());
+  panel->SetActive(true);
+  UiControl::FireTrigger(panel, "TriOpen");
+}

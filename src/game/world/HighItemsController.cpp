@@ -1,0 +1,192 @@
+#include "game/world/HighItemsController.h"
+
+#include <cmath>
+
+#include "engine/anim/ParticleEmitter.h"
+#include "engine/core/Random.h"
+#include "game/core/GameAudio.h"
+#include "game/core/Modules.h"
+#include "game/world/ItemInformation.h"
+#include "game/world/TerrainController.h"
+#include "game/world/TypeItems.h"
+
+using engine::GameObject;
+using engine::Vec3;
+
+void HighItemsController::Declare(engine::TypeBuilder<HighItemsController>& t) {
+  t.Field("heighItems", &HighItemsController::heighItems)
+      .Field("farMaxItems", &HighItemsController::farMaxItems)
+      .Field("rangeChange", &HighItemsController::rangeChange)
+      .Field("percentItems", &HighItemsController::percentItems)
+      .Field("listCoins", &HighItemsController::listCoins)
+      .Field("listItems", &HighItemsController::listItems)
+      .Field("listParCoins", &HighItemsController::listParCoins)
+      .Field("listParEatCoins", &HighItemsController::listParEatCoins)
+      .Field("listParEatItems", &HighItemsController::listParEatItems)
+      .Field("audioEatCoins", &HighItemsController::audioEatCoins)
+      .Field("audioEatItems", &HighItemsController::audioEatItems)
+      .Field("distance", &HighItemsController::distance)
+      .Routine("ResetAllItems", &HighItemsController::ResetAllItems);
+}
+
+namespace {
+
+bool Hidden(const GameObject* o) { return !o || !o->activeSelf(); }
+
+// Emitting or still showing particles, on the object or below it.
+bool Busy(GameObject* par) {
+  std::vector<engine::ParticleEmitter*> emitters;
+  par->GetComponentsInChildren(emitters, true);
+  for (engine::ParticleEmitter* e : emitters)
+    if (e->IsAlive()) return true;
+  return false;
+}
+
+void Play(GameObject* par) {
+  par->SetActive(true);
+  std::vector<engine::ParticleEmitter*> emitters;
+  par->GetComponentsInChildren(emitters, true);
+  for (engine::ParticleEmitter* e : emitters) {
+    e->Stop(true);
+    e->Play();
+  }
+}
+
+GameObject* FirstFree(const std::vector<engine::Ref<GameObject>>& pool) {
+  for (const auto& r : pool)
+    if (GameObject* p = r.Get(); p && !Busy(p)) return p;
+  return nullptr;
+}
+
+// Rounds halves to the even neighbour.
+int RoundEven(float v) { return static_cast<int>(std::nearbyint(v)); }
+
+}  // namespace
+
+void HighItemsController::ResetAllItems() {
+  for (auto* list : {&listCoins, &listItems})
+    for (const auto& r : *list)
+      if (GameObject* o = r.Get()) {
+        if (auto* item = o->GetComponent<ItemInformation>()) item->ResetItem();
+        // Back under the pool, so a recycled segment does not take it along.
+        o->transform().SetParent(&transform(), true);
+        o->SetActive(false);
+      }
+}
+
+void HighItemsController::PlayEffectCoin(GameObject& on) {
+  GameObject* par = FirstFree(listParCoins);
+  if (!par) return;
+  par->transform().SetParent(&on.transform(), false);
+  par->transform().SetLocalPosition(Vec3(0.0f));
+  Play(par);
+}
+
+void HighItemsController::PlayEffectEatCoins(const Vec3& point) {
+  GameObject* par = FirstFree(listParEatCoins);
+  if (!par) return;
+  par->transform().SetPosition(point);
+  Play(par);
+  if (!audioEatCoins.empty()) GameAudio::PlayOnce(audioEatCoins);
+}
+
+void HighItemsController::PlayEffectEatItems(const Vec3& point) {
+  GameObject* par = FirstFree(listParEatItems);
+  if (!par) return;
+  par->transform().SetPosition(point);
+  Play(par);
+  if (!audioEatItems.empty()) GameAudio::PlayOnce(audioEatItems);
+}
+
+int HighItemsController::DrawRunLength() const {
+  return engine::Random::Range(RoundEven(rangeChange.x), RoundEven(rangeChange.y));
+}
+
+void HighItemsController::Place(GameObject& o, float x) {
+  GameObject* carrier = carrierOverride.Get();
+  if (!carrier)
+    if (TerrainController* t = TerrainController::mainTerrain.Get(); t && !t->listShowTerrain.empty())
+      carrier = t->listShowTerrain.back().Get();
+  o.SetActive(true);
+  o.transform().SetParent(carrier ? &carrier->transform() : &transform(), true);
+  o.transform().SetPosition(Vec3(x, heighItems, farMaxItems));
+  if (auto* item = o.GetComponent<ItemInformation>()) item->CallStart();
+}
+
+void HighItemsController::PlaceItems() {
+  std::vector<GameObject*> candidates;
+  for (const auto& r : listItems) {
+    GameObject* o = r.Get();
+    if (!Hidden(o)) continue;
+    if (!Modules::useJumper)
+      if (auto* item = o->GetComponent<ItemInformation>();
+          item && (item->typeItem == TypeItems::jetpack || item->typeItem == TypeItems::hoverbike))
+        continue;
+    candidates.push_back(o);
+  }
+  const int two = Modules::useJumper ? 1 : engine::Random::Range(0, 2);
+  std::vector<int> lanes;
+  if (two == 0) {
+    if (candidates.empty()) return;
+    lanes.push_back(indexLane == 0 ? (engine::Random::Range(0, 2) == 0 ? 1 : -1) : 0);
+  } else {
+    if (candidates.size() < 2) return;
+    if (indexLane == -1) lanes = {0, 1};
+    else if (indexLane == 1) lanes = {0, -1};
+    else lanes = {-1, 1};
+  }
+  for (int lane : lanes) {
+    const int pick = engine::Random::Range(0, static_cast<int>(candidates.size()));
+    GameObject* o = candidates[static_cast<size_t>(pick)];
+    candidates.erase(candidates.begin() + pick);
+    Place(*o, 5.0f * static_cast<float>(lane));
+  }
+}
+
+void HighItemsController::OnFixedUpdate() {
+  if (Modules::statusGame != StatusGame::play) return;
+  if (!Modules::useJumper && !Modules::useRocket && !Modules::useCable) {
+    if (!lockAllItem) {
+      ResetAllItems();
+      lockAllItem = true;
+    }
+    return;
+  }
+  lockAllItem = false;
+  if (listCoins.empty()) return;
+  if (oldIndexCoins < 0 || oldIndexCoins >= static_cast<int>(listCoins.size())) oldIndexCoins = 0;
+  GameObject* last = listCoins[static_cast<size_t>(oldIndexCoins)].Get();
+  if (Hidden(last)) {
+    if (!last) return;
+    Place(*last, 5.0f * static_cast<float>(indexLane));
+    runCoinLane = 1;
+    totalCoinLane = DrawRunLength();
+    return;
+  }
+  if (last->transform().position().z > farMaxItems - distance) return;
+  int index = -1;
+  for (size_t i = 0; i < listCoins.size(); ++i)
+    if (Hidden(listCoins[i].Get()) && listCoins[i].Get()) {
+      index = static_cast<int>(i);
+      break;
+    }
+  if (index < 0) return;
+  float x = 5.0f * static_cast<float>(indexLane);
+  if (oldLane != indexLane) {
+    // One coin half-way marks the change of lane.
+    x = indexLane != 0 ? 2.5f * static_cast<float>(indexLane) : 2.5f * static_cast<float>(oldLane);
+    oldLane = indexLane;
+  }
+  Place(*listCoins[static_cast<size_t>(index)].Get(), x);
+  oldIndexCoins = index;
+  runCoinLane += 1;
+  if (runCoinLane == RoundEven(0.5f * rangeChange.x) &&
+      (engine::Random::Range(0, 100) < percentItems || Modules::useJumper))
+    PlaceItems();
+  if (runCoinLane >= totalCoinLane) {
+    oldLane = indexLane;
+    indexLane = indexLane != 0 ? 0 : (engine::Random::Range(0, 2) == 0 ? 1 : -1);
+    runCoinLane = 1;
+    totalCoinLane = DrawRunLength();
+  }
+}
