@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "AutoCommands.h"
 #include "content/DataLoader.h"
 #include "engine/EngineTypes.h"
 #include "engine/app/AppLoop.h"
@@ -92,7 +94,18 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"never", "always"}));
   CLI::App* profile = app.add_subcommand("profile", "Load the player profile as a start does, print it and exit");
   profile->add_option("--data-dir", dataDir, "The player's data folder (default: under $XDG_DATA_HOME)");
+  bool autopilot = false;
+  std::string recordFile, replayFile;
+  app.add_flag("--autopilot", autopilot, "Headless: let the autopilot play one run and print its result line");
+  app.add_option("--record", recordFile, "Headless: write the run's seed, save and every input to this file");
+  app.add_option("--replay", replayFile, "Headless: play a recorded run back and check it ends as recorded");
+  std::vector<std::string> lintCodes;
+  CLI::App* lint = app.add_subcommand("lint-levels", "Run the autopilot through every segment from every lane; list those it could not pass");
+  lint->add_option("--content", contentDir, "The game's data files (scenes, segments, texts)");
+  lint->add_option("--seed", seed, "Seed of the random source");
+  lint->add_option("codes", lintCodes, "Only these segment codes");
   CLI11_PARSE(app, argc, argv);
+  if (*lint) return RunLintLevelsCommand(contentDir, seed, lintCodes);
 
   try {
     dataDir = platform::ResolveDataDir(dataDir);
@@ -102,6 +115,26 @@ int main(int argc, char** argv) {
   }
   engine::Random::Seed(seed);
   if (*profile) return RunProfile(dataDir);
+  if (autopilot || !recordFile.empty() || !replayFile.empty()) {
+    if (!headless) engine::Log("zembrick: the autopilot, recordings and replays run headless");
+    int width = 480, height = 800;
+    if (!size.empty() && (std::sscanf(size.c_str(), "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0)) {
+      std::fprintf(stderr, "zembrick: --size wants WxH, e.g. 1280x720\n");
+      return 1;
+    }
+    AutoCommand c;
+    c.contentDir = contentDir;
+    c.dataDir = dataDir;
+    c.seed = seed;
+    // A run that never ends still stops, after half an hour of play time.
+    c.seconds = seconds >= 0 ? seconds : 1800.0;
+    c.payWhenKeysAllow = saveMe == "always";
+    c.width = width;
+    c.height = height;
+    c.recordFile = recordFile;
+    c.replayFile = replayFile;
+    return RunAutopilotCommand(c);
+  }
   MessageSaveMe::payWhenKeysAllow = saveMe == "always";
   engine::RegisterEngineTypes();
 

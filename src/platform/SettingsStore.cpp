@@ -230,6 +230,32 @@ void SettingsStore::DeleteKey(std::string_view key) {
   if (rc != SQLITE_DONE) Failed("delete", rc);
 }
 
+std::vector<SettingsStore::Entry> SettingsStore::AllEntries() {
+  std::vector<Entry> out;
+  if (!db_) return out;
+  sqlite3_stmt* st = Prepare("SELECT key, value FROM prefs ORDER BY key");
+  if (!st) return out;
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    Entry e;
+    e.key.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), static_cast<size_t>(sqlite3_column_bytes(st, 0)));
+    if (sqlite3_column_type(st, 1) == SQLITE_INTEGER) {
+      const sqlite3_int64 v = sqlite3_column_int64(st, 1);
+      if (v < INT32_MIN || v > INT32_MAX) continue;  // GetInt would not read it either
+      e.isInt = true;
+      e.intValue = static_cast<int>(v);
+    } else if (sqlite3_column_type(st, 1) == SQLITE_TEXT) {
+      e.text.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), static_cast<size_t>(sqlite3_column_bytes(st, 1)));
+    } else {
+      continue;
+    }
+    out.push_back(std::move(e));
+  }
+  sqlite3_finalize(st);
+  if (rc != SQLITE_DONE) Failed("read", rc);
+  return out;
+}
+
 void SettingsStore::DeleteAll() {
   if (!Begin()) return;
   const int rc = sqlite3_exec(db_, "DELETE FROM prefs", nullptr, nullptr, nullptr);

@@ -13,6 +13,7 @@
 // memory for this run. Nothing here throws.
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -40,6 +41,16 @@ class SettingsStore {
   void SetInt(std::string_view key, int value);
   void DeleteKey(std::string_view key);
   void DeleteAll();
+  // Every key with its value, in key order (a recorded run carries the
+  // player's whole store so a replay starts from the same save).
+  struct Entry {
+    std::string key;
+    bool isInt = false;
+    int intValue = 0;
+    std::string text;
+    bool operator==(const Entry&) const = default;
+  };
+  std::vector<Entry> AllEntries();
   // Commits the writes since the last Save() as one transaction.
   void Save();
 

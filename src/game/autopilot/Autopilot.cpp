@@ -1,0 +1,284 @@
+#include "game/autopilot/Autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+
+#include "game/core/Modules.h"
+#include "game/core/PageMainGame.h"
+#include "game/core/UiControl.h"
+#include "game/hero/HeroController.h"
+#include "game/world/TerrainController.h"
+
+using engine::Vec3;
+
+namespace {
+
+constexpr float kLaneWidth = 5.0f;
+// Half the hero's width plus room for a box that only grazes the lane.
+constexpr float kLaneHalf = 0.8f;
+// The hero's box reaches 0.4 in front of and behind its centre.
+constexpr float kHeroFront = 0.4f;
+// Heights above the ground the hero stands on: what it steps over, clears
+// in a jump, and what passes above it while rolling or standing.
+constexpr float kGroundSlack = 0.35f;
+constexpr float kJumpClear = 1.5f;
+constexpr float kRolledTop = 1.35f;
+constexpr float kStandingTop = 2.6f;
+// How far ahead it looks.
+constexpr float kHorizon = 90.0f;
+// Gesture spacing: a press within 0.25 s of the last one at the same spot
+// would count as a double tap and call a hoverboard.
+constexpr double kGestureGap = 0.3;
+// A jump or roll is started this long before the box reaches the hero.
+constexpr float kActLead = 0.26f;
+// A wall nearer than this in the own lane makes it leave the lane.
+constexpr float kPlanAhead = 1.1f;
+constexpr float kCoinAhead = 1.6f;
+constexpr float kNever = 1e9f;
+
+bool TaggedRamp(const engine::GameObject* o) {
+  for (; o; o = o->transform().parent() ? o->transform().parent()->gameObject() : nullptr)
+    if (o->tag == "Ramp") return true;
+  return false;
+}
+
+bool Collectible(const engine::GameObject* o) { return o->tag == "Coin" || o->tag == "Item"; }
+
+}  // namespace
+
+Autopilot::Autopilot(engine::World& world) : world_(world) {
+  tracks_.reserve(512);
+  nextTracks_.reserve(512);
+  found_.reserve(1024);
+}
+
+float Autopilot::TimeTo(float z, float closing) const {
+  if (closing <= 0.01f) return kNever;
+  return std::max(0.0f, (z - kHeroFront) / closing);
+}
+
+void Autopilot::Look(const HeroController& hero, float speed) {
+  for (Lane& l : lanes_) l = Lane{};
+  engine::PhysicsWorld* physics = engine::PhysicsWorld::Of(world_);
+  if (!physics) return;
+  const Vec3 p = hero.transform().position();
+  // The ground under the hero, in the air too: a roof it will land on counts.
+  float ground = 0.0f;
+  engine::RaycastHit below;
+  if (physics->Raycast(p + Vec3(0.0f, 0.5f, 0.0f), Vec3(0.0f, -1.0f, 0.0f), 100.0f, below, engine::Layers::kAll,
+                       engine::QueryTriggers::Ignore))
+    ground = below.point.y;
+  const engine::Rigidbody* own = hero.Body();
+  physics->OverlapSphere(Vec3(0.0f, ground + 1.0f, kHorizon * 0.5f), kHorizon * 0.5f + 6.0f, found_);
+
+  struct Box {
+    float from, to, closing;
+  };
+  constexpr int kMaxWalls = 24;
+  Box walls[3][kMaxWalls];
+  int wallCount[3] = {0, 0, 0};
+  float rampEnd[3] = {-kNever, -kNever, -kNever};
+  const float dt = lastThink_ >= 0.0 ? 1.0f / 60.0f : 0.0f;
+
+  nextTracks_.clear();
+  for (engine::Collider* c : found_) {
+    if (own && c->attachedRigidbody() == own) continue;
+    const engine::GameObject* o = c->gameObject();
+    const engine::Bounds b = c->bounds();
+    const Vec3 lo = b.min(), hi = b.max();
+    if (hi.z < -kHeroFront - 0.2f || lo.z > kHorizon) continue;
+    // Vehicles that drive at the hero close in faster than the road.
+    float closing = speed;
+    if (!c->isTrigger && dt > 0.0f) {
+      for (const Track& t : tracks_)
+        if (t.collider == c) {
+          closing = std::max(speed, (t.z - lo.z) / dt);
+          break;
+        }
+      if (nextTracks_.size() < nextTracks_.capacity()) nextTracks_.push_back({c, lo.z});
+    }
+    for (int l = 0; l < 3; ++l) {
+      const float x = static_cast<float>(l - 1) * kLaneWidth;
+      if (hi.x < x - kLaneHalf || lo.x > x + kLaneHalf) continue;
+      Lane& lane = lanes_[l];
+      if (c->isTrigger) {
+        if (Collectible(o) && hi.z > 0.0f) lane.coins = std::min(lane.coins, TimeTo(lo.z, speed));
+        continue;
+      }
+      if (hi.y <= ground + kGroundSlack || lo.y >= ground + kStandingTop) continue;
+      if (TaggedRamp(o)) {
+        // Jumped onto: the climb is too steep to run at this speed.
+        rampEnd[l] = std::max(rampEnd[l], hi.z);
+        if (lo.z > -kHeroFront) lane.jump = std::min(lane.jump, TimeTo(lo.z, closing));
+        continue;
+      }
+      if (hi.z < 0.0f && lo.y > ground + kJumpClear) continue;  // passing overhead
+      if (lo.y >= ground + kRolledTop) {
+        if (hi.z > -kHeroFront) lane.roll = std::min(lane.roll, TimeTo(lo.z, closing));
+      } else if (hi.y <= ground + kJumpClear) {
+        if (lo.z > -kHeroFront) lane.jump = std::min(lane.jump, TimeTo(lo.z, closing));
+      } else if (wallCount[l] < kMaxWalls) {
+        walls[l][wallCount[l]++] = {lo.z, hi.z, closing};
+      }
+    }
+  }
+  std::swap(tracks_, nextTracks_);
+
+  for (int l = 0; l < 3; ++l) {
+    // A vehicle that a ramp in its lane leads onto is a roof to run on.
+    float first = kNever, end = -kNever, closing = speed;
+    for (int i = 0; i < wallCount[l]; ++i) {
+      const Box& w = walls[l][i];
+      if (rampEnd[l] > -kNever && w.from <= rampEnd[l] + 1.0f && w.from >= rampEnd[l] - 30.0f) continue;
+      if (w.from < first) {
+        first = w.from;
+        end = w.to;
+        closing = w.closing;
+      }
+    }
+    if (first < kNever) {
+      lanes_[l].wall = TimeTo(first, closing);
+      lanes_[l].wallEnd = (end + kHeroFront) / std::max(closing, 0.01f);
+    }
+  }
+  speed_ = speed;
+}
+
+bool Autopilot::Give(double now, Command c, engine::InputScript& script) {
+  if (std::getenv("ZEM_AUTOPILOT_TRACE")) std::fprintf(stderr, "GIVE %s at %.3f\n", engine::InputScript::Name(c), now);
+  script.Add(now, c);
+  busyUntil_ = now + kGestureGap + (c == Command::Double ? 0.1 : 0.0);
+  ++commands_;
+  return true;
+}
+
+bool Autopilot::LaneSafeFor(int lane, float seconds) const {
+  if (lane < -1 || lane > 1) return false;
+  const Lane& l = lanes_[lane + 1];
+  // Something beside the hero now, or a box it could not handle on arrival.
+  if (l.wall <= seconds) return false;
+  if (l.jump < seconds || l.roll < seconds) return false;
+  return true;
+}
+
+void Autopilot::Think(double now, engine::InputScript& script) {
+  const double last = lastThink_;
+  lastThink_ = now;
+  const StatusGame status = Modules::statusGame;
+  PageMainGame* page = PageMainGame::Current();
+  if (status == StatusGame::menu) {
+    // The home screen waits for a tap; give it a moment to settle first.
+    if (!page || !UiControl::IsShown(page->containUIMenu.Get()) || !page->CheckNoMessageShow()) {
+      menuSince_ = -1.0;
+      return;
+    }
+    if (menuSince_ < 0.0) menuSince_ = now;
+    if (now - menuSince_ >= 0.5 && now >= busyUntil_) {
+      Give(now, Command::Tap, script);
+      menuSince_ = -1.0;
+    }
+    return;
+  }
+  menuSince_ = -1.0;
+  if (status != StatusGame::play) {
+    tracks_.clear();
+    return;
+  }
+  engine::GameObject* heroObject = Modules::mainCharacter.Get();
+  HeroController* hero = heroObject ? heroObject->GetComponent<HeroController>() : nullptr;
+  TerrainController* terrain = TerrainController::mainTerrain.Get();
+  if (!hero) return;
+  const float speed =
+      (terrain ? terrain->numEditSpeed : 1.0f) * Modules::speedGame * std::max(Modules::speedAddMoreUse, 0.0f);
+  if (last < 0.0) tracks_.clear();
+  Look(*hero, speed);
+  if (std::getenv("ZEM_AUTOPILOT_TRACE")) {
+    const Vec3 hp = heroObject->transform().position();
+    std::fprintf(stderr, "t %.3f hero %.2f %.2f %.3f lane %d | ", now, hp.x, hp.y, hp.z, hero->numberLaneOld);
+    for (const Lane& l : lanes_) std::fprintf(stderr, "w%.2f j%.2f r%.2f c%.2f  ", l.wall, l.jump, l.roll, l.coins);
+    std::fprintf(stderr, "\n");
+  }
+  if (now < busyUntil_) return;
+
+  if (Modules::gameGuide == "YES") {
+    // The first-run guide asks for each command in turn.
+    static constexpr Command kGuide[] = {Command::Left, Command::Right, Command::Up, Command::Down, Command::Double};
+    const int step = Modules::stepGuide;
+    if (step >= 0 && step < 5 && hero->doneMoveLeftRight && hero->doneJumpHero && hero->doneBackHero) {
+      Give(now, kGuide[step], script);
+      busyUntil_ = now + 0.6;
+    }
+    return;
+  }
+
+  const bool canSide = hero->doneMoveLeftRight && hero->doneBackHero;
+  const bool canJump = hero->doneBackHero && hero->doneJumpHero && hero->CheckAniAllowJump();
+  const bool canRoll = hero->doneBackHero && !hero->isDown && hero->CheckAniAllowDown();
+  const int laneNow = hero->mesStartMove ? hero->numberLaneNew : hero->numberLaneOld;
+  const Lane& here = lanes_[laneNow + 1];
+  // A lane change takes moveLeftRight / (numSpeedAct * speedMoveLeftRight)
+  // seconds, plus two frames for the gesture to register.
+  const float changeSeconds =
+      hero->moveLeftRight / std::max(hero->numSpeedAct * hero->speedMoveLeftRight, 0.1f) + 2.0f / 60.0f;
+
+  // 1. A wall ahead in the own lane: move to the better free neighbour.
+  if (here.wall < kPlanAhead) {
+    int best = 0;
+    float bestWall = -1.0f;
+    for (int side : {-1, 1}) {
+      const int n = laneNow + side;
+      if (!LaneSafeFor(n, changeSeconds + 0.3f)) continue;
+      const float w = lanes_[n + 1].wall;
+      if (w > bestWall) {
+        bestWall = w;
+        best = side;
+      }
+    }
+    // Only worth it when the neighbour stays open longer than the own lane.
+    if (best != 0 && bestWall > here.wall && canSide && here.jump > 0.3f && here.roll > 0.3f) {
+      Give(now, best < 0 ? Command::Left : Command::Right, script);
+      return;
+    }
+    if (here.wall < 0.3f && Modules::totalSkis > 0 && !Modules::useSkis && best == 0) {
+      // No way round and no jump or roll helps: the hoverboard takes the hit.
+      Give(now, Command::Double, script);
+      return;
+    }
+  }
+
+  // 2. Jump over low boxes, roll under high bars, whichever comes first.
+  const bool jumpFirst = here.jump <= here.roll;
+  if (jumpFirst && here.jump <= kActLead && canJump) {
+    Give(now, Command::Up, script);
+    return;
+  }
+  if (!jumpFirst && here.roll <= kActLead && canRoll) {
+    Give(now, Command::Down, script);
+    return;
+  }
+
+  // 3. The lane asked for, or else coins in a neighbour lane, when both lanes are calm.
+  if (preferredLane != kAnyLane && canSide && laneNow != preferredLane) {
+    const int side = preferredLane < laneNow ? -1 : 1;
+    if (LaneSafeFor(laneNow + side, changeSeconds + 0.3f) && here.jump > 0.3f && here.roll > 0.3f)
+      Give(now, side < 0 ? Command::Left : Command::Right, script);
+    return;
+  }
+  if (preferredLane == kAnyLane && canSide && here.wall > 2.5f && here.jump > 0.8f && here.roll > 0.8f && here.coins > kCoinAhead) {
+    for (int side : {-1, 1}) {
+      const int n = laneNow + side;
+      if (n < -1 || n > 1) continue;
+      const Lane& there = lanes_[n + 1];
+      if (there.coins < kCoinAhead && there.wall > 2.5f && LaneSafeFor(n, 0.8f)) {
+        Give(now, side < 0 ? Command::Left : Command::Right, script);
+        return;
+      }
+    }
+  }
+}

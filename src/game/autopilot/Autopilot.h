@@ -1,0 +1,67 @@
+#pragma once
+// A careful player for headless runs. After each frame it looks at what the
+// physics world holds ahead of the hero in each lane (solid boxes with their
+// bounds, moving vehicles by how fast they close in, coins and items as
+// triggers) and answers with at most one command: a swipe, a tap or a double
+// tap. Commands go into an InputScript at the current time, so they reach the
+// game as finger gestures through the same touch path as a player's.
+#include <cstdint>
+#include <vector>
+
+#include "engine/app/InputScript.h"
+#include "engine/core/World.h"
+
+namespace engine {
+class Collider;
+}
+class HeroController;
+
+class Autopilot {
+ public:
+  explicit Autopilot(engine::World& world);
+
+  // Looks at the game after a frame; `now` is the driver's clock of the next
+  // frame. Adds at most one command to `script`.
+  void Think(double now, engine::InputScript& script);
+
+  // What it saw in one lane, for tests and the level lint.
+  struct Lane {
+    float wall = 1e9f;    // near edge of the first box it can neither jump nor roll under
+    float jump = 1e9f;    // near edge of the first low box (jump over it)
+    float roll = 1e9f;    // near edge of the first high bar (roll under it)
+    float coins = 1e9f;   // first coin or item
+    float wallEnd = -1e9f;  // far edge of the wall group that starts at `wall`
+  };
+  const Lane& Seen(int lane) const { return lanes_[lane + 1]; }
+
+  // Commands given so far.
+  int commands() const { return commands_; }
+
+  // A lane to keep to while nothing else calls for a move (the level lint
+  // brings the hero into each lane before a segment); kAnyLane for none.
+  static constexpr int kAnyLane = 2;
+  int preferredLane = kAnyLane;
+
+ private:
+  using Command = engine::InputScript::Command;
+  void Look(const HeroController& hero, float speed);
+  bool Give(double now, Command c, engine::InputScript& script);
+  // Seconds until a box whose near edge is at z reaches the hero's front.
+  float TimeTo(float z, float closing) const;
+  bool LaneSafeFor(int lane, float seconds) const;
+
+  engine::World& world_;
+  Lane lanes_[3];
+  float speed_ = 0.0f;
+  double busyUntil_ = 0.0;
+  double menuSince_ = -1.0;
+  int commands_ = 0;
+  // Last frame's near edges, to see vehicles that drive at the hero.
+  struct Track {
+    const engine::Collider* collider;
+    float z;
+  };
+  std::vector<Track> tracks_, nextTracks_;
+  std::vector<engine::Collider*> found_;
+  double lastThink_ = -1.0;
+};

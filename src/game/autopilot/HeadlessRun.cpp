@@ -1,0 +1,286 @@
+#include "game/autopilot/HeadlessRun.h"
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <system_error>
+
+#include "engine/EngineTypes.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Input.h"
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UiSystem.h"
+#include "game/GameApp.h"
+#include "game/autopilot/Autopilot.h"
+#include "game/core/MessageSaveMe.h"
+#include "game/core/Modules.h"
+#include "game/core/SaveLoadData.h"
+#include "game/hero/HeroController.h"
+#include "game/world/TerrainController.h"
+#include "game/world/TerrainInformation.h"
+#include "platform/PlayerData.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// A fresh folder of the replay's own, removed when the replay is done.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "zembrick-replay-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a folder for the replay's save");
+    path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+void RestoreSave(const Recording& r, const std::string& folder) {
+  if (!r.deviceId.empty()) {
+    std::ofstream id(fs::path(folder) / platform::FileDeviceIdentity::kFileName);
+    id << r.deviceId << '\n';
+  }
+  platform::SettingsStore store((fs::path(folder) / platform::SettingsStore::kFileName).string());
+  for (const auto& e : r.store) {
+    if (e.isInt)
+      store.SetInt(e.key, e.intValue);
+    else
+      store.SetString(e.key, e.text);
+  }
+  store.Save();
+}
+
+HeroController* Hero() {
+  engine::GameObject* o = Modules::mainCharacter.Get();
+  return o ? o->GetComponent<HeroController>() : nullptr;
+}
+
+std::string SegmentUnderHero() {
+  TerrainController* terrain = TerrainController::mainTerrain.Get();
+  if (!terrain) return {};
+  for (const auto& ref : terrain->listShowTerrain) {
+    engine::GameObject* seg = ref.Get();
+    if (!seg) continue;
+    const auto* info = seg->GetComponent<TerrainInformation>();
+    if (!info) continue;
+    const float z = seg->transform().position().z;
+    if (std::abs(z) <= 0.5f * info->lengthTerrain) return info->codeTerrain;
+  }
+  return {};
+}
+
+std::string CauseOfEnd(const HeroController* hero) {
+  if (!hero) return "over";
+  const engine::Vec3 p = hero->transform().position();
+  if (p.y < -50.0f || std::abs(p.x) > 10.0f) return "leftWorld";
+  const auto* names = engine::EnumNames<TypeAniRun>::Get();
+  const int clip = static_cast<int>(hero->mesAniRunNow);
+  if (names && clip >= 0 && clip < static_cast<int>(names->size())) {
+    const std::string& name = (*names)[static_cast<size_t>(clip)];
+    if (name.rfind("die", 0) == 0) return name;
+  }
+  return "over";
+}
+
+// What a result page would sum up, read after each frame.
+class RunWatch {
+ public:
+  explicit RunWatch(RunReport& r) : r_(r) {}
+
+  // False once the run is over.
+  bool After(int64_t frame, bool payWhenKeysAllow) {
+    const StatusGame s = Modules::statusGame;
+    HeroController* hero = Hero();
+    if (s == StatusGame::play) {
+      played_ = true;
+      r_.playSeconds += kFrame;
+      TerrainController* terrain = TerrainController::mainTerrain.Get();
+      r_.distance += (terrain ? terrain->numEditSpeed : 0.0f) * Modules::speedGame *
+                     std::max(Modules::speedAddMoreUse, 0.0f) * kFrame;
+      overFrames_ = 0;
+    }
+    if (played_) {
+      const bool flags[] = {Modules::useSkis,   Modules::usePower,  Modules::useMagnet, Modules::useRocket,
+                            Modules::useJumper, Modules::useXPoint, Modules::useCable,  Modules::useBonus};
+      for (size_t i = 0; i < std::size(flags); ++i) {
+        if (flags[i] && !was_[i]) ++r_.powerUps;
+        was_[i] = flags[i];
+      }
+      if (Modules::totalKey > keys_) r_.keys += Modules::totalKey - keys_;
+      const bool pushed = hero && hero->transform().position().z < -0.05f && s == StatusGame::play;
+      if (pushed && !pushed_) ++r_.headOnHits;
+      pushed_ = pushed;
+    }
+    keys_ = Modules::totalKey;
+    r_.score = Modules::scorePlayer;
+    r_.coins = Modules::coinPlayer;
+    if (!played_) return true;
+    if (s == StatusGame::over) {
+      if (overFrames_++ == 0) {
+        r_.cause = CauseOfEnd(hero);
+        r_.segment = SegmentUnderHero();
+        r_.lane = hero ? hero->numberLaneOld : 0;
+        r_.endFrame = frame;
+      }
+      // Paid save-mes carry the run on; it ends when the offer is left to run out.
+      if (!payWhenKeysAllow || overFrames_ > 60 * 6) {
+        r_.ended = true;
+        return false;
+      }
+    } else if (s == StatusGame::menu) {
+      r_.ended = r_.endFrame >= 0;
+      return false;
+    }
+    return true;
+  }
+  void AtLimit(int64_t frame) {
+    if (r_.ended) return;
+    HeroController* hero = Hero();
+    r_.cause = "time";
+    r_.segment = SegmentUnderHero();
+    r_.lane = hero ? hero->numberLaneOld : 0;
+    r_.endFrame = frame;
+  }
+
+ private:
+  RunReport& r_;
+  bool played_ = false, pushed_ = false;
+  bool was_[8] = {};
+  int keys_ = 0;
+  int overFrames_ = 0;
+};
+
+}  // namespace
+
+RunEnd RunReport::End() const { return RunEnd{endFrame, std::round(score * 1000.0) / 1000.0, coins, cause}; }
+
+std::string RunReport::Json() const {
+  char buf[512];
+  std::snprintf(buf, sizeof buf,
+                "{\"seconds\": %.3f, \"distance\": %.1f, \"score\": %.1f, \"coins\": %d, \"keys\": %d, "
+                "\"powerUps\": %d, \"cause\": \"%s\", \"segment\": \"%s\", \"lane\": %d, \"frames\": %" PRId64
+                ", \"endFrame\": %" PRId64 ", \"headOnHits\": %d}",
+                playSeconds, distance, score, coins, keys, powerUps, cause.c_str(), segment.c_str(), lane, frames,
+                endFrame, headOnHits);
+  return buf;
+}
+
+RunReport PlayHeadless(const RunOptions& o, Recording* record, const Recording* replay) {
+  RunReport report;
+  std::unique_ptr<TempFolder> temp;
+  std::string dataDir = o.dataDir;
+  const uint64_t seed = replay ? replay->seed : o.seed;
+  const int width = replay ? replay->width : o.width, height = replay ? replay->height : o.height;
+  const bool pay = replay ? replay->payWhenKeysAllow : o.payWhenKeysAllow;
+  int64_t clockEpoch = replay ? replay->clockEpoch : engine::Clock::NowEpoch();
+  if (replay) {
+    temp = std::make_unique<TempFolder>();
+    RestoreSave(*replay, temp->path());
+    dataDir = temp->path();
+  }
+
+  // The process-wide state a start would find.
+  Modules::ResetToDefaults();
+  SaveLoadData::khoaBiMat = SaveLoadData::kStartingKey;
+  engine::Input::Reset();
+  engine::Screen::SetSize(width, height);
+  engine::Random::Seed(seed);
+  engine::Clock::SetFixedEpoch(clockEpoch);
+  MessageSaveMe::payWhenKeysAllow = pay;
+  engine::RegisterEngineTypes();
+
+  {
+    platform::PlayerData player(dataDir);
+    if (record) {
+      *record = Recording{};
+      record->seed = seed;
+      record->clockEpoch = clockEpoch;
+      record->width = width;
+      record->height = height;
+      record->payWhenKeysAllow = pay;
+      record->deviceId = player.Identity().UniqueIdentifier();
+      record->store = player.Store().AllEntries();
+    }
+    engine::World world;
+    engine::UiSystem ui(world);
+    GameApp game(world, GameApp::Options{o.contentDir, false});
+    game.Start();
+    engine::InputScript script;
+    if (replay)
+      for (const Recording::Input& i : replay->inputs) script.Add(i.seconds, i.command);
+    std::unique_ptr<Autopilot> pilot;
+    if (o.autopilot && !replay) pilot = std::make_unique<Autopilot>(world);
+    if (pilot && o.makePilot) o.makePilot(*pilot);
+    if (o.report) o.report(report);
+
+    RunWatch watch(report);
+    double clock = 0.0;
+    bool mainSceneSeen = false;
+    const int64_t maxFrames = o.seconds >= 0.0 ? static_cast<int64_t>(std::llround(o.seconds * 60.0)) : -1;
+    // A replay runs to the recorded end and no further.
+    const int64_t lastFrame = replay && replay->hasEnd ? replay->end.frame : -1;
+    while (maxFrames < 0 || report.frames < maxFrames) {
+      engine::Input::BeginFrame();
+      script.Feed(clock);
+      clock += kFrame;
+      world.Step(kFrame);
+      game.AfterFrame();
+      const int64_t frame = report.frames++;
+      if (!mainSceneSeen && game.SceneName() == "MainGame") {
+        mainSceneSeen = true;
+        if (o.onMainScene) o.onMainScene();
+      }
+      const bool going = watch.After(frame, pay);
+      if (o.afterFrame && !o.afterFrame(frame)) break;
+      if (!going && o.stopAtRunEnd) break;
+      if (lastFrame >= 0 && frame >= lastFrame) break;
+      if (pilot) {
+        const size_t before = script.Entries().size();
+        pilot->Think(clock, script);
+        if (record)
+          for (size_t i = before; i < script.Entries().size(); ++i)
+            record->inputs.push_back({report.frames, script.Entries()[i].seconds, script.Entries()[i].command});
+      }
+    }
+    if (!report.ended) watch.AtLimit(report.frames - 1);
+    if (record) {
+      record->hasEnd = true;
+      record->end = report.End();
+    }
+  }
+  engine::Clock::Release();
+  engine::Input::Reset();
+  return report;
+}
+
+std::string CompareEnd(const Recording& recorded, const RunReport& replayed) {
+  if (!recorded.hasEnd) return "the recording has no end to compare with";
+  const RunEnd a = recorded.end, b = replayed.End();
+  char buf[256];
+  if (a.frame != b.frame)
+    std::snprintf(buf, sizeof buf, "end frame %" PRId64 ", recorded %" PRId64, b.frame, a.frame);
+  else if (std::abs(a.score - b.score) > 0.0005)
+    std::snprintf(buf, sizeof buf, "score %.3f, recorded %.3f", b.score, a.score);
+  else if (a.coins != b.coins)
+    std::snprintf(buf, sizeof buf, "coins %d, recorded %d", b.coins, a.coins);
+  else if (a.cause != b.cause)
+    std::snprintf(buf, sizeof buf, "cause %s, recorded %s", b.cause.c_str(), a.cause.c_str());
+  else
+    return {};
+  return buf;
+}

@@ -1,0 +1,210 @@
+#include "game/autopilot/LevelLint.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <system_error>
+
+#include "engine/EngineTypes.h"
+#include "engine/core/World.h"
+#include "game/GameTypes.h"
+#include "game/autopilot/Autopilot.h"
+#include "game/autopilot/HeadlessRun.h"
+#include "game/core/Modules.h"
+#include "game/hero/HeroController.h"
+#include "game/world/CreatePoolTerrains.h"
+#include "game/world/TerrainController.h"
+#include "game/world/TerrainInformation.h"
+#include "game/world/WorldTypes.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Scenes {
+  std::vector<std::vector<std::string>> codes;  // per scene
+  std::vector<int> normal;
+  std::map<std::string, float> length;
+};
+
+Scenes ReadScenes(const std::string& contentDir) {
+  Scenes s;
+  engine::RegisterEngineTypes();
+  RegisterGameTypes();
+  engine::World world;
+  const content::LoadResult loaded = LoadTerrainData(world, contentDir);
+  auto read = [&](engine::GameObject* o) {
+    if (auto* pool = o->GetComponent<CreatePoolTerrains>(); pool && s.codes.empty()) {
+      for (const auto& scene : pool->listSceneTerrain) s.codes.push_back(scene.listTerrain);
+      for (const auto& seg : pool->listTypeTerrain)
+        if (seg)
+          if (auto* info = seg->GetComponent<TerrainInformation>()) s.length[info->codeTerrain] = info->lengthTerrain;
+    }
+    if (auto* stream = o->GetComponent<TerrainController>()) s.normal = stream->listIndexScenesNormal;
+  };
+  for (engine::GameObject* t : loaded.templates) read(t);
+  for (engine::GameObject* o : loaded.objects) read(o);
+  return s;
+}
+
+// A data folder of the lint's own: a fresh player every time.
+class LintFolder {
+ public:
+  LintFolder() {
+    std::string pattern = (fs::temp_directory_path() / "zembrick-lint-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a folder for the lint's save");
+    path = pattern;
+  }
+  ~LintFolder() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  std::string path;
+};
+
+HeroController* Hero() {
+  engine::GameObject* o = Modules::mainCharacter.Get();
+  return o ? o->GetComponent<HeroController>() : nullptr;
+}
+
+}  // namespace
+
+std::vector<std::string> LintableCodes(const std::string& contentDir) {
+  const Scenes s = ReadScenes(contentDir);
+  std::vector<std::string> out;
+  for (int scene : s.normal) {
+    if (scene < 0 || scene >= static_cast<int>(s.codes.size())) continue;
+    for (const std::string& c : s.codes[static_cast<size_t>(scene)])
+      if (std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
+  }
+  return out;
+}
+
+std::vector<LintFailure> LintLevels(const LintOptions& options) {
+  const Scenes scenes = ReadScenes(options.contentDir);
+  const std::vector<std::string> codes = options.codes.empty() ? LintableCodes(options.contentDir) : options.codes;
+  std::vector<LintFailure> failures;
+  const float kStartGap = Modules::rangeTakeOff + 1.0f;  // barriers nearer than rangeTakeOff wait at the start
+
+  for (const std::string& code : codes) {
+    // Where the code stands first in a normal scene.
+    int scene = -1, position = -1;
+    for (int s : scenes.normal) {
+      if (s < 0 || s >= static_cast<int>(scenes.codes.size())) continue;
+      const auto& list = scenes.codes[static_cast<size_t>(s)];
+      auto it = std::find(list.begin(), list.end(), code);
+      if (it != list.end()) {
+        scene = s;
+        position = static_cast<int>(it - list.begin());
+        break;
+      }
+    }
+    for (int lane = -1; lane <= 1; ++lane) {
+      auto fail = [&](const std::string& what) {
+        failures.push_back({code, lane, what});
+        if (options.progress) options.progress(code, lane, what);
+      };
+      if (scene < 0) {
+        fail("not in any normal scene's code list");
+        continue;
+      }
+      // Segments before it, enough to carry the hero at the start while
+      // the segment itself begins just past the start's quiet stretch.
+      const auto& list = scenes.codes[static_cast<size_t>(scene)];
+      const int n = static_cast<int>(list.size());
+      std::vector<std::string> row;
+      float total = 0.0f;
+      int first = position;
+      while (total < kStartGap && static_cast<int>(row.size()) < n) {
+        first = (first - 1 + n) % n;
+        row.insert(row.begin(), list[static_cast<size_t>(first)]);
+        total += scenes.length.count(row.front()) ? scenes.length.at(row.front()) : 0.0f;
+      }
+      const size_t testIndex = row.size();
+      row.push_back(code);
+      std::string codeList;
+      for (const std::string& c : row) codeList += (codeList.empty() ? "" : ";") + c;
+      const float firstLength = scenes.length.count(row.front()) ? scenes.length.at(row.front()) : 0.0f;
+
+      LintFolder folder;
+      RunOptions o;
+      o.contentDir = options.contentDir;
+      o.dataDir = folder.path;
+      o.seed = options.seed;
+      o.seconds = 90.0;
+      o.autopilot = true;
+      o.onMainScene = [&] {
+        Modules::gameGuide = "NO";
+        Modules::indexTypeTerrain = scene;
+        Modules::indexRunTerrain = first;
+        Modules::pointRunTerrain = kStartGap - total + 0.5f * firstLength;
+        Modules::pointHeroTerrain = 0.0f;
+        Modules::listCodeTerrain = codeList;
+      };
+      engine::Ref<engine::GameObject> segment;
+      bool arrived = false, passed = false;
+      std::string problem;
+      int hitsBefore = -1;
+      Autopilot* pilot = nullptr;
+      o.makePilot = [&](Autopilot& p) {
+        pilot = &p;
+        p.preferredLane = lane;
+      };
+      RunReport* live = nullptr;
+      o.report = [&](RunReport& r) { live = &r; };
+      o.afterFrame = [&](int64_t) {
+        TerrainController* terrain = TerrainController::mainTerrain.Get();
+        if (!terrain) return true;
+        if (!segment) {
+          if (terrain->listShowTerrain.size() <= testIndex) return true;
+          engine::GameObject* seg = terrain->listShowTerrain[testIndex].Get();
+          auto* info = seg ? seg->GetComponent<TerrainInformation>() : nullptr;
+          if (!info || info->codeTerrain != code) {
+            problem = "the row did not place it (got " + (info ? info->codeTerrain : std::string("nothing")) + ")";
+            return false;
+          }
+          segment = seg;
+        }
+        engine::GameObject* seg = segment.Get();
+        if (!seg || !seg->activeInHierarchy()) {
+          if (!passed) problem = "it left the row before the hero passed it";
+          return false;
+        }
+        const float half = 0.5f * seg->GetComponent<TerrainInformation>()->lengthTerrain;
+        const float z = seg->transform().position().z;
+        if (!arrived && z - half <= 0.0f) {
+          arrived = true;
+          HeroController* hero = Hero();
+          if (hero && hero->numberLaneOld != lane) {
+            problem = "the hero was not in the lane when it arrived";
+            return false;
+          }
+          if (pilot) pilot->preferredLane = Autopilot::kAnyLane;
+          if (live) hitsBefore = live->headOnHits;
+        }
+        if (arrived && live && live->headOnHits > hitsBefore) {
+          problem = "pushed back head-on at z " + std::to_string(-z + half).substr(0, 5) + " into it";
+          return false;
+        }
+        if (z + half < -1.0f) {
+          passed = true;
+          return false;
+        }
+        return true;
+      };
+      const RunReport r = PlayHeadless(o);
+      if (!problem.empty()) {
+        fail(problem);
+      } else if (r.ended) {
+        fail("the run ended (" + r.cause + ") in " + (r.segment.empty() ? "?" : r.segment));
+      } else if (!passed) {
+        fail("not through in time");
+      } else if (options.progress) {
+        options.progress(code, lane, {});
+      }
+    }
+  }
+  return failures;
+}

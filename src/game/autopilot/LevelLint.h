@@ -1,0 +1,29 @@
+#pragma once
+// The level lint: for every segment kind of the normal scenes and every
+// lane, a fresh game puts that segment at the front of the row, the
+// autopilot brings the hero into the lane before it arrives and then plays
+// through it. A segment that ended the run, pushed the hero back or threw it
+// off the road is listed with the lane and what happened.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct LintFailure {
+  std::string code;
+  int lane = 0;
+  std::string what;
+};
+
+struct LintOptions {
+  std::string contentDir;
+  uint64_t seed = 1;
+  // Only these codes (all when empty).
+  std::vector<std::string> codes;
+  // Told about each segment and lane as it is done.
+  std::function<void(const std::string& code, int lane, const std::string& failure)> progress;
+};
+
+// The segment codes of the normal scenes, each once, in scene order.
+std::vector<std::string> LintableCodes(const std::string& contentDir);
+std::vector<LintFailure> LintLevels(const LintOptions& options);
