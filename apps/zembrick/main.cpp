@@ -21,6 +21,7 @@
 #include "game/core/LoadDataGame.h"
 #include "game/core/Modules.h"
 #include "game/core/ProfileReport.h"
+#include "game/hero/HeroCollisionReport.h"
 #include "platform/PlayerData.h"
 #include "platform/DataDir.h"
 #include "engine/ui/Selectable.h"
@@ -170,6 +171,7 @@ int main(int argc, char** argv) {
   if (seconds < 0 && frames < 0 && headless) seconds = 5.0;
 
   engine::RunResult r;
+  bool runEnded = false;
 #ifdef ZEM_HAVE_BACKENDS
   std::unique_ptr<engine::SdlDriver> window;
   if (!headless) {
@@ -206,8 +208,21 @@ int main(int argc, char** argv) {
     engine::Screen::SetSize(width, height);
     ScriptedDriver scripted(driver, script);
     engine::AppLoop loop(world, scripted);
-    if (game) loop.afterFrame = [&](engine::World&) { game->AfterFrame(); };
+    if (game)
+      loop.afterFrame = [&](engine::World&) {
+        game->AfterFrame();
+        // A finished run ends the program with its result line.
+        hero_crash::Track();
+        if (!runEnded && hero_crash::Ended()) {
+          runEnded = true;
+          engine::AppLoop::RequestQuit();
+        }
+      };
     r = loop.Run({frames, seconds});
+  }
+  if (runEnded) {
+    std::printf("%s\n", hero_crash::Line().c_str());
+    return 0;
   }
   std::printf("{\"frames\": %lld, \"seconds\": %.3f, \"objects\": %zu", static_cast<long long>(r.frames),
               r.realSeconds, world.ObjectCount());

@@ -16,6 +16,7 @@
 #include "game/hero/HeroController.h"
 #include "game/hero/HeroLinks.h"
 #include "game/hero/PanelShowUseItem.h"
+#include "game/world/BarrierInformation.h"
 #include "game/world/HighItemsController.h"
 #include "game/world/ItemInformation.h"
 #include "game/world/TerrainController.h"
@@ -61,7 +62,16 @@ void GameApp::BindHooks() {
   Modules::hookResetCollectibles = [](engine::GameObject& pool) {
     if (auto* high = pool.GetComponent<HighItemsController>()) high->ResetAllItems();
   };
-  Modules::hookClearForReborn = [](engine::GameObject& o) { ItemInformation::ClearForReborn(o); };
+  // A save-me clears the road: obstacles and collectibles around the hero.
+  Modules::hookClearForReborn = [](engine::GameObject& o) {
+    if (!BarrierInformation::ClearForReborn(o)) ItemInformation::ClearForReborn(o);
+  };
+  // The saved terrain state keeps the hero's ground.
+  TerrainController::hookGroundNear = [] {
+    engine::GameObject* h = Modules::mainCharacter.Get();
+    HeroController* hero = h ? h->GetComponent<HeroController>() : nullptr;
+    return hero ? hero->GetGroundNear() : 0.0f;
+  };
   HeroLinks::hideChallengeLater = [](float delay) {
     if (PageMainGame* page = PageMainGame::Current()) page->Invoke("AudoHideChallenge", delay);
   };
@@ -74,7 +84,7 @@ void GameApp::LoadData() {
   // interface templates before the scenes that copy them.
   LoadTerrainData(world_, dir);
   std::vector<std::string> files;
-  for (const char* folder : {"/items", "/heroes", "/actors", "/ui"})
+  for (const char* folder : {"/heroes", "/actors", "/ui", "/items"})
     for (const std::string& f : JsonFilesIn(dir + folder)) files.push_back(f);
   const content::LoadResult loaded = content::DataLoader(world_).LoadFiles(files);
 

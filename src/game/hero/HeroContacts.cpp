@@ -1,7 +1,8 @@
-// The part of the collision rules the moves need: landing, leaving a
-// support, the fall checks after an action, the ground and ceiling probes, the barriers near a back
-// move, the crack effect and the chaser dropping back. Side hits, head-on
-// hits and wall rides are classified here but acted on by the collision rules.
+// What a contact means for the hero: its class from where it touched and
+// from the barrier's collision data, and the reaction (landing, side hit,
+// wall ride, run-ending hit); leaving a support, the fall checks after an
+// action, the ground and ceiling probes, the barriers near a back move and
+// the crack effect. The hits themselves are in HeroCollision.cpp.
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/hero/HeroController.h"
 #include "game/hero/HeroLinks.h"
+#include "game/world/BarrierInformation.h"
+#include "game/world/BonusRoadDown.h"
 
 using engine::GameObject;
 using engine::Vec3;
@@ -83,7 +86,37 @@ bool HeroController::CeilingAbove(float& y) const {
 bool HeroController::CheckNearGround(float heightCheck) {
   engine::RaycastHit hit;
   if (!ProbeRay(false, hit)) return true;
+  // A bonus-road piece dropping away is no ground, however near.
+  if (auto* trap = hit.collider->gameObject()->GetComponent<BonusRoadDown>()) return !trap->GetStatusTrap();
   return std::abs(hit.point.y - pointCheckRay->transform().position().y) <= heightCheck;
+}
+
+float HeroController::GetGroundNear() {
+  engine::PhysicsWorld* physics = engine::PhysicsWorld::Of(world());
+  GameObject* point = pointCheckRay.Get();
+  if (!physics || !point) return 0.0f;
+  const engine::Rigidbody* own = Body();
+  Vec3 origin(0.0f, point->transform().position().y, 0.0f);
+  std::vector<engine::RaycastHit> hits;
+  // Looks through what will not stay (vehicles, fences) for the road or a
+  // fixed structure; six layers deep at most.
+  for (int tries = 0; tries < 6; ++tries) {
+    physics->RaycastAll(origin, Vec3(0.0f, -1.0f, 0.0f), std::numeric_limits<float>::max(), hits);
+    const engine::RaycastHit* found = nullptr;
+    for (const engine::RaycastHit& h : hits) {
+      if (own && h.rigidbody == own) continue;
+      if (h.collider->gameObject()->transform().IsChildOf(&transform())) continue;
+      found = &h;
+      break;
+    }
+    if (!found) return 0.0f;
+    GameObject* o = found->collider->gameObject();
+    const auto* barrier = o->GetComponent<BarrierInformation>();
+    if ((!barrier && engine::Layers::LayerToName(o->layer) == "QTR-Terrain") || (barrier && barrier->neverDestroy))
+      return found->point.y;
+    origin = found->point - Vec3(0.0f, 0.1f, 0.0f);
+  }
+  return 0.0f;
 }
 
 void HeroController::GetCollWhenBack() {
@@ -105,6 +138,67 @@ void HeroController::HandleOnTerrain() {
   statusHero = StatusHero::run;
 }
 
+namespace {
+
+// The top of what was touched: its collider's box, else the object itself.
+float TopOf(const engine::Collision& collision) {
+  if (auto* collider = dynamic_cast<engine::Collider*>(collision.otherCollider)) return collider->bounds().max().y;
+  const engine::Transform& t = collision.other->transform();
+  return t.position().y + 0.5f * t.localScale().y;
+}
+
+}  // namespace
+
+TypeCollider HeroController::ClassifyContact(const engine::Collision& collision, const BarrierInformation* barrier,
+                                             bool& standOn) const {
+  standOn = false;
+  GameObject* other = collision.other;
+  TypeCollider type = TypeCollider::front;
+  GameObject* box = myCollider.Get();
+  const Vec3 otherPos = other->transform().position();
+  // The obstacle stands in the lane the hero came from.
+  const bool laneCameFrom = std::abs(otherPos.x - oldPointBefore.x) < 1.5f;
+  if (collision.contactCount > 0 && box) {
+    const Vec3 p = collision.GetContact(collision.contactCount - 1).point;
+    const Vec3 q = box->transform().InverseTransformPoint(p);
+    const float limit = isDown ? -0.1f : -0.4f;
+    if (q.y < limit) {
+      type = TypeCollider::bottom;
+      // Low on the hero's box but far below the obstacle's top: head-on.
+      if (barrier && barrier->typeBarrier != TypeBarrier::neverFall && p.y < TopOf(collision) - 1.5f)
+        type = TypeCollider::front;
+    } else if (q.x < -0.05f) {
+      type = laneCameFrom ? TypeCollider::front : TypeCollider::left;
+    } else if (q.x > 0.05f) {
+      type = laneCameFrom ? TypeCollider::front : TypeCollider::right;
+    } else if (otherPos.z < Position().z ||
+               (barrier && barrier->typeBarrier == TypeBarrier::neverFall && laneCameFrom)) {
+      type = TypeCollider::bottom;  // already behind the hero, or a ramp in its lane
+    }
+  }
+  const auto wallFlags = [&](TypeCollider t) {
+    if (barrier->isWallLeft) return TypeCollider::left;
+    if (barrier->isWallRight) return TypeCollider::right;
+    standOn = t == TypeCollider::bottom;
+    return t;
+  };
+  if (!barrier) {
+    standOn = type == TypeCollider::bottom;
+    return type;
+  }
+  switch (barrier->typeBarrier) {
+    case TypeBarrier::slowSpeed: return TypeCollider::slower;
+    case TypeBarrier::alwaysFall: {
+      const TypeCollider t = wallFlags(TypeCollider::front);
+      standOn = false;
+      return t;
+    }
+    default:
+      if (type == TypeCollider::front || type == TypeCollider::bottom) return wallFlags(type);
+      return type;
+  }
+}
+
 void HeroController::OnContactBegin(const engine::Collision& collision) {
   GameObject* other = collision.other;
   if (!other) return;
@@ -118,31 +212,98 @@ void HeroController::OnContactBegin(const engine::Collision& collision) {
   // So that a finished clip brings the hero back to running.
   if (s != StatusGame::flyScene && handleJumpSkisWall == 0) mesAniRunNow = TypeAniRun::none;
 
-  typeCollider = TypeCollider::front;
-  GameObject* box = myCollider.Get();
-  if (collision.contactCount > 0 && box) {
-    const Vec3 p = collision.GetContact(collision.contactCount - 1).point;
-    const Vec3 q = box->transform().InverseTransformPoint(p);
-    const float limit = isDown ? -0.1f : -0.4f;
-    const bool fromLaneCameFrom = std::abs(other->transform().position().x - oldPointBefore.x) < 1.5f;
-    if (q.y < limit) {
-      typeCollider = TypeCollider::bottom;
-    } else if (q.x < -0.05f) {
-      typeCollider = fromLaneCameFrom ? TypeCollider::front : TypeCollider::left;
-    } else if (q.x > 0.05f) {
-      typeCollider = fromLaneCameFrom ? TypeCollider::front : TypeCollider::right;
-    } else if (other->transform().position().z < Position().z) {
-      typeCollider = TypeCollider::bottom;  // its centre is already behind the hero
-    }
+  const BarrierInformation* barrier = other->GetComponent<BarrierInformation>();
+  bool standOn = false;
+  typeCollider = ClassifyContact(collision, barrier, standOn);
+  if (typeCollider == TypeCollider::front && barrier && barrier->typeBarrier == TypeBarrier::neverFall &&
+      StepUpOnto(collision)) {
+    typeCollider = TypeCollider::bottom;
+    standOn = true;
   }
-  if (typeCollider == TypeCollider::bottom) checkEnterExitCol = id;
+  if (standOn) checkEnterExitCol = id;
   if (Flying()) return;
 
-  if (typeCollider == TypeCollider::bottom && checkFalling && s == StatusGame::play) {
-    HandleOnTerrain();
-    if (!isDown) SetReturnRunBasic(false);
-    AutoControlLast();
+  switch (typeCollider) {
+    case TypeCollider::bottom:
+      if (!checkFalling) return;
+      if (s == StatusGame::flyScene) {
+        if (mesAniRunNow != TypeAniRun::balloonDriver) return;
+        HandleOnTerrain();
+        CallAniNew(aniMoveDown, TypeAniRun::balloonDown, false, 1.0f, 0.0f, -1.0f);
+        if (HeroLinks::landBalloon) HeroLinks::landBalloon(*other);
+        return;
+      }
+      HandleOnTerrain();
+      if (!isDown) SetReturnRunBasic(false);
+      AutoControlLast();
+      return;
+    case TypeCollider::left:
+    case TypeCollider::right:
+      if (!doneBackHero) {
+        // Hit again on the way back: trapped between two obstacles.
+        if (!Modules::useSkis) ColliderWithBarrier(TypeFalling::backScene);
+        else RebornSkis();
+        return;
+      }
+      if (handleJumpSkisWall != 0) return;
+      if (barrier && barrier->supportSkis && Modules::useSkis) {
+        JumpSkisWall(typeCollider);
+        return;
+      }
+      ColliderObjectSlowSpeed();
+      GetCollWhenBack();
+      if (doneBackHero) {
+        BackHero(1.0f);
+        doneMoveLeftRight = stopMoveLeftRight = true;
+      }
+      return;
+    case TypeCollider::front:
+      if (Modules::useSkis) {
+        RebornSkis();
+      } else if (barrier) {
+        PlaySound(Modules::audioColliderDie);
+        ColliderWithBarrier(barrier->typeFalling);
+      }
+      // Plain scenery without collision data never kills.
+      return;
+    case TypeCollider::slower:
+      ColliderObjectSlowSpeed();
+      return;
+    default:
+      return;
   }
+}
+
+bool HeroController::StepUpOnto(const engine::Collision& collision) {
+  // Boxes carry no slope, so a ramp is a flight of steps (each rises about
+  // 0.6): the next one of a ramp in the hero's own lane is stepped onto,
+  // not run into. Anything higher is a wall.
+  const float top = TopOf(collision);
+  const Vec3 p = Position();
+  if (std::abs(collision.other->transform().position().x - oldPointBefore.x) >= 1.5f) return false;
+  if (top <= p.y || top - p.y > 0.75f) return false;
+  SetPosition(Vec3(p.x, top, 0.0f));
+  if (engine::Rigidbody* body = Body(); body && body->velocity.y < 0.0f) body->velocity.y = 0.0f;
+  return true;
+}
+
+void HeroController::JumpSkisWall(TypeCollider side) {
+  JumpHero();
+  const bool left = side == TypeCollider::left;
+  handleJumpSkisWall = left ? 1 : 2;
+  if (left) {
+    if (Modules::useMagnet)
+      CallAniNew(aniLeftSkisWallMagnet, TypeAniRun::wallLeftSkisMagnet, false, 1.0f, 0.0f, -1.0f);
+    else
+      CallAniNew(aniLeftSkisWall, TypeAniRun::wallLeftSkis, false, 1.0f, 0.0f, -1.0f);
+  } else {
+    if (Modules::useMagnet)
+      CallAniNew(aniRightSkisWallMagnet, TypeAniRun::wallRightSkisMagnet, false, 1.0f, 0.0f, -1.0f);
+    else
+      CallAniNew(aniRightSkisWall, TypeAniRun::wallRightSkis, false, 1.0f, 0.0f, -1.0f);
+  }
+  if (HeroLinks::playSparksSkis) HeroLinks::playSparksSkis(left);
+  doneMoveLeftRight = stopMoveLeftRight = true;
 }
 
 void HeroController::OnContactEnd(const engine::Collision& collision) {
@@ -177,6 +338,7 @@ void HeroController::CheckCeintBlock() {
 }
 
 void HeroController::UpdateFarEnemy() {
+  // The chaser drops back one step, never beyond far (2).
   Modules::distanceEnemy += 1;
   if (Modules::distanceEnemy >= 3) Modules::distanceEnemy = 2;
 }

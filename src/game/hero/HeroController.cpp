@@ -122,7 +122,8 @@ void HeroController::Declare(engine::TypeBuilder<HeroController>& t) {
       .Routine("RemoveGuide", &HeroController::RemoveGuide)
       .Routine("ResetStatus", &HeroController::ResetStatus)
       .Routine("ReStart", &HeroController::ReStart)
-      .Routine("ShowPanelCrack", &HeroController::ShowPanelCrack);
+      .Routine("ShowPanelCrack", &HeroController::ShowPanelCrack)
+      .Routine("ShowBoxSaveMe", &HeroController::ShowBoxSaveMe);
   DeclarePowerUps(t);
 }
 

@@ -23,6 +23,7 @@
 #include "game/hero/StatusHero.h"
 #include "game/hero/TypeAniRun.h"
 #include "game/hero/TypeCollider.h"
+#include "game/world/TypeFalling.h"
 #include "game/world/TypeItems.h"
 
 namespace engine {
@@ -31,6 +32,7 @@ class Collider;
 class Animation;
 struct RaycastHit;
 }  // namespace engine
+class BarrierInformation;
 
 // A clip of the hero's animation player, by name; empty means none.
 using AniClip = std::string;
@@ -214,6 +216,30 @@ class HeroController : public engine::Component {
   void OnContactBegin(const engine::Collision& collision) override;
   // Leaving what the hero stood on: a drop, or a fall when the ground is far.
   void OnContactEnd(const engine::Collision& collision) override;
+
+  // ---- contacts, hits and falls (HeroContacts.cpp: contacts, landing,
+  // falls, probes; HeroCollision.cpp: side hits, run-ending hits, save-me
+  // hand-over, stop)
+  // The class of a contact from its last point in the collision box's
+  // space and the barrier's data; standOn: the hero now stands on it.
+  TypeCollider ClassifyContact(const engine::Collision& collision, const BarrierInformation* barrier,
+                               bool& standOn) const;
+  // Side hit: the chaser steps nearer and the world slows down.
+  void ColliderObjectSlowSpeed();
+  // Run-ending hit of that kind (or the bonus road's end).
+  void ColliderWithBarrier(TypeFalling typeDie);
+  // Every frame of a back move: ends the run when the hero stands inside a
+  // barrier found by GetCollWhenBack. True when it did.
+  bool CheckTrappedWhenBack();
+  // Ground height under the middle lane at the probe height; 0 over a gap.
+  float GetGroundNear();
+  void ShowBoxSaveMe();
+  void SetStopGame();
+  // Running into the next step of a ramp in the hero's lane lifts the hero
+  // onto it; false when it is too high to step onto.
+  bool StepUpOnto(const engine::Collision& collision);
+  // Rides up a side wall on the hoverboard.
+  void JumpSkisWall(TypeCollider side);
 
   // ---- power-up and bonus-road ends: the flag and the clip; the models,
   // panels and effects come with the power-ups and the bonus road.

@@ -36,6 +36,13 @@ struct HeroLinks {
   // then stays up at the top of its climb.
   static inline std::function<bool()> flightPanelShown;
 
+  // The hoverboard's sparks on a wall ride (left side when true).
+  static inline std::function<void(bool left)> playSparksSkis;
+  // Balloon landing on `ground`: the balloon stays there and goes later.
+  static inline std::function<void(engine::GameObject& ground)> landBalloon;
+  // Cancels the online race room when a race run ends.
+  static inline std::function<void()> cancelRoom;
+
   // Empties every link (each test starts clean).
   static void Clear() {
     resetTimeFollow = nullptr;
@@ -52,5 +59,8 @@ struct HeroLinks {
     hideChallengeLater = nullptr;
     fireTrigger = nullptr;
     flightPanelShown = nullptr;
+    playSparksSkis = nullptr;
+    landBalloon = nullptr;
+    cancelRoom = nullptr;
   }
 };

@@ -342,6 +342,9 @@ void HeroController::BackHero(float timeMore) {
 void HeroController::RunBackHero() {
   if (Modules::statusGame == StatusGame::flyScene) mesStartBack = false;
   if (!mesStartBack) return;
+  // Stuck inside a barrier on the way back ends the run; the move itself
+  // still advances this frame.
+  CheckTrappedWhenBack();
   Vec3 p = Position();
   const Vec3 target(oldPointBefore.x, p.y, 0.0f);
   p = MoveTowards(p, target, speedBack * engine::Time::deltaTime());

@@ -20,6 +20,7 @@ void PanelShowUseItem::Declare(engine::TypeBuilder<PanelShowUseItem>& t) {
       .Field("codeItemNow", &PanelShowUseItem::codeItemNow)
       .Field("timeUseItem", &PanelShowUseItem::timeUseItem)
       .Field("handleContent", &PanelShowUseItem::handleContent)
+      .Field("originPoint", &PanelShowUseItem::originPoint)
       .Routine("SetClosePanel", &PanelShowUseItem::SetClosePanel)
       .Routine("DestroyPanel", &PanelShowUseItem::DestroyPanel);
 }
@@ -58,8 +59,7 @@ void PanelShowUseItem::RemovePanel(bool handleContentInput) {
 }
 
 void PanelShowUseItem::PlaceInSlot() {
-  const float x = numberSlot % 2 == 0 ? kLeftX : kRightX;
-  transform().SetLocalPosition(Vec3(x, static_cast<float>(numberSlot / 2) * kRowHeight, 0.0f));
+  transform().SetLocalPosition(originPoint + Vec3(0.0f, static_cast<float>(numberSlot / 2) * kRowHeight, 0.0f));
 }
 
 void PanelShowUseItem::OnStart() {
@@ -174,6 +174,8 @@ void Modules::SetPanelShowItem(TypeItems codeItem, const Picture& iconItem) {
   p->numberSlot = slot;
   p->codeItemNow = codeItem;
   p->timeUseItem = GetTimeItemUse(codeItem);
+  // Each side's template stands where its first row goes on this screen.
+  p->originPoint = tmpl->transform().localPosition();
   p->PlaceInSlot();
   UiControl::SetPicture(GetChildObject(panel, "Icon"), iconItem);
   if (GameObject* bar = GetChildObject(panel, "RunTime"))

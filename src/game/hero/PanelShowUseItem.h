@@ -14,8 +14,6 @@ class PanelShowUseItem : public engine::Component {
   ZEM_COMPONENT(PanelShowUseItem)
   static void Declare(engine::TypeBuilder<PanelShowUseItem>& t);
 
-  static constexpr float kLeftX = -490.0f;
-  static constexpr float kRightX = 250.0f;
   static constexpr float kRowHeight = 60.0f;
 
   int numberSlot = 0;
@@ -25,6 +23,7 @@ class PanelShowUseItem : public engine::Component {
   int runTimeCool = 0;
   engine::Ref<engine::GameObject> imgProgressBar;
   bool handleContent = true;
+  engine::Vec3 originPoint{0.0f};  // row 0 of its side: where its template stands
 
   // A new random duration from the range, counted from now.
   void ResetTime(engine::Vec2 newTime);

@@ -1,7 +1,9 @@
 #include "game/world/BarrierController.h"
 
+#include <cmath>
+
 #include "engine/core/Random.h"
-#include "game/core/Modules.h"
+#include "game/core/GameAudio.h"
 #include "game/world/ItemInformation.h"
 
 void BarrierController::Declare(engine::TypeBuilder<BarrierController>& t) {
@@ -10,7 +12,12 @@ void BarrierController::Declare(engine::TypeBuilder<BarrierController>& t) {
       .Field("speedMove", &BarrierController::speedMove)
       .Field("objectOther", &BarrierController::objectOther)
       .Field("farMoreHide", &BarrierController::farMoreHide)
-      .Routine("CallStart", &BarrierController::CallStart);
+      .Field("listLights", &BarrierController::listLights)
+      .Field("audioHorn", &BarrierController::audioHorn)
+      .Field("percentPlay", &BarrierController::percentPlay)
+      .Field("distancePlay", &BarrierController::distancePlay)
+      .Routine("CallStart", &BarrierController::CallStart)
+      .Routine("ResetBarrier", &BarrierController::ResetBarrier);
 }
 
 void ShowObjectOther(engine::GameObject& other) {
@@ -46,15 +53,45 @@ void BarrierController::CallStart() {
     case StatusGame::bonusEffect: go = Modules::useBonus || farEnough; break;
     default: go = false; break;
   }
+  // Short obstacles make no sense under a flight; long ones (trains) stay as scenery.
   if (!go || ((Modules::useRocket || Modules::useCable) && lengthBarrier <= 3.0f)) {
     self.SetActive(false);
     return;
   }
   if (engine::Random::Range(0, 100) < percentShow) {
+    if (engine::GameObject* lights = listLights.Get()) lights->SetActive(false);
     statusPlay = false;
     startNow = true;
     return;
   }
   if (engine::GameObject* other = objectOther.Get()) ShowObjectOther(*other);
   self.SetActive(false);
+}
+
+void BarrierController::OnFixedUpdate() {
+  if (!startNow || Modules::statusGame != StatusGame::play) return;
+  engine::Transform& t = transform();
+  const float centre = t.position().z;
+  const float nearEdge = centre - 0.5f * lengthBarrier;
+  // Per physics step, not per second: the step is fixed.
+  if (nearEdge <= Modules::rangeRunObj && speedMove != 0.0f) {
+    engine::Vec3 p = t.localPosition();
+    p.z += speedMove * Modules::speedGame;
+    t.SetLocalPosition(p);
+  }
+  if (nearEdge <= -lengthBarrier - Modules::rangeHireBack - farMoreHide) {
+    gameObject()->SetActive(false);
+    return;
+  }
+  if (statusPlay || centre > distancePlay) return;
+  // One chance per appearance: a hero in another lane just then misses it.
+  statusPlay = true;
+  engine::GameObject* hero = Modules::mainCharacter.Get();
+  if (!hero) return;
+  const engine::Vec3 h = hero->transform().position();
+  const engine::Vec3 b = t.position();
+  if (std::abs(h.y - b.y) >= 7.0f || std::abs(h.x - b.x) >= 5.0f) return;
+  if (engine::Random::Range(0, 100) >= percentPlay) return;
+  if (!audioHorn.empty()) GameAudio::PlayOnce(audioHorn);
+  if (engine::GameObject* lights = listLights.Get()) lights->SetActive(true);
 }

@@ -1,9 +1,12 @@
 #pragma once
-// An obstacle on a segment. Here only its appearance: each time its segment
-// is placed it decides whether it shows up or gives way to `objectOther`.
-// Motion, horn and lights come with the obstacles themselves.
+// An obstacle on a segment. Each time its segment is placed it decides
+// whether it shows up or gives way to `objectOther`. A live obstacle moves
+// on its own once within range (vehicles driving at the hero), sounds its
+// horn and switches its lights on once as it nears the hero's lane, and
+// hides itself when it is far enough behind.
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "game/core/Modules.h"
 
 class BarrierController : public engine::Component {
   ZEM_COMPONENT(BarrierController)
@@ -11,14 +14,22 @@ class BarrierController : public engine::Component {
 
   float lengthBarrier = 0.0f;  // extent along z; spans centre +- half
   int percentShow = 100;
-  float speedMove = 0.0f;
+  float speedMove = 0.0f;  // along z per physics step at speed 1; negative drives at the hero
   engine::Ref<engine::GameObject> objectOther;
-  float farMoreHide = 0.0f;
-  bool statusPlay = false;
-  bool startNow = false;
+  float farMoreHide = 0.0f;  // extra distance behind the hero before a moving obstacle goes
+  engine::Ref<engine::GameObject> listLights;
+  SoundClip audioHorn;
+  int percentPlay = 100;
+  float distancePlay = 70.0f;  // centre this close ahead: the one horn check
+  bool statusPlay = false;     // the horn check was made
+  bool startNow = false;       // live on a placed segment
 
   // Decides whether the obstacle shows up.
   void CallStart();
+  // A revival ends the live state: it stops moving and checking, but stays.
+  void ResetBarrier() { startNow = false; }
+
+  void OnFixedUpdate() override;
 };
 
 // Shows an alternative and lets it decide in turn: its own obstacle or

@@ -4,6 +4,7 @@
 
 #include "engine/anim/ParticleEmitter.h"
 #include "engine/core/Random.h"
+#include "engine/core/World.h"
 #include "game/core/GameAudio.h"
 #include "game/core/Modules.h"
 #include "game/world/ItemInformation.h"
@@ -62,6 +63,11 @@ GameObject* FirstFree(const std::vector<engine::Ref<GameObject>>& pool) {
 int RoundEven(float v) { return static_cast<int>(std::nearbyint(v)); }
 
 }  // namespace
+
+void HighItemsController::OnCreate() {
+  // Like the segment pool, the air lines are built once and outlive every scene.
+  if (!transform().parent()) world().KeepAcrossScenes(gameObject());
+}
 
 void HighItemsController::ResetAllItems() {
   for (auto* list : {&listCoins, &listItems})

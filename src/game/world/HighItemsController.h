@@ -36,6 +36,7 @@ class HighItemsController : public engine::Component {
   void PlayEffectCoin(engine::GameObject& on);
   void PlayEffectEatCoins(const engine::Vec3& point);
   void PlayEffectEatItems(const engine::Vec3& point);
+  void OnCreate() override;
   void OnFixedUpdate() override;
 
   // Where air collectibles are attached so they ride with the world; the

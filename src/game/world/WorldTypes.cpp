@@ -3,6 +3,8 @@
 #include "engine/core/TypeInfo.h"
 #include "game/core/LoadController.h"
 #include "game/world/BarrierController.h"
+#include "game/world/BarrierInformation.h"
+#include "game/world/BonusRoadDown.h"
 #include "game/world/CreatePoolTerrains.h"
 #include "game/world/HighItemsController.h"
 #include "game/world/ItemInformation.h"
@@ -17,6 +19,8 @@ void RegisterWorldTypes() {
   engine::TypeRegistry::Register<CreatePoolTerrains>();
   engine::TypeRegistry::Register<TerrainController>();
   engine::TypeRegistry::Register<BarrierController>();
+  engine::TypeRegistry::Register<BarrierInformation>();
+  engine::TypeRegistry::Register<BonusRoadDown>();
   engine::TypeRegistry::Register<ItemInformation>();
   engine::TypeRegistry::Register<HighItemsController>();
   engine::TypeRegistry::Register<MagnetController>();

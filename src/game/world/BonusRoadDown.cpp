@@ -1,0 +1,81 @@
+#include "game/world/BonusRoadDown.h"
+
+#include "engine/core/Layers.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+
+void BonusRoadDown::Declare(engine::TypeBuilder<BonusRoadDown>& t) {
+  t.Field("parentTran", &BonusRoadDown::parentTran)
+      .Field("timeFall", &BonusRoadDown::timeFall)
+      .Field("timeDownStart", &BonusRoadDown::timeDownStart)
+      .Field("timeDownEnd", &BonusRoadDown::timeDownEnd)
+      .Field("timeDownTrap", &BonusRoadDown::timeDownTrap)
+      .Field("speedDownStart", &BonusRoadDown::speedDownStart)
+      .Field("speedDownEnd", &BonusRoadDown::speedDownEnd)
+      .Field("speedDownTrap", &BonusRoadDown::speedDownTrap)
+      .Field("percentPlay", &BonusRoadDown::percentPlay)
+      .Routine("StartTrap", &BonusRoadDown::StartTrap);
+}
+
+void BonusRoadDown::OnEnable() {
+  statusRun = false;
+  runStart = runEnd = runTrap = 0.0f;
+  startRunStart = startRunEnd = startRunTrap = false;
+  CancelInvoke("StartTrap");
+}
+
+void BonusRoadDown::OnContactBegin(const engine::Collision& collision) {
+  if (statusRun || !collision.other) return;
+  if (engine::Random::Range(0, 100) >= percentPlay) return;
+  // The hero's box is a child object; its body's object carries the layer.
+  auto* collider = dynamic_cast<engine::Collider*>(collision.otherCollider);
+  engine::Rigidbody* body = collider ? collider->attachedRigidbody() : nullptr;
+  if (!body || body->gameObject()->layer != engine::Layers::NameToLayer("QTR-Hero")) return;
+  statusRun = true;
+  runStart = 0.0f;
+  startRunStart = true;
+}
+
+void BonusRoadDown::StartTrap() {
+  runTrap = 0.0f;
+  startRunTrap = true;
+}
+
+void BonusRoadDown::MoveDown(float amount) {
+  engine::GameObject* moved = parentTran.Get();
+  if (!moved) return;
+  engine::Vec3 p = moved->transform().localPosition();
+  p.y -= amount;
+  moved->transform().SetLocalPosition(p);
+}
+
+void BonusRoadDown::OnUpdate() {
+  const float dt = engine::Time::deltaTime();
+  if (startRunStart) {
+    if (runStart < timeDownStart) {
+      MoveDown(speedDownStart * dt);
+      runStart += dt;
+    } else {
+      startRunStart = false;
+      runEnd = 0.0f;
+      startRunEnd = true;
+    }
+  } else if (startRunEnd) {
+    if (runEnd < timeDownEnd) {
+      MoveDown(-speedDownEnd * dt);
+      runEnd += dt;
+    } else {
+      startRunEnd = false;
+      Invoke("StartTrap", engine::Random::Range(timeFall.x, timeFall.y));
+    }
+  } else if (startRunTrap) {
+    if (runTrap < timeDownTrap) {
+      MoveDown(speedDownTrap * dt);
+      runTrap += dt;
+    } else {
+      startRunTrap = false;
+    }
+  }
+}

@@ -1,0 +1,59 @@
+// The whole game without a screen: a player past the first-run guide taps
+// to start and then keeps to the middle lane until something stops the run;
+// the game prints the run's result as one JSON line and exits 0.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "game/core/LoadDataGame.h"
+#include "game/core/Modules.h"
+#include "platform/PlayerData.h"
+#include "platform/TempDir.h"
+
+namespace {
+
+std::string RunGame(const TempDir& dir, const std::string& inputs, int seconds) {
+  {
+    std::ofstream script(dir.File("run.txt"));
+    script << inputs;
+  }
+  const std::string game = std::string(ZEM_TEST_BINARY_DIR) + "/zembrick";
+  const std::string cmd = game + " --headless --seconds " + std::to_string(seconds) + " --inputs " +
+                          dir.File("run.txt") + " --data-dir " + dir.File("data") + " 2>/dev/null";
+  FILE* out = popen(cmd.c_str(), "r");
+  if (!out) return "popen failed";
+  std::string text;
+  char buf[512];
+  while (fgets(buf, sizeof buf, out)) text += buf;
+  const int rc = pclose(out);
+  return rc == 0 ? text : "exit " + std::to_string(rc) + ": " + text;
+}
+
+}  // namespace
+
+TEST(ZembrickRunEnd, ACrashEndsTheProgramWithTheRunsResultLine) {
+  if (!std::filesystem::exists(std::string(ZEM_TEST_BINARY_DIR) + "/zembrick")) GTEST_SKIP() << "zembrick is not built";
+  TempDir dir;
+  {
+    // A player who has been through the guide: obstacles show up.
+    std::filesystem::create_directories(dir.File("data"));
+    platform::PlayerData data(dir.File("data"));
+    Modules::ResetToDefaults();
+    LoadDataGame::StartSequence();
+    Modules::gameGuide = "NO";
+    Modules::SaveGameGuide();
+  }
+  Modules::ResetToDefaults();
+  const std::string text = RunGame(dir, "6.0 tap\n", 180);
+  // One line, and it is the run's end, not the time limit's summary.
+  ASSERT_EQ(text.find('\n'), text.size() - 1) << text;
+  EXPECT_NE(text.find("\"runEnd\": true"), std::string::npos) << text;
+  for (const char* key : {"\"seconds\"", "\"distance\"", "\"score\"", "\"coins\"", "\"cause\"", "\"segment\"",
+                          "\"lane\": 0"})
+    EXPECT_NE(text.find(key), std::string::npos) << key << " in " << text;
+  EXPECT_EQ(text.find("\"segment\": \"\""), std::string::npos) << "crashed on no segment: " << text;
+  std::printf("%s", text.c_str());
+}
