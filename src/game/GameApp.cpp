@@ -16,6 +16,7 @@
 #include "game/hero/HeroController.h"
 #include "game/hero/HeroLinks.h"
 #include "game/hero/PanelShowUseItem.h"
+#include "game/hero/PlaySparksSkis.h"
 #include "game/world/BarrierInformation.h"
 #include "game/world/HighItemsController.h"
 #include "game/world/ItemInformation.h"
@@ -58,6 +59,12 @@ void GameApp::BindHooks() {
   HeroLinks::playAudioClip = [](const std::string& clip) { GameAudio::PlayOnce(clip); };
   HeroLinks::flightPanelShown = [] {
     return PanelShowUseItem::RunningOf(TypeItems::jetpack) || PanelShowUseItem::RunningOf(TypeItems::hoverbike);
+  };
+  HeroLinks::playSparksSkis = [](bool left) {
+    engine::GameObject* h = Modules::mainCharacter.Get();
+    HeroController* hero = h ? h->GetComponent<HeroController>() : nullptr;
+    engine::GameObject* board = hero ? hero->skisNow.Get() : nullptr;
+    if (auto* sparks = board ? board->GetComponentInChildren<PlaySparksSkis>() : nullptr) sparks->PlayParticle(left);
   };
   Modules::hookResetCollectibles = [](engine::GameObject& pool) {
     if (auto* high = pool.GetComponent<HighItemsController>()) high->ResetAllItems();

@@ -3,6 +3,7 @@
 #include "engine/core/TypeInfo.h"
 #include "game/core/ButtonItemBuy.h"
 #include "game/core/DebugController.h"
+#include "game/core/EffectUpScore.h"
 #include "game/core/LoadDataGame.h"
 #include "game/core/MenuCameraMove.h"
 #include "game/core/PageMainGame.h"
@@ -22,6 +23,7 @@ void RegisterCoreTypes() {
   engine::TypeRegistry::Register<DebugController>();
   engine::TypeRegistry::Register<SplashManager>();
   engine::TypeRegistry::Register<ButtonItemBuy>();
+  engine::TypeRegistry::Register<EffectUpScore>();
 }
 
 void RegisterGameTypes() {

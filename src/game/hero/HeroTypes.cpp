@@ -3,6 +3,7 @@
 #include "engine/core/TypeInfo.h"
 #include "game/hero/HeroController.h"
 #include "game/hero/PanelShowUseItem.h"
+#include "game/hero/PlaySparksSkis.h"
 
 const std::vector<std::string>* engine::EnumNames<StatusHero>::Get() {
   static const std::vector<std::string> names = {"idle", "run",   "jump",  "down",  "left",
@@ -39,4 +40,6 @@ const std::vector<std::string>* engine::EnumNames<TypeAniRun>::Get() {
 void RegisterHeroTypes() {
   engine::TypeRegistry::Register<HeroController>();
   engine::TypeRegistry::Register<PanelShowUseItem>();
+  engine::TypeRegistry::Register<PlaySparksSkis>();
+  engine::TypeRegistry::Register<CheckUseSkis>();
 }

@@ -1,0 +1,38 @@
+#include "game/hero/PlaySparksSkis.h"
+
+#include <vector>
+
+#include "engine/anim/ParticleEmitter.h"
+#include "game/core/Modules.h"
+
+using engine::GameObject;
+
+void PlaySparksSkis::Declare(engine::TypeBuilder<PlaySparksSkis>& t) {
+  t.Field("parLeft", &PlaySparksSkis::parLeft).Field("parRight", &PlaySparksSkis::parRight);
+}
+
+void PlaySparksSkis::PlayParticle(bool leftSide) {
+  GameObject* par = (leftSide ? parLeft : parRight).Get();
+  if (!par) return;
+  par->SetActive(true);
+  std::vector<engine::ParticleEmitter*> emitters;
+  par->GetComponentsInChildren(emitters, true);
+  for (engine::ParticleEmitter* e : emitters) {
+    e->Stop(true);
+    e->Play();
+  }
+}
+
+void CheckUseSkis::Declare(engine::TypeBuilder<CheckUseSkis>& t) {
+  t.Field("boneControllSkis", &CheckUseSkis::boneControllSkis).Field("meshShowSkis", &CheckUseSkis::meshShowSkis);
+}
+
+void CheckUseSkis::OnFixedUpdate() {
+  GameObject* mesh = meshShowSkis.Get();
+  if (!mesh) return;
+  bool attached = false;
+  if (GameObject* bone = boneControllSkis.Get())
+    for (engine::Transform* c : bone->transform().children()) attached = attached || c->gameObject()->activeSelf();
+  const bool show = !attached && Modules::totalSkis > 0;
+  if (mesh->activeSelf() != show) mesh->SetActive(show);
+}
