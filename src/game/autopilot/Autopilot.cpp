@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -37,8 +35,9 @@ constexpr float kHorizon = 90.0f;
 constexpr double kGestureGap = 0.3;
 // A jump or roll is started this long before the box reaches the hero.
 constexpr float kActLead = 0.26f;
-// A wall nearer than this in the own lane makes it leave the lane.
-constexpr float kPlanAhead = 1.1f;
+// A ramp is jumped at the last moment, so the jump carries the hero past
+// its top step onto the roof.
+constexpr float kRampLead = 0.12f;
 constexpr float kCoinAhead = 1.6f;
 constexpr float kNever = 1e9f;
 
@@ -74,6 +73,10 @@ void Autopilot::Look(const HeroController& hero, float speed) {
   if (physics->Raycast(p + Vec3(0.0f, 0.5f, 0.0f), Vec3(0.0f, -1.0f, 0.0f), 100.0f, below, engine::Layers::kAll,
                        engine::QueryTriggers::Ignore))
     ground = below.point.y;
+  // Up on a roof, where the roof ends: dropping into a gap in front of the
+  // next vehicle would hit its front, so that gap is jumped.
+  const float supportEnd = ground > 1.0f && below.collider ? below.collider->bounds().max().z : kNever;
+  const int ownLane = hero.mesStartMove ? hero.numberLaneNew : hero.numberLaneOld;
   const engine::Rigidbody* own = hero.Body();
   physics->OverlapSphere(Vec3(0.0f, ground + 1.0f, kHorizon * 0.5f), kHorizon * 0.5f + 6.0f, found_);
 
@@ -111,11 +114,13 @@ void Autopilot::Look(const HeroController& hero, float speed) {
         if (Collectible(o) && hi.z > 0.0f) lane.coins = std::min(lane.coins, TimeTo(lo.z, speed));
         continue;
       }
+      if (l - 1 == ownLane && lo.z > supportEnd + 0.3f && lo.z < supportEnd + 8.0f && hi.y > ground - 1.5f)
+        lane.jump = std::min(lane.jump, TimeTo(supportEnd + kHeroFront, speed));
       if (hi.y <= ground + kGroundSlack || lo.y >= ground + kStandingTop) continue;
       if (TaggedRamp(o)) {
         // Jumped onto: the climb is too steep to run at this speed.
         rampEnd[l] = std::max(rampEnd[l], hi.z);
-        if (lo.z > -kHeroFront) lane.jump = std::min(lane.jump, TimeTo(lo.z, closing));
+        if (lo.z > -kHeroFront) lane.ramp = std::min(lane.ramp, TimeTo(lo.z, closing));
         continue;
       }
       if (hi.z < 0.0f && lo.y > ground + kJumpClear) continue;  // passing overhead
@@ -130,32 +135,96 @@ void Autopilot::Look(const HeroController& hero, float speed) {
   }
   std::swap(tracks_, nextTracks_);
 
+  // Time slices ahead: which lanes a wall fills at each moment, which are a
+  // roof to stay on once up, and where a jump or roll is due.
+  constexpr float kSlice = Autopilot::kPlanAhead / kSlices;
+  auto mark = [&](int l, float t0, float t1, uint8_t what) {
+    const int a = std::max(0, static_cast<int>(std::floor(t0 / kSlice)));
+    const int b = std::min(kSlices, static_cast<int>(std::ceil(t1 / kSlice)));
+    for (int k = a; k <= b; ++k) cells_[l][k] |= what;
+  };
+  for (auto& lane : cells_)
+    for (uint8_t& c : lane) c = kFree;
+  const float up = p.y - ground;  // already above what it stands on
   for (int l = 0; l < 3; ++l) {
-    // A vehicle that a ramp in its lane leads onto is a roof to run on.
-    float first = kNever, end = -kNever, closing = speed;
+    // A vehicle a ramp leads onto is a roof to run on, and so is each one
+    // that starts close behind that roof, while the ramp is still ahead or
+    // the hero is already up there.
+    Box* w = walls[l];
+    std::sort(w, w + wallCount[l], [](const Box& a, const Box& b) { return a.from < b.from; });
+    const bool onRamp = l - 1 == hero.numberLaneOld && (p.y > 0.8f || up > 0.8f);
+    const bool rampAhead = rampEnd[l] > -kNever && (lanes_[l].ramp < kNever || onRamp);
+    float roofEnd = rampAhead ? rampEnd[l] : -kNever;
+    bool first = true;
     for (int i = 0; i < wallCount[l]; ++i) {
-      const Box& w = walls[l][i];
-      if (rampEnd[l] > -kNever && w.from <= rampEnd[l] + 1.0f && w.from >= rampEnd[l] - 30.0f) continue;
-      if (w.from < first) {
-        first = w.from;
-        end = w.to;
-        closing = w.closing;
+      const float t0 = (w[i].from - kHeroFront) / w[i].closing, t1 = (w[i].to + kHeroFront) / w[i].closing;
+      if (roofEnd > -kNever && w[i].from <= roofEnd + 3.0f && w[i].to > roofEnd) {
+        roofEnd = w[i].to;
+        mark(l, t0, t1, kRoof);
+        continue;
       }
+      mark(l, t0 - 0.05f, t1 + 0.05f, kWall);
+      if (first) lanes_[l].wall = std::max(0.0f, t0);
+      first = false;
     }
-    if (first < kNever) {
-      lanes_[l].wall = TimeTo(first, closing);
-      lanes_[l].wallEnd = (end + kHeroFront) / std::max(closing, 0.01f);
-    }
+    for (float t : {lanes_[l].jump, lanes_[l].roll, lanes_[l].ramp})
+      if (t < Autopilot::kPlanAhead) mark(l, t - 0.3f, t + 0.1f, kHurdle);
   }
   speed_ = speed;
 }
 
 bool Autopilot::Give(double now, Command c, engine::InputScript& script) {
-  if (std::getenv("ZEM_AUTOPILOT_TRACE")) std::fprintf(stderr, "GIVE %s at %.3f\n", engine::InputScript::Name(c), now);
   script.Add(now, c);
   busyUntil_ = now + kGestureGap + (c == Command::Double ? 0.1 : 0.0);
   ++commands_;
   return true;
+}
+
+int Autopilot::PlanStep(int laneNow, float changeSeconds) {
+  constexpr float kSlice = kPlanAhead / kSlices;
+  const int change = static_cast<int>(std::ceil((changeSeconds + 0.05f) / kSlice));
+  // far[k][l]: the last slice reachable from lane l at slice k.
+  int far[kSlices + 1][3];
+  auto blocked = [&](int k, int l) { return (cells_[l][k] & kWall) != 0; };
+  for (int l = 0; l < 3; ++l) far[kSlices][l] = blocked(kSlices, l) ? kSlices - 1 : kSlices;
+  auto sideways = [&](int k, int l, int n) {
+    // Both lanes clear while it crosses; no roof to land beside nor a hurdle on arrival.
+    for (int j = 1; j <= change && k + j <= kSlices; ++j) {
+      if (blocked(k + j, n) || (cells_[n][k + j] & (kRoof | kHurdle))) return -1;
+      if (j <= change / 2 && blocked(k + j, l)) return -1;
+    }
+    return std::min(k + change, kSlices);
+  };
+  for (int k = kSlices - 1; k >= 0; --k) {
+    for (int l = 0; l < 3; ++l) {
+      if (blocked(k, l)) {
+        far[k][l] = k - 1;
+        continue;
+      }
+      int best = blocked(k + 1, l) ? k : far[k + 1][l];
+      for (int n : {l - 1, l + 1}) {
+        if (n < 0 || n > 2) continue;
+        const int at = sideways(k, l, n);
+        if (at >= 0) best = std::max(best, at >= kSlices ? kSlices : far[at][n]);
+      }
+      far[k][l] = best;
+    }
+  }
+  const int l = laneNow + 1;
+  const int stay = blocked(1, l) ? 0 : far[1][l];
+  int bestSide = 0, bestFar = stay;
+  for (int side : {-1, 1}) {
+    const int n = l + side;
+    if (n < 0 || n > 2) continue;
+    const int at = sideways(0, l, n);
+    if (at < 0) continue;
+    const int reach = at >= kSlices ? kSlices : far[at][n];
+    if (reach > bestFar) {
+      bestFar = reach;
+      bestSide = side;
+    }
+  }
+  return bestSide;
 }
 
 bool Autopilot::LaneSafeFor(int lane, float seconds) const {
@@ -163,7 +232,7 @@ bool Autopilot::LaneSafeFor(int lane, float seconds) const {
   const Lane& l = lanes_[lane + 1];
   // Something beside the hero now, or a box it could not handle on arrival.
   if (l.wall <= seconds) return false;
-  if (l.jump < seconds || l.roll < seconds) return false;
+  if (l.jump < seconds || l.roll < seconds || l.ramp < seconds) return false;
   return true;
 }
 
@@ -198,12 +267,6 @@ void Autopilot::Think(double now, engine::InputScript& script) {
       (terrain ? terrain->numEditSpeed : 1.0f) * Modules::speedGame * std::max(Modules::speedAddMoreUse, 0.0f);
   if (last < 0.0) tracks_.clear();
   Look(*hero, speed);
-  if (std::getenv("ZEM_AUTOPILOT_TRACE")) {
-    const Vec3 hp = heroObject->transform().position();
-    std::fprintf(stderr, "t %.3f hero %.2f %.2f %.3f lane %d | ", now, hp.x, hp.y, hp.z, hero->numberLaneOld);
-    for (const Lane& l : lanes_) std::fprintf(stderr, "w%.2f j%.2f r%.2f c%.2f  ", l.wall, l.jump, l.roll, l.coins);
-    std::fprintf(stderr, "\n");
-  }
   if (now < busyUntil_) return;
 
   if (Modules::gameGuide == "YES") {
@@ -227,34 +290,22 @@ void Autopilot::Think(double now, engine::InputScript& script) {
   const float changeSeconds =
       hero->moveLeftRight / std::max(hero->numSpeedAct * hero->speedMoveLeftRight, 0.1f) + 2.0f / 60.0f;
 
-  // 1. A wall ahead in the own lane: move to the better free neighbour.
-  if (here.wall < kPlanAhead) {
-    int best = 0;
-    float bestWall = -1.0f;
-    for (int side : {-1, 1}) {
-      const int n = laneNow + side;
-      if (!LaneSafeFor(n, changeSeconds + 0.3f)) continue;
-      const float w = lanes_[n + 1].wall;
-      if (w > bestWall) {
-        bestWall = w;
-        best = side;
-      }
-    }
-    // Only worth it when the neighbour stays open longer than the own lane.
-    if (best != 0 && bestWall > here.wall && canSide && here.jump > 0.3f && here.roll > 0.3f) {
-      Give(now, best < 0 ? Command::Left : Command::Right, script);
-      return;
-    }
-    if (here.wall < 0.3f && Modules::totalSkis > 0 && !Modules::useSkis && best == 0) {
-      // No way round and no jump or roll helps: the hoverboard takes the hit.
-      Give(now, Command::Double, script);
+  // 1. The lane plan: leave the lane now when that gets further than staying.
+  if (preferredLane == kAnyLane && canSide && here.jump > 0.3f && here.roll > 0.3f && here.ramp > 0.3f) {
+    if (const int side = PlanStep(laneNow, changeSeconds); side != 0) {
+      Give(now, side < 0 ? Command::Left : Command::Right, script);
       return;
     }
   }
+  if (here.wall < 0.3f && Modules::totalSkis > 0 && !Modules::useSkis) {
+    // No way round and no jump or roll helps: the hoverboard takes the hit.
+    Give(now, Command::Double, script);
+    return;
+  }
 
-  // 2. Jump over low boxes, roll under high bars, whichever comes first.
-  const bool jumpFirst = here.jump <= here.roll;
-  if (jumpFirst && here.jump <= kActLead && canJump) {
+  // 2. Jump over low boxes and onto ramps, roll under high bars, whichever comes first.
+  const bool jumpFirst = std::min(here.jump, here.ramp) <= here.roll;
+  if (jumpFirst && (here.jump <= kActLead || here.ramp <= kRampLead) && canJump) {
     Give(now, Command::Up, script);
     return;
   }
@@ -266,7 +317,8 @@ void Autopilot::Think(double now, engine::InputScript& script) {
   // 3. The lane asked for, or else coins in a neighbour lane, when both lanes are calm.
   if (preferredLane != kAnyLane && canSide && laneNow != preferredLane) {
     const int side = preferredLane < laneNow ? -1 : 1;
-    if (LaneSafeFor(laneNow + side, changeSeconds + 0.3f) && here.jump > 0.3f && here.roll > 0.3f)
+    if (LaneSafeFor(laneNow + side, changeSeconds + 0.3f) && here.jump > 0.3f && here.roll > 0.3f &&
+        here.ramp > 0.3f)
       Give(now, side < 0 ? Command::Left : Command::Right, script);
     return;
   }

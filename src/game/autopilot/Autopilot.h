@@ -20,17 +20,20 @@ class Autopilot {
  public:
   explicit Autopilot(engine::World& world);
 
+  // How far ahead, in seconds, it plans its lane.
+  static constexpr float kPlanAhead = 4.0f;
+
   // Looks at the game after a frame; `now` is the driver's clock of the next
   // frame. Adds at most one command to `script`.
   void Think(double now, engine::InputScript& script);
 
-  // What it saw in one lane, for tests and the level lint.
+  // What it saw in one lane, in seconds until each thing reaches the hero.
   struct Lane {
     float wall = 1e9f;    // near edge of the first box it can neither jump nor roll under
     float jump = 1e9f;    // near edge of the first low box (jump over it)
+    float ramp = 1e9f;    // near edge of the first ramp (jump onto it, late)
     float roll = 1e9f;    // near edge of the first high bar (roll under it)
     float coins = 1e9f;   // first coin or item
-    float wallEnd = -1e9f;  // far edge of the wall group that starts at `wall`
   };
   const Lane& Seen(int lane) const { return lanes_[lane + 1]; }
 
@@ -49,6 +52,13 @@ class Autopilot {
   // Seconds until a box whose near edge is at z reaches the hero's front.
   float TimeTo(float z, float closing) const;
   bool LaneSafeFor(int lane, float seconds) const;
+  // The lane to head for now: -1, 0 or 1 steps, from a search over lanes and
+  // time slices ahead in which walls fill their lane while they pass the hero.
+  int PlanStep(int laneNow, float changeSeconds);
+
+  static constexpr int kSlices = 80;  // of 0.05 s
+  enum Cell : uint8_t { kFree = 0, kWall = 1, kRoof = 2, kHurdle = 4 };
+  uint8_t cells_[3][kSlices + 1];
 
   engine::World& world_;
   Lane lanes_[3];

@@ -86,7 +86,10 @@ std::vector<LintFailure> LintLevels(const LintOptions& options) {
   const Scenes scenes = ReadScenes(options.contentDir);
   const std::vector<std::string> codes = options.codes.empty() ? LintableCodes(options.contentDir) : options.codes;
   std::vector<LintFailure> failures;
-  const float kStartGap = Modules::rangeTakeOff + 1.0f;  // barriers nearer than rangeTakeOff wait at the start
+  // The segment begins this far ahead at the start: past the stretch where
+  // barriers wait for the run to begin, and far enough for the hero to be
+  // in its lane before the autopilot sees the segment.
+  const float kStartGap = Modules::rangeTakeOff + 21.0f;
 
   for (const std::string& code : codes) {
     // Where the code stands first in a normal scene.
@@ -167,6 +170,17 @@ std::vector<LintFailure> LintLevels(const LintOptions& options) {
           }
           segment = seg;
         }
+        if (!arrived) {
+          // Only the segment under test has obstacles: the ones before it are cleared as they are placed.
+          for (size_t i = 0; i < testIndex && i < terrain->listShowTerrain.size(); ++i) {
+            engine::GameObject* before = terrain->listShowTerrain[i].Get();
+            auto* info = before ? before->GetComponent<TerrainInformation>() : nullptr;
+            engine::GameObject* displays = info ? info->containDisplays.Get() : nullptr;
+            if (!displays) continue;
+            for (engine::Transform* d : displays->transform().children())
+              if (d->gameObject()->activeSelf()) d->gameObject()->SetActive(false);
+          }
+        }
         engine::GameObject* seg = segment.Get();
         if (!seg || !seg->activeInHierarchy()) {
           if (!passed) problem = "it left the row before the hero passed it";
@@ -174,7 +188,9 @@ std::vector<LintFailure> LintLevels(const LintOptions& options) {
         }
         const float half = 0.5f * seg->GetComponent<TerrainInformation>()->lengthTerrain;
         const float z = seg->transform().position().z;
-        if (!arrived && z - half <= 0.0f) {
+        // Free to choose its way once the segment is two seconds away, as a player sees it coming.
+        const float range = 2.0f * terrain->numEditSpeed * Modules::speedGame;
+        if (!arrived && z - half <= range) {
           arrived = true;
           HeroController* hero = Hero();
           if (hero && hero->numberLaneOld != lane) {

@@ -1,0 +1,123 @@
+// A recorded autopilot run replays to the identical end; a recording that
+// differs in one input does not; broken recordings are refused by line.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/autopilot/HeadlessRun.h"
+#include "game/autopilot/Recording.h"
+#include "game/core/Modules.h"
+#include "platform/TempDir.h"
+
+namespace {
+
+// A player past the first-run guide, so the run has obstacles and coins.
+void MakeReturningPlayer(const std::string& dataDir) {
+  RunOptions o;
+  o.contentDir = ZEM_SOURCE_CONTENT_DIR;
+  o.dataDir = dataDir;
+  bool saved = false;
+  o.onMainScene = [&] {
+    Modules::gameGuide = "NO";
+    Modules::SaveGameGuide();
+    saved = true;
+  };
+  o.afterFrame = [&](int64_t) { return !saved; };
+  PlayHeadless(o);
+}
+
+// Autopilot play, stopped after `playSeconds` seconds in play.
+RunReport PlayFor(const std::string& dataDir, double playSeconds, uint64_t seed, Recording* record) {
+  RunOptions o;
+  o.contentDir = ZEM_SOURCE_CONTENT_DIR;
+  o.dataDir = dataDir;
+  o.seed = seed;
+  o.autopilot = true;
+  const RunReport* live = nullptr;
+  o.report = [&](RunReport& r) { live = &r; };
+  o.afterFrame = [&](int64_t) { return live->playSeconds < playSeconds; };
+  return PlayHeadless(o, record);
+}
+
+RunReport Replay(const Recording& r) {
+  RunOptions o;
+  o.contentDir = ZEM_SOURCE_CONTENT_DIR;
+  return PlayHeadless(o, nullptr, &r);
+}
+
+TEST(Replay, SixtySecondsOfAutopilotPlayReplayToTheSameEnd) {
+  TempDir dir;
+  MakeReturningPlayer(dir.path.string());
+  Recording recorded;
+  const RunReport played = PlayFor(dir.path.string(), 60.0, 7, &recorded);
+  ASSERT_GE(played.playSeconds, 60.0 - 1e-6) << played.Json();
+  ASSERT_GT(played.score, 0.0) << "the guide ran instead of a run: " << played.Json();
+  ASSERT_GT(recorded.inputs.size(), 5u) << "the autopilot hardly played";
+  ASSERT_FALSE(recorded.store.empty());
+
+  // Through the file format, into a fresh folder of the replay's own.
+  const Recording fromFile = Recording::Parse(recorded.Write(), "run.rec");
+  EXPECT_EQ(fromFile.store, recorded.store);
+  const RunReport replayed = Replay(fromFile);
+  EXPECT_EQ(CompareEnd(fromFile, replayed), "") << played.Json() << "\n" << replayed.Json();
+  EXPECT_EQ(replayed.End(), played.End());
+  EXPECT_EQ(replayed.keys, played.keys);
+  EXPECT_EQ(replayed.powerUps, played.powerUps);
+}
+
+TEST(Replay, ARecordingWithoutItsInputsNeverStartsTheRun) {
+  TempDir dir;
+  MakeReturningPlayer(dir.path.string());
+  Recording recorded;
+  PlayFor(dir.path.string(), 10.0, 3, &recorded);
+  ASSERT_FALSE(recorded.inputs.empty());
+  ASSERT_EQ(recorded.inputs.front().command, engine::InputScript::Command::Tap);
+  recorded.inputs.clear();
+  const RunReport replayed = Replay(recorded);
+  EXPECT_EQ(replayed.score, 0.0);
+  EXPECT_NE(CompareEnd(recorded, replayed), "");
+}
+
+TEST(Recording, BrokenFilesAreRefusedByLine) {
+  const std::string head = "zembrick-recording 1\n";
+  const struct {
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {"", "not a zembrick recording"},
+      {"zembrick-recording 2\n", "version 2"},
+      {head + "seed\n", "run.rec:2: malformed \"seed\""},
+      {head + "device-id ../../etc/passwd\n", "malformed \"device-id\""},
+      {head + "device-id 0123456789ABCDEF0123456789ABCDEF\n", "malformed \"device-id\""},
+      {head + "input 3 0.05 jump\n", "malformed \"input\""},
+      {head + "input 9 0.2 up\ninput 3 0.1 up\n", "run.rec:3: inputs out of order"},
+      {head + "store-text Save%zz x\n", "malformed \"store-text\""},
+      {head + "screen 0 800\n", "malformed \"screen\""},
+      {head + "music on\n", "unknown item \"music\""},
+  };
+  for (const auto& c : cases) {
+    try {
+      Recording::Parse(c.text, "run.rec");
+      ADD_FAILURE() << "accepted: " << c.text;
+    } catch (const std::invalid_argument& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(Recording, StoreTextsWithSpacesAndPercentsSurvive) {
+  Recording r;
+  r.deviceId = "0123456789abcdef0123456789abcdef";
+  r.store = {{"Save Name", false, 0, "a b%c\n"}, {"SaveVersionCode", true, -3, ""}, {"SaveEmpty", false, 0, ""}};
+  r.inputs = {{12, 0.2, engine::InputScript::Command::Double}};
+  r.hasEnd = true;
+  r.end = {40, 12.5, 3, "dieFront"};
+  const Recording back = Recording::Parse(r.Write(), "x");
+  EXPECT_EQ(back.store, r.store);
+  EXPECT_EQ(back.deviceId, r.deviceId);
+  ASSERT_EQ(back.inputs.size(), 1u);
+  EXPECT_EQ(back.inputs[0].command, engine::InputScript::Command::Double);
+  EXPECT_EQ(back.end, r.end);
+}
+
+}  // namespace
