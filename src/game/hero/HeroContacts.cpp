@@ -215,8 +215,9 @@ void HeroController::OnContactBegin(const engine::Collision& collision) {
   const BarrierInformation* barrier = other->GetComponent<BarrierInformation>();
   bool standOn = false;
   typeCollider = ClassifyContact(collision, barrier, standOn);
-  if (typeCollider == TypeCollider::front && barrier && barrier->typeBarrier == TypeBarrier::neverFall &&
-      StepUpOnto(collision)) {
+  if ((typeCollider == TypeCollider::front || typeCollider == TypeCollider::left ||
+       typeCollider == TypeCollider::right) &&
+      barrier && barrier->typeBarrier == TypeBarrier::neverFall && StepUpOnto(collision)) {
     typeCollider = TypeCollider::bottom;
     standOn = true;
   }
@@ -276,11 +277,10 @@ void HeroController::OnContactBegin(const engine::Collision& collision) {
 
 bool HeroController::StepUpOnto(const engine::Collision& collision) {
   // Boxes carry no slope, so a ramp is a flight of steps (each rises about
-  // 0.6): the next one of a ramp in the hero's own lane is stepped onto,
-  // not run into. Anything higher is a wall.
+  // 0.6): a step is stepped onto, from ahead or from the side, not run
+  // into. Anything higher is a wall.
   const float top = TopOf(collision);
   const Vec3 p = Position();
-  if (std::abs(collision.other->transform().position().x - oldPointBefore.x) >= 1.5f) return false;
   if (top <= p.y || top - p.y > 0.75f) return false;
   SetPosition(Vec3(p.x, top, 0.0f));
   if (engine::Rigidbody* body = Body(); body && body->velocity.y < 0.0f) body->velocity.y = 0.0f;

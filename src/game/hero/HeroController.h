@@ -235,8 +235,8 @@ class HeroController : public engine::Component {
   float GetGroundNear();
   void ShowBoxSaveMe();
   void SetStopGame();
-  // Running into the next step of a ramp in the hero's lane lifts the hero
-  // onto it; false when it is too high to step onto.
+  // Running into a low step of a ramp lifts the hero onto it; false when
+  // it is too high to step onto.
   bool StepUpOnto(const engine::Collision& collision);
   // Rides up a side wall on the hoverboard.
   void JumpSkisWall(TypeCollider side);
