@@ -203,3 +203,47 @@ TEST_F(CrashTest, StuckInsideABarrierOnTheWayBackEndsTheRun) {
   EXPECT_EQ(hero->mesAniRunNow, TypeAniRun::dieBackScene);
   EXPECT_FALSE(hero->mesStartBack);
 }
+
+TEST_F(CrashTest, AThrownBackHeroCracksTheScreenOnceItsClipHasPlayed) {
+  engine::GameObject* crack = world.CreateObject("PanelCrackGlass");
+  crack->SetActive(false);
+  Modules::panelCrackGlass = crack;
+  float lag = -1.0f;
+  HeroLinks::setTimeFollow = [&](float v) { lag = v; };
+  HeroLinks::originTimeFollow = [] { return 0.25f; };
+  StartRun();
+  hero->ColliderWithBarrier(TypeFalling::backScene);
+  EXPECT_FLOAT_EQ(lag, 0.01f);
+  EXPECT_FALSE(crack->activeSelf());
+  const float clip = hero->ClipLength(hero->aniDieBackScene);
+  ASSERT_GT(clip, 0.0f);
+  const int frames = FramesUntil([&] { return crack->activeSelf(); }, 600);
+  ASSERT_GT(frames, 0);
+  EXPECT_GE(frames * kFrame, clip / (hero->numSpeedAni) - 2 * kFrame);
+  EXPECT_FLOAT_EQ(lag, 0.25f);  // the camera's normal lag again
+}
+
+TEST_F(CrashTest, AStoppedRaceFreezesTheHeroAndNeverOffersTheSaveMe) {
+  engine::GameObject* box = world.CreateObject("SaveMeBox");
+  box->AddComponent<MessageSaveMe>();
+  box->SetActive(false);
+  Modules::mesSaveMeBox = box;
+  StartRun();
+  hero->ColliderWithBarrier(TypeFalling::front);
+  hero->SetStopGame();
+  EXPECT_EQ(Modules::statusGame, StatusGame::stop);
+  EXPECT_EQ(hero->statusHero, StatusHero::fallB);
+  EXPECT_EQ(hero->mesAniRunNow, TypeAniRun::idleMenu);
+  EXPECT_FALSE(hero->IsInvoking());
+  hero->ShowBoxSaveMe();
+  EXPECT_FALSE(box->activeSelf());
+
+  // A lost race leaves the room instead of offering the save-me.
+  Modules::statusGame = StatusGame::over;
+  Modules::startViewOnline = true;
+  int cancelled = 0;
+  HeroLinks::cancelRoom = [&] { ++cancelled; };
+  hero->ShowBoxSaveMe();
+  EXPECT_EQ(cancelled, 1);
+  EXPECT_FALSE(box->activeSelf());
+}
