@@ -1,0 +1,82 @@
+// Whole runs: the game headless with the autopilot playing 10 simulated
+// minutes on one core (when a run ends, a fresh game with the next seed
+// plays on).
+// Figures: simulated seconds per wall second in play (goal >= 1000), heap
+// allocations per frame after loading (goal 0) and the peak resident memory.
+#include <benchmark/benchmark.h>
+#include <sched.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "game/autopilot/HeadlessRun.h"
+#include "game/core/Modules.h"
+#include "support/AllocCounter.h"
+
+namespace {
+
+void BM_AutopilotTenMinutes(benchmark::State& state) {
+  // One core, as a phone's main thread has.
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(0, &one);
+  sched_setaffinity(0, sizeof one, &one);
+
+  for (auto _ : state) {
+    double wall = 0.0, playFrames = 0.0, allocs = 0.0, play = 0.0;
+    // A run that ends is followed by the next seed's, until ten minutes were played.
+    for (uint64_t seed = 1; play < 600.0 && seed <= 50; ++seed) {
+      std::string dir = (std::filesystem::temp_directory_path() / "zembrick-bench-XXXXXX").string();
+      if (!mkdtemp(dir.data())) {
+        state.SkipWithError("no temporary folder");
+        return;
+      }
+      RunOptions o;
+      o.contentDir = ZEM_SOURCE_CONTENT_DIR;
+      o.dataDir = dir;
+      o.seed = seed;
+      o.autopilot = true;
+      o.onMainScene = [] { Modules::gameGuide = "NO"; };
+      const RunReport* live = nullptr;
+      o.report = [&](RunReport& r) { live = &r; };
+      std::chrono::steady_clock::time_point start;
+      uint64_t allocsAtStart = 0;
+      int64_t framesAtStart = -1, frames = 0;
+      const double wanted = 600.0 - play;
+      o.afterFrame = [&](int64_t frame) {
+        if (framesAtStart < 0 && live->playSeconds > 0.0) {
+          framesAtStart = frame;
+          allocsAtStart = bench::AllocationCount();
+          start = std::chrono::steady_clock::now();
+        }
+        frames = frame;
+        return live->playSeconds < wanted;
+      };
+      const RunReport r = PlayHeadless(o);
+      if (framesAtStart >= 0) {
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        allocs += static_cast<double>(bench::AllocationCount() - allocsAtStart);
+        playFrames += static_cast<double>(frames - framesAtStart);
+      }
+      play += r.playSeconds;
+      std::printf("seed %llu: %s\n", static_cast<unsigned long long>(seed), r.Json().c_str());
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["sim_s_per_wall_s"] = playFrames / 60.0 / wall;
+    state.counters["allocs_per_frame"] = allocs / playFrames;
+    state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    state.counters["play_s"] = play;
+  }
+}
+BENCHMARK(BM_AutopilotTenMinutes)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
