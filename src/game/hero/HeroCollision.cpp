@@ -32,6 +32,7 @@ void HeroController::ColliderObjectSlowSpeed() {
     if (!Modules::useSkis) {
       hero_crash::Note("caught");
       ColliderWithBarrier(TypeFalling::policeCatch);
+      hero_crash::Note("");  // not kept for a later hit when this one changed nothing
     } else {
       // The hoverboard is lost instead, and the chaser falls back far.
       RemoveProgress(TypeItems::hoverboard);

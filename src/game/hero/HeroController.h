@@ -6,13 +6,14 @@
 //
 // Sections: identity and tuning | clips | scene references | movement state |
 // commands | moves | clips and return to running | body modes | guide |
-// collisions and falls (the small part the moves need) | power-up and bonus
-// road ends | display copies.
+// collisions and falls | contacts, hits and falls | power-up and bonus road
+// ends | pickups and power-ups | display copies.
 //
 // Files: HeroController.cpp (fields, per-frame step, restart, body modes,
 // display copies), HeroMoves.cpp (commands, lane change, jump, roll, back
 // move), HeroAnimation.cpp (clips, return to running), HeroGuide.cpp (guide),
-// HeroContacts.cpp (landing, fall checks, probes), HeroTypes.cpp (names).
+// HeroContacts.cpp (contacts, landing, fall checks, probes), HeroCollision.cpp
+// (side hits, run-ending hits, save-me hand-over, stop), HeroTypes.cpp (names).
 #include <string>
 #include <vector>
 
@@ -197,8 +198,7 @@ class HeroController : public engine::Component {
   void StepGuideSkis();
   void RemoveGuide();
 
-  // ---- collisions and falls: what the moves need now; the contact
-  // classes beyond landing come with the collision rules.
+  // ---- collisions and falls: what the moves call
   void RemoveSpeedSlow();
   bool SetFallingAfterAction(bool addFore, bool checkDown);
   void SetAniFalling();
