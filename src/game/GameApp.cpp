@@ -99,6 +99,10 @@ void GameApp::LoadData() {
   Modules::listHeroUse.clear();
   for (engine::GameObject* t : loaded.templates)
     if (t->GetComponent<HeroController>()) Modules::listHeroUse.push_back(t);
+  // The hoverboards are the templates that carry their wall-ride sparks.
+  Modules::listSkisUse.clear();
+  for (engine::GameObject* t : loaded.templates)
+    if (t->GetComponent<PlaySparksSkis>()) Modules::listSkisUse.push_back(t);
 }
 
 void GameApp::Start() {

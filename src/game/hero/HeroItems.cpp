@@ -27,7 +27,7 @@ GameObject* Holder(GameObject* parent, const std::string& codeBody) {
 GameObject* Modules::SetModelUseItem(GameObject* parent, const std::string& codeBody, GameObject* item,
                                      const std::string& nameItem, bool autoScale) {
   if (!parent || !item) return nullptr;
-  if (GameObject* worn = GetChildObject(parent, nameItem)) {
+  if (GameObject* worn = GetChildObject(parent, nameItem); worn && !worn->IsDestroyQueued()) {
     worn->SetActive(true);
     return worn;
   }
