@@ -8,6 +8,7 @@
 
 #include "game/autopilot/HeadlessRun.h"
 #include "game/autopilot/LevelLint.h"
+#include "game/core/Modules.h"
 
 namespace {
 
@@ -32,6 +33,12 @@ int RunAutopilotCommand(const AutoCommand& c) {
   o.payWhenKeysAllow = c.payWhenKeysAllow;
   o.width = c.width;
   o.height = c.height;
+  o.stopAtRunEnd = !c.keepPlaying;
+  if (c.noGuide && c.replayFile.empty())
+    o.onMainScene = [] {
+      Modules::gameGuide = "NO";
+      Modules::SaveGameGuide();
+    };
   try {
     if (!c.replayFile.empty()) {
       std::string text;

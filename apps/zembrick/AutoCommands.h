@@ -10,6 +10,8 @@ struct AutoCommand {
   bool payWhenKeysAllow = false;
   int width = 480, height = 800;
   std::string recordFile, replayFile;
+  bool keepPlaying = false;
+  bool noGuide = false;  // a returning player: the first-run guide is marked done
 };
 
 // --autopilot, --record FILE, --replay FILE: prints the run's JSON line.

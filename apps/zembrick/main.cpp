@@ -100,6 +100,9 @@ int main(int argc, char** argv) {
   app.add_flag("--autopilot", autopilot, "Headless: let the autopilot play one run and print its result line");
   app.add_option("--record", recordFile, "Headless: write the run's seed, save and every input to this file");
   app.add_option("--replay", replayFile, "Headless: play a recorded run back and check it ends as recorded");
+  bool keepPlaying = false, noGuide = false;
+  app.add_flag("--no-guide", noGuide, "With --autopilot: mark the first-run guide done in the profile first");
+  app.add_flag("--keep-playing", keepPlaying, "With --autopilot: start the next run after each one until --seconds are up");
   std::vector<std::string> lintCodes;
   CLI::App* lint = app.add_subcommand("lint-levels", "Run the autopilot through every segment from every lane; list those it could not pass");
   lint->add_option("--content", contentDir, "The game's data files (scenes, segments, texts)");
@@ -134,6 +137,8 @@ int main(int argc, char** argv) {
     c.height = height;
     c.recordFile = recordFile;
     c.replayFile = replayFile;
+    c.keepPlaying = keepPlaying;
+    c.noGuide = noGuide;
     return RunAutopilotCommand(c);
   }
   MessageSaveMe::payWhenKeysAllow = saveMe == "always";

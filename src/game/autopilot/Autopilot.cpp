@@ -86,6 +86,7 @@ void Autopilot::Look(const HeroController& hero, float speed) {
   constexpr int kMaxWalls = 24;
   Box walls[3][kMaxWalls];
   int wallCount[3] = {0, 0, 0};
+  float secondJump[3] = {kNever, kNever, kNever};  // a second low box soon after the first
   float rampEnd[3] = {-kNever, -kNever, -kNever};
   const float dt = lastThink_ >= 0.0 ? 1.0f / 60.0f : 0.0f;
 
@@ -127,7 +128,16 @@ void Autopilot::Look(const HeroController& hero, float speed) {
       if (lo.y >= ground + kRolledTop) {
         if (hi.z > -kHeroFront) lane.roll = std::min(lane.roll, TimeTo(lo.z, closing));
       } else if (hi.y <= ground + kJumpClear) {
-        if (lo.z > -kHeroFront) lane.jump = std::min(lane.jump, TimeTo(lo.z, closing));
+        if (lo.z > -kHeroFront) {
+          const float t = TimeTo(lo.z, closing);
+          // Boxes of one obstacle lie within a few tenths of each other.
+          if (t < lane.jump - 0.2f) {
+            secondJump[l] = lane.jump;
+            lane.jump = t;
+          } else if (t > lane.jump + 0.2f) {
+            secondJump[l] = std::min(secondJump[l], t);
+          }
+        }
       } else if (wallCount[l] < kMaxWalls) {
         walls[l][wallCount[l]++] = {lo.z, hi.z, closing};
       }
@@ -169,6 +179,15 @@ void Autopilot::Look(const HeroController& hero, float speed) {
     }
     for (float t : {lanes_[l].jump, lanes_[l].roll, lanes_[l].ramp})
       if (t < Autopilot::kPlanAhead) mark(l, t - 0.3f, t + 0.1f, kHurdle);
+    // A second jump right after the first lands too late to take off again:
+    // plan it as a wall, so another lane is taken where there is one.
+    const float airtime = Modules::usePower ? 1.5f : 1.2f;
+    if (secondJump[l] < Autopilot::kPlanAhead && secondJump[l] - lanes_[l].jump < airtime)
+      mark(l, secondJump[l] - 0.05f, secondJump[l] + 0.1f, kWall);
+    // The same for a low box ahead while the hero is still up in a jump.
+    const bool airborne = !hero.doneJumpHero || hero.checkFalling;
+    if (airborne && l - 1 == ownLane && lanes_[l].jump < 0.9f)
+      mark(l, lanes_[l].jump - 0.05f, lanes_[l].jump + 0.1f, kWall);
   }
   speed_ = speed;
 }

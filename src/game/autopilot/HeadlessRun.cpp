@@ -123,7 +123,12 @@ class RunWatch {
       }
       if (Modules::totalKey > keys_) r_.keys += Modules::totalKey - keys_;
       const bool pushed = hero && hero->transform().position().z < -0.05f && s == StatusGame::play;
-      if (pushed && !pushed_) ++r_.headOnHits;
+      if (pushed && !pushed_ && ++r_.headOnHits <= 5) {
+        char at[48];
+        std::snprintf(at, sizeof at, "%s%s/%d@%.1f", r_.hitsAt.empty() ? "" : " ", SegmentUnderHero().c_str(),
+                      hero->numberLaneOld, r_.playSeconds);
+        r_.hitsAt += at;
+      }
       pushed_ = pushed;
     }
     keys_ = Modules::totalKey;
@@ -174,9 +179,9 @@ std::string RunReport::Json() const {
   std::snprintf(buf, sizeof buf,
                 "{\"seconds\": %.3f, \"distance\": %.1f, \"score\": %.1f, \"coins\": %d, \"keys\": %d, "
                 "\"powerUps\": %d, \"cause\": \"%s\", \"segment\": \"%s\", \"lane\": %d, \"frames\": %" PRId64
-                ", \"endFrame\": %" PRId64 ", \"headOnHits\": %d}",
+                ", \"endFrame\": %" PRId64 ", \"headOnHits\": %d, \"hitsAt\": \"%s\"}",
                 playSeconds, distance, score, coins, keys, powerUps, cause.c_str(), segment.c_str(), lane, frames,
-                endFrame, headOnHits);
+                endFrame, headOnHits, hitsAt.c_str());
   return buf;
 }
 

@@ -20,6 +20,7 @@ struct RunReport {
   int keys = 0;      // keys picked up
   int powerUps = 0;  // power-ups switched on
   int headOnHits = 0;  // times a box pushed the hero back
+  std::string hitsAt;  // where the first few were: "A08/-1@123.4" (segment/lane@seconds in play)
   bool ended = false;  // a run-ending hit (or leaving the world) ended the run
   int64_t endFrame = -1;
   std::string cause;    // "time" when the limit came first

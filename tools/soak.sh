@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Soak: the autopilot plays SEEDS seeds for MINUTES simulated minutes each
+# (default 50 x 30) in the asan build (AddressSanitizer and UBSan), starting
+# a new run whenever one ends. Reports every fault with the seed that shows
+# it: a sanitizer report, a crash or other failed exit, or a run that ended
+# by leaving the world. Not part of the default test run.
+#
+#   tools/soak.sh [SEEDS] [MINUTES]      env: JOBS (default: all cores), BUILD_DIR
+set -uo pipefail
+cd "$(dirname "$0")/.."
+seeds=${1:-50}
+minutes=${2:-30}
+jobs=${JOBS:-$(nproc)}
+build=${BUILD_DIR:-build/soak-asan}
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEM_SANITIZE=ON -DZEM_BUILD_BENCH=OFF >/dev/null \
+  || { echo "soak: configure failed"; exit 1; }
+cmake --build "$build" -j "$jobs" --target zembrick >/dev/null || { echo "soak: build failed"; exit 1; }
+
+out=$(mktemp -d "${TMPDIR:-/tmp}/zembrick-soak-XXXXXX")
+trap 'rm -rf "$out"' EXIT
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+one() {
+  local seed=$1
+  mkdir -p "$out/data-$seed"
+  "$build/zembrick" --headless --autopilot --no-guide --keep-playing --save-me always \
+    --seed "$seed" --seconds $((minutes * 60)) --data-dir "$out/data-$seed" \
+    >"$out/$seed.json" 2>"$out/$seed.err"
+  echo $? >"$out/$seed.rc"
+}
+export -f one
+export out build minutes
+seq 1 "$seeds" | xargs -P "$jobs" -I{} bash -c 'one {}'
+
+faults=0
+for seed in $(seq 1 "$seeds"); do
+  rc=$(cat "$out/$seed.rc" 2>/dev/null || echo "?")
+  line=$(tail -n 1 "$out/$seed.json" 2>/dev/null)
+  fault=""
+  if grep -q -E "ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:" "$out/$seed.err"; then
+    fault="sanitizer: $(grep -m1 -E "ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:" "$out/$seed.err")"
+  elif [ "$rc" != 0 ]; then
+    fault="exit $rc: $(tail -n 3 "$out/$seed.err" | tr '\n' ' ')"
+  elif [[ "$line" == *'"cause": "leftWorld"'* ]]; then
+    fault="the hero left the world"
+  fi
+  if [ -n "$fault" ]; then
+    faults=$((faults + 1))
+    echo "seed $seed: FAULT $fault"
+    [ -n "$line" ] && echo "  $line"
+  else
+    echo "seed $seed: ok $line"
+  fi
+done
+echo "soak: $seeds seeds x $minutes simulated minutes, $faults with faults"
+[ "$faults" = 0 ]
