@@ -75,7 +75,8 @@ void Autopilot::Look(const HeroController& hero, float speed) {
     ground = below.point.y;
   // Up on a roof, where the roof ends: dropping into a gap in front of the
   // next vehicle would hit its front, so that gap is jumped.
-  const float supportEnd = ground > 1.0f && below.collider ? below.collider->bounds().max().z : kNever;
+  const bool standing = hero.doneJumpHero && !hero.checkFalling;
+  const float supportEnd = standing && ground > 1.0f && below.collider ? below.collider->bounds().max().z : kNever;
   const int ownLane = hero.mesStartMove ? hero.numberLaneNew : hero.numberLaneOld;
   const engine::Rigidbody* own = hero.Body();
   physics->OverlapSphere(Vec3(0.0f, ground + 1.0f, kHorizon * 0.5f), kHorizon * 0.5f + 6.0f, found_);
@@ -117,13 +118,15 @@ void Autopilot::Look(const HeroController& hero, float speed) {
       }
       if (l - 1 == ownLane && lo.z > supportEnd + 0.3f && lo.z < supportEnd + 8.0f && hi.y > ground - 1.5f)
         lane.jump = std::min(lane.jump, TimeTo(supportEnd + kHeroFront, speed));
-      if (hi.y <= ground + kGroundSlack || lo.y >= ground + kStandingTop) continue;
       if (TaggedRamp(o)) {
-        // Jumped onto: the climb is too steep to run at this speed.
+        // Jumped onto: the climb is too steep to run at this speed. Its far
+        // end counts even below the hero, which then is up on it.
         rampEnd[l] = std::max(rampEnd[l], hi.z);
-        if (lo.z > -kHeroFront) lane.ramp = std::min(lane.ramp, TimeTo(lo.z, closing));
+        if (hi.y > ground + kGroundSlack && lo.z > -kHeroFront)
+          lane.ramp = std::min(lane.ramp, TimeTo(lo.z, closing));
         continue;
       }
+      if (hi.y <= ground + kGroundSlack || lo.y >= ground + kStandingTop) continue;
       if (hi.z < 0.0f && lo.y > ground + kJumpClear) continue;  // passing overhead
       if (lo.y >= ground + kRolledTop) {
         if (hi.z > -kHeroFront) lane.roll = std::min(lane.roll, TimeTo(lo.z, closing));
@@ -182,11 +185,12 @@ void Autopilot::Look(const HeroController& hero, float speed) {
     // A second jump right after the first lands too late to take off again:
     // plan it as a wall, so another lane is taken where there is one.
     const float airtime = Modules::usePower ? 1.5f : 1.2f;
-    if (secondJump[l] < Autopilot::kPlanAhead && secondJump[l] - lanes_[l].jump < airtime)
+    if (standing && secondJump[l] < Autopilot::kPlanAhead && secondJump[l] - lanes_[l].jump < airtime)
       mark(l, secondJump[l] - 0.05f, secondJump[l] + 0.1f, kWall);
-    // The same for a low box ahead while the hero is still up in a jump.
-    const bool airborne = !hero.doneJumpHero || hero.checkFalling;
-    if (airborne && l - 1 == ownLane && lanes_[l].jump < 0.9f)
+    // The same for a low box ahead that a falling hero reaches too low to
+    // clear (it drops at about 14 units a second).
+    const bool falling = (!hero.doneJumpHero || hero.checkFalling) && !hero.mesStartJump;
+    if (falling && l - 1 == ownLane && lanes_[l].jump < 0.9f && p.y - 14.0f * lanes_[l].jump < ground + 1.3f)
       mark(l, lanes_[l].jump - 0.05f, lanes_[l].jump + 0.1f, kWall);
   }
   speed_ = speed;
@@ -231,7 +235,11 @@ int Autopilot::PlanStep(int laneNow, float changeSeconds) {
   }
   const int l = laneNow + 1;
   const int stay = blocked(1, l) ? 0 : far[1][l];
-  int bestSide = 0, bestFar = stay;
+  // A wall ahead in the own lane is left as soon as a neighbour gets as far:
+  // waiting for the last moment leaves no room for the gesture gap.
+  bool wallAhead = false;
+  for (int k = 1; k <= kSlices && !wallAhead; ++k) wallAhead = blocked(k, l);
+  int bestSide = 0, bestFar = wallAhead ? stay - 1 : stay;
   for (int side : {-1, 1}) {
     const int n = l + side;
     if (n < 0 || n > 2) continue;
@@ -310,7 +318,10 @@ void Autopilot::Think(double now, engine::InputScript& script) {
       hero->moveLeftRight / std::max(hero->numSpeedAct * hero->speedMoveLeftRight, 0.1f) + 2.0f / 60.0f;
 
   // 1. The lane plan: leave the lane now when that gets further than staying.
-  if (preferredLane == kAnyLane && canSide && here.jump > 0.3f && here.roll > 0.3f && here.ramp > 0.3f) {
+  // Not just before a jump or roll that must come first, unless already up.
+  const bool airborne = !hero->doneJumpHero || hero->checkFalling;
+  const bool hurdleFirst = !airborne && (here.jump <= 0.3f || here.roll <= 0.3f || here.ramp <= 0.3f);
+  if (preferredLane == kAnyLane && canSide && !hurdleFirst) {
     if (const int side = PlanStep(laneNow, changeSeconds); side != 0) {
       Give(now, side < 0 ? Command::Left : Command::Right, script);
       return;
