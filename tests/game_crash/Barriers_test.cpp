@@ -109,3 +109,18 @@ TEST_F(CrashTest, HornAndLightsFireOnceAndOnlyForAHeroInTheLane) {
     EXPECT_FALSE(lights->activeSelf());
   }
 }
+
+TEST_F(CrashTest, ATunnelLocksTheHeadStartOverheadAndOutlastsARevival) {
+  StartRun();
+  engine::GameObject* tunnel = Place("Tunnel", 0.0f, 0.0f);
+  Modules::allowUseHoverbike = true;
+  hero->CheckCeintBlock();
+  EXPECT_FALSE(Modules::allowUseHoverbike);
+  EXPECT_NEAR(hero->GetGroundNear(), 0.0f, 1e-3f);
+  // A revival clears a fence but leaves the tunnel standing.
+  engine::GameObject* fence = Place("Fence", 0.0f, 5.0f);
+  for (engine::GameObject* o : {tunnel, fence})
+    for (engine::Transform* part : o->transform().children()) BarrierInformation::ClearForReborn(*part->gameObject());
+  EXPECT_TRUE(tunnel->activeSelf());
+  EXPECT_FALSE(fence->activeSelf());
+}
