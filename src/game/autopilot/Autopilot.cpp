@@ -67,19 +67,25 @@ void Autopilot::Look(const HeroController& hero, float speed) {
   engine::PhysicsWorld* physics = engine::PhysicsWorld::Of(world_);
   if (!physics) return;
   const Vec3 p = hero.transform().position();
-  // The ground under the hero, in the air too: a roof it will land on counts.
-  float ground = 0.0f;
-  engine::RaycastHit below;
-  if (physics->Raycast(p + Vec3(0.0f, 0.5f, 0.0f), Vec3(0.0f, -1.0f, 0.0f), 100.0f, below, engine::Layers::kAll,
-                       engine::QueryTriggers::Ignore))
-    ground = below.point.y;
-  // Up on a roof, where the roof ends: dropping into a gap in front of the
-  // next vehicle would hit its front, so that gap is jumped.
-  const bool standing = hero.doneJumpHero && !hero.checkFalling;
-  const float supportEnd = standing && ground > 1.0f && below.collider ? below.collider->bounds().max().z : kNever;
-  const int ownLane = hero.mesStartMove ? hero.numberLaneNew : hero.numberLaneOld;
   const engine::Rigidbody* own = hero.Body();
-  physics->OverlapSphere(Vec3(0.0f, ground + 1.0f, kHorizon * 0.5f), kHorizon * 0.5f + 6.0f, found_);
+  physics->OverlapSphere(Vec3(0.0f, p.y + 1.0f, kHorizon * 0.5f), kHorizon * 0.5f + 6.0f, found_);
+  // The ground under the hero, in the air too: a roof it will land on counts.
+  // Read from the boxes found, as a ray query would sort (and allocate).
+  float ground = 0.0f;
+  const engine::Collider* support = nullptr;
+  for (engine::Collider* c : found_) {
+    if (c->isTrigger || (own && c->attachedRigidbody() == own)) continue;
+    const engine::Bounds b = c->bounds();
+    const Vec3 lo = b.min(), hi = b.max();
+    if (p.x < lo.x || p.x > hi.x || lo.z > 0.0f || hi.z < 0.0f || hi.y > p.y + 0.5f) continue;
+    if (!support || hi.y > ground) {
+      ground = hi.y;
+      support = c;
+    }
+  }
+  const bool standing = hero.doneJumpHero && !hero.checkFalling;
+  const float supportEnd = standing && ground > 1.0f && support ? support->bounds().max().z : kNever;
+  const int ownLane = hero.mesStartMove ? hero.numberLaneNew : hero.numberLaneOld;
 
   struct Box {
     float from, to, closing;
