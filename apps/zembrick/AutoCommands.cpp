@@ -34,11 +34,20 @@ int RunAutopilotCommand(const AutoCommand& c) {
   o.width = c.width;
   o.height = c.height;
   o.stopAtRunEnd = !c.keepPlaying;
-  if (c.noGuide && c.replayFile.empty())
-    o.onMainScene = [] {
+  if (c.noGuide && c.replayFile.empty()) {
+    // A start of its own that saves the guide as done, so a recording's
+    // copy of the store already holds it.
+    RunOptions mark = o;
+    mark.autopilot = false;
+    bool saved = false;
+    mark.onMainScene = [&] {
       Modules::gameGuide = "NO";
       Modules::SaveGameGuide();
+      saved = true;
     };
+    mark.afterFrame = [&](int64_t) { return !saved; };
+    PlayHeadless(mark);
+  }
   try {
     if (!c.replayFile.empty()) {
       std::string text;
