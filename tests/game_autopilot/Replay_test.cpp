@@ -111,7 +111,7 @@ TEST(Recording, StoreTextsWithSpacesAndPercentsSurvive) {
   r.store = {{"Save Name", false, 0, "a b%c\n"}, {"SaveVersionCode", true, -3, ""}, {"SaveEmpty", false, 0, ""}};
   r.inputs = {{12, 0.2, engine::InputScript::Command::Double}};
   r.hasEnd = true;
-  r.end = {40, 12.5, 3, "dieFront"};
+  r.end = {40, 12.5, 3, "front"};
   const Recording back = Recording::Parse(r.Write(), "x");
   EXPECT_EQ(back.store, r.store);
   EXPECT_EQ(back.deviceId, r.deviceId);

@@ -20,6 +20,7 @@
 #include "game/autopilot/Autopilot.h"
 #include "game/core/MessageSaveMe.h"
 #include "game/core/Modules.h"
+#include "game/hero/HeroCollisionReport.h"
 #include "game/core/SaveLoadData.h"
 #include "game/hero/HeroController.h"
 #include "game/world/TerrainController.h"
@@ -88,6 +89,9 @@ std::string CauseOfEnd(const HeroController* hero) {
   if (!hero) return "over";
   const engine::Vec3 p = hero->transform().position();
   if (p.y < -50.0f || std::abs(p.x) > 10.0f) return "leftWorld";
+  // The hero's hits name the cause as they happen (a fall kind or "caught"),
+  // the same words as the plain headless line.
+  if (const hero_crash::Crash& crash = hero_crash::Last(); crash.pending && !crash.cause.empty()) return crash.cause;
   const auto* names = engine::EnumNames<TypeAniRun>::Get();
   const int clip = static_cast<int>(hero->mesAniRunNow);
   if (names && clip >= 0 && clip < static_cast<int>(names->size())) {
