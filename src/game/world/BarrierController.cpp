@@ -5,6 +5,7 @@
 #include "engine/core/Random.h"
 #include "game/core/GameAudio.h"
 #include "game/world/ItemInformation.h"
+#include "game/world/PlacementRule.h"
 
 void BarrierController::Declare(engine::TypeBuilder<BarrierController>& t) {
   t.Field("lengthBarrier", &BarrierController::lengthBarrier)
@@ -41,18 +42,7 @@ void BarrierController::CallStart() {
     self.SetActive(false);
     return;
   }
-  // No obstacle right in front of a hero that is starting or landing.
-  const float nearEdge = transform().position().z - 0.5f * lengthBarrier;
-  const bool farEnough = nearEdge > Modules::rangeTakeOff;
-  bool go = false;
-  switch (Modules::statusGame) {
-    case StatusGame::play: go = true; break;
-    case StatusGame::flyScene:
-    case StatusGame::menu:
-    case StatusGame::start: go = farEnough; break;
-    case StatusGame::bonusEffect: go = Modules::useBonus || farEnough; break;
-    default: go = false; break;
-  }
+  const bool go = MayShowOnPlacement(transform().position().z - 0.5f * lengthBarrier);
   // Short obstacles make no sense under a flight; long ones (trains) stay as scenery.
   if (!go || ((Modules::useRocket || Modules::useCable) && lengthBarrier <= 3.0f)) {
     self.SetActive(false);

@@ -7,6 +7,7 @@
 #include "game/world/BarrierController.h"
 #include "game/world/HighItemsController.h"
 #include "game/world/MoveToMagnet.h"
+#include "game/world/PlacementRule.h"
 
 using engine::GameObject;
 
@@ -53,16 +54,7 @@ void ItemInformation::CallStart() {
     self.SetActive(false);
     return;
   }
-  const bool farEnough = transform().position().z > Modules::rangeTakeOff;
-  bool go = false;
-  switch (Modules::statusGame) {
-    case StatusGame::play: go = true; break;
-    case StatusGame::flyScene:
-    case StatusGame::menu:
-    case StatusGame::start: go = farEnough; break;
-    case StatusGame::bonusEffect: go = Modules::useBonus || farEnough; break;
-    default: go = false; break;
-  }
+  const bool go = MayShowOnPlacement(transform().position().z);
   if (!go || ((Modules::useRocket || Modules::useCable) && !heightItem) ||
       (typeItem == TypeItems::missions && Modules::dataMissionsUse.empty()) ||
       (typeItem == TypeItems::challenge && Modules::dataChallengeUse.empty())) {
