@@ -106,4 +106,15 @@ void ParticleEmitter::Advance(float dt) {
   }
 }
 
+void RestartParticles(GameObject* effect) {
+  if (!effect) return;
+  effect->SetActive(true);
+  std::vector<ParticleEmitter*> emitters;
+  effect->GetComponentsInChildren(emitters, true);
+  for (ParticleEmitter* e : emitters) {
+    e->Stop(true);
+    e->Play();
+  }
+}
+
 }  // namespace engine

@@ -89,4 +89,8 @@ class ParticleEmitter : public Animated {
   bool emitting_ = false;
 };
 
+// Shows an effect object and restarts every emitter below it from empty,
+// the way pickups and hits fire their sparkles. Null does nothing.
+void RestartParticles(GameObject* effect);
+
 }  // namespace engine

@@ -45,16 +45,6 @@ const Picture& Icon(size_t i) {
   return i < Modules::listIconItem.size() ? Modules::listIconItem[i] : none;
 }
 
-void PlayParticles(GameObject* par) {
-  if (!par) return;
-  par->SetActive(true);
-  std::vector<engine::ParticleEmitter*> emitters;
-  par->GetComponentsInChildren(emitters, true);
-  for (engine::ParticleEmitter* e : emitters) {
-    e->Stop(true);
-    e->Play();
-  }
-}
 
 bool StaysOnClear(TypeItems t) {
   return t == TypeItems::nextGate || t == TypeItems::startTunner || t == TypeItems::endTunner;
@@ -258,7 +248,7 @@ void HeroController::RemoveSkisItem(bool setAni) {
 }
 
 void HeroController::RebornSkis() {
-  PlayParticles(Modules::parSkisCollider.Get());
+  engine::RestartParticles(Modules::parSkisCollider.Get());
   PlaySound(Modules::audioParColSkis);
   if (engine::PhysicsWorld* physics = engine::PhysicsWorld::Of(world())) {
     std::vector<engine::Collider*> near;

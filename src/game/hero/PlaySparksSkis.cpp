@@ -12,15 +12,7 @@ void PlaySparksSkis::Declare(engine::TypeBuilder<PlaySparksSkis>& t) {
 }
 
 void PlaySparksSkis::PlayParticle(bool leftSide) {
-  GameObject* par = (leftSide ? parLeft : parRight).Get();
-  if (!par) return;
-  par->SetActive(true);
-  std::vector<engine::ParticleEmitter*> emitters;
-  par->GetComponentsInChildren(emitters, true);
-  for (engine::ParticleEmitter* e : emitters) {
-    e->Stop(true);
-    e->Play();
-  }
+  engine::RestartParticles((leftSide ? parLeft : parRight).Get());
 }
 
 void CheckUseSkis::Declare(engine::TypeBuilder<CheckUseSkis>& t) {

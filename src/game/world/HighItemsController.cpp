@@ -43,15 +43,6 @@ bool Busy(GameObject* par) {
   return false;
 }
 
-void Play(GameObject* par) {
-  par->SetActive(true);
-  std::vector<engine::ParticleEmitter*> emitters;
-  par->GetComponentsInChildren(emitters, true);
-  for (engine::ParticleEmitter* e : emitters) {
-    e->Stop(true);
-    e->Play();
-  }
-}
 
 GameObject* FirstFree(const std::vector<engine::Ref<GameObject>>& pool) {
   for (const auto& r : pool)
@@ -85,14 +76,14 @@ void HighItemsController::PlayEffectCoin(GameObject& on) {
   if (!par) return;
   par->transform().SetParent(&on.transform(), false);
   par->transform().SetLocalPosition(Vec3(0.0f));
-  Play(par);
+  engine::RestartParticles(par);
 }
 
 void HighItemsController::PlayEffectEatCoins(const Vec3& point) {
   GameObject* par = FirstFree(listParEatCoins);
   if (!par) return;
   par->transform().SetPosition(point);
-  Play(par);
+  engine::RestartParticles(par);
   if (!audioEatCoins.empty()) GameAudio::PlayOnce(audioEatCoins);
 }
 
@@ -100,7 +91,7 @@ void HighItemsController::PlayEffectEatItems(const Vec3& point) {
   GameObject* par = FirstFree(listParEatItems);
   if (!par) return;
   par->transform().SetPosition(point);
-  Play(par);
+  engine::RestartParticles(par);
   if (!audioEatItems.empty()) GameAudio::PlayOnce(audioEatItems);
 }
 
