@@ -343,3 +343,39 @@ TEST_F(PhysicsTest, SupportSwitchedOffEndsTheContactAndTheSameRunRepeatsExactly)
 }
 
 }  // namespace
+
+// Queries between steps share one refresh of the shapes; whatever moves,
+// grows or appears in between must still be seen by the next query.
+TEST_F(PhysicsTest, QueriesBetweenStepsSeeWhatMovedGrewOrAppearedSinceTheLast) {
+  GameObject* crate = Box("Crate", {0, 0, 0}, {1, 1, 1}, false);
+  GameObject* far = Box("Far", {0, 0, 20}, {1, 1, 1}, false);
+  Step();
+  std::vector<Collider*> near;
+  ASSERT_EQ(physics.OverlapSphere({0, 0, 0}, 1.0f, near), 1);
+
+  crate->transform().SetPosition({0, 0, 10});  // moved, no step since
+  EXPECT_EQ(physics.OverlapSphere({0, 0, 0}, 1.0f, near), 0);
+  EXPECT_NEAR(crate->GetComponent<BoxCollider>()->bounds().center.z, 10.0f, 1e-5f);
+  RaycastHit hit;
+  ASSERT_TRUE(physics.Raycast({0, 0, -5}, {0, 0, 1}, 50, hit));
+  EXPECT_EQ(hit.gameObject(), crate);
+  EXPECT_NEAR(hit.distance, 14.5f, 1e-5f);
+
+  auto* box = far->GetComponent<BoxCollider>();
+  box->size = {1, 1, 7};  // grown in place: only its bounds can tell
+  EXPECT_NEAR(box->bounds().extents.z, 3.5f, 1e-5f);
+
+  GameObject* late = Box("Late", {0, 0, 0}, {1, 1, 1}, false);
+  ASSERT_EQ(physics.OverlapSphere({0, 0, 0}, 1.0f, near), 1);
+  EXPECT_EQ(near[0]->gameObject(), late);
+  late->SetActive(false);
+  EXPECT_EQ(physics.OverlapSphere({0, 0, 0}, 1.0f, near), 0);
+  // The nearest of hits at one distance is the first made, as RaycastAll orders them.
+  GameObject* twin = Box("Twin", {0, 0, 10}, {1, 1, 1}, false);
+  std::vector<RaycastHit> all;
+  ASSERT_EQ(physics.RaycastAll({0, 0, -5}, {0, 0, 1}, 50, all), 3);
+  EXPECT_EQ(all[0].gameObject(), crate);
+  EXPECT_EQ(all[1].gameObject(), twin);
+  ASSERT_TRUE(physics.Raycast({0, 0, -5}, {0, 0, 1}, 50, hit));
+  EXPECT_EQ(hit.gameObject(), crate);
+}

@@ -12,7 +12,10 @@
 //   OnDestroy      when destroyed (only if OnCreate ran)
 // Contacts and triggers are reported after each physics step.
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
+#include <typeinfo>
 
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
@@ -107,5 +110,40 @@ class Component : public Object {
   bool destroyQueued_ = false;
   std::array<int32_t, 3> listIndex_{-1, -1, -1};
 };
+
+// dynamic_cast<T*>(c), remembered per concrete class. A plain dynamic_cast
+// compares type names along the class chain, and component lookups by type
+// run thousands of times a frame; the answer for one class never changes
+// (components use no virtual inheritance, so a T sits at a fixed offset).
+template <class T>
+T* ComponentCast(Component* c) {
+  if (!c) return nullptr;
+  struct Slot {
+    const std::type_info* type;
+    std::ptrdiff_t offset;
+  };
+  constexpr std::ptrdiff_t kNotT = PTRDIFF_MIN;
+  constexpr size_t kSlots = 64;
+  thread_local Slot slots[kSlots] = {};
+  const std::type_info* key = &typeid(*c);
+  size_t h = (reinterpret_cast<uintptr_t>(key) >> 4) & (kSlots - 1);
+  for (size_t probe = 0; probe < kSlots; ++probe, h = (h + 1) & (kSlots - 1)) {
+    Slot& s = slots[h];
+    if (s.type == key)
+      return s.offset == kNotT ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + s.offset);
+    if (!s.type) {
+      T* t = dynamic_cast<T*>(c);
+      s.offset = t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : kNotT;
+      s.type = key;
+      return t;
+    }
+  }
+  return dynamic_cast<T*>(c);  // more classes than slots: still right, only slower
+}
+
+template <class T>
+const T* ComponentCast(const Component* c) {
+  return ComponentCast<T>(const_cast<Component*>(c));
+}
 
 }  // namespace engine

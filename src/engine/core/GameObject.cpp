@@ -10,6 +10,7 @@ namespace engine {
 // ---- Transform ----------------------------------------------------------------
 
 void Transform::MarkDirty() {
+  ++changes_;
   // A clean node has clean ancestors, so a dirty node already has dirty
   // descendants and the walk can stop there.
   if (dirty_) return;

@@ -70,10 +70,15 @@ class Transform {
   Transform* Find(std::string_view path) const;
   bool IsChildOf(const Transform* ancestor) const;
 
+  // Grows whenever any transform on this thread moves, turns, scales or is
+  // re-parented, so a cache of world placements can tell it is still good.
+  static uint64_t ChangeCount() { return changes_; }
+
  private:
   friend class GameObject;
   friend class World;
   void MarkDirty();
+  static thread_local inline uint64_t changes_ = 0;
   GameObject* owner_ = nullptr;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
@@ -119,6 +124,10 @@ class GameObject : public Object {
   T* GetComponentInChildren(bool includeInactive = false) const;
   template <class T>
   void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+  // Calls fn(T*) for what GetComponentsInChildren would collect, in the same
+  // order, without a list. fn must not add or remove objects below this one.
+  template <class T, class Fn>
+  void ForEachComponentInChildren(Fn&& fn, bool includeInactive = false) const;
   template <class T>
   T* GetComponentInParent() const;
   const std::vector<Component*>& Components() const { return components_; }
@@ -151,7 +160,7 @@ class GameObject : public Object {
 template <class T>
 T* GameObject::GetComponent() const {
   for (Component* c : components_)
-    if (auto* t = dynamic_cast<T*>(c)) return t;
+    if (auto* t = ComponentCast<T>(c)) return t;
   return nullptr;
 }
 
@@ -168,9 +177,18 @@ template <class T>
 void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
   if (!includeInactive && !activeInHierarchy_ && !isTemplate_) return;
   for (Component* c : components_)
-    if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    if (auto* t = ComponentCast<T>(c)) out.push_back(t);
   for (Transform* child : transform_.children())
     child->gameObject()->GetComponentsInChildren<T>(out, includeInactive);
+}
+
+template <class T, class Fn>
+void GameObject::ForEachComponentInChildren(Fn&& fn, bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy_ && !isTemplate_) return;
+  for (Component* c : components_)
+    if (auto* t = ComponentCast<T>(c)) fn(t);
+  for (Transform* child : transform_.children())
+    child->gameObject()->ForEachComponentInChildren<T>(fn, includeInactive);
 }
 
 template <class T>

@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/physics/PhysicsRegistry.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace engine {
@@ -23,7 +24,10 @@ bool Bounds::Intersects(const Bounds& o) const {
 Collider::~Collider() { physics_detail::RemoveCollider(this); }
 
 void Collider::OnEnable() { physics_detail::AddCollider(this); }
-void Collider::OnDisable() { physics_detail::RemoveCollider(this); }
+void Collider::OnDisable() {
+  physics_detail::RemoveCollider(this);
+  physics_ = nullptr;
+}
 
 Rigidbody* Collider::attachedRigidbody() const {
   const uint64_t v = physics_detail::BodyVersion();
@@ -35,7 +39,8 @@ Rigidbody* Collider::attachedRigidbody() const {
 }
 
 Bounds Collider::bounds() const {
-  const ColliderShape s = ComputeShape();
+  const ColliderShape* kept = physics_ ? physics_->FreshShape(this, entryIndex_) : nullptr;
+  const ColliderShape s = kept ? *kept : ComputeShape();
   return {(s.lo + s.hi) * 0.5f, (s.hi - s.lo) * 0.5f};
 }
 

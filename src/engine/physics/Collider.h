@@ -55,6 +55,9 @@ class Collider : public Component {
   Bounds bounds() const;
   // World shape for the current transform.
   virtual ColliderShape ComputeShape() const = 0;
+  // The shape's own size fields (box size, sphere radius in x), so a cached
+  // shape can tell it is out of date.
+  virtual Vec3 LocalSize() const = 0;
 
   void OnEnable() override;
   void OnDisable() override;
@@ -64,6 +67,10 @@ class Collider : public Component {
   mutable Rigidbody* body_ = nullptr;
   mutable uint64_t bodyVersion_ = 0;
   int registryIndex_ = -1;
+  // Where the physics world keeps this collider's shape, so bounds() can
+  // reuse it while nothing moved.
+  PhysicsWorld* physics_ = nullptr;
+  uint32_t entryIndex_ = 0;
 };
 
 class BoxCollider : public Collider {
@@ -74,6 +81,7 @@ class BoxCollider : public Collider {
   }
   Vec3 size{1.0f};  // local units before the object's scale
   ColliderShape ComputeShape() const override;
+  Vec3 LocalSize() const override { return size; }
 };
 
 class SphereCollider : public Collider {
@@ -84,6 +92,7 @@ class SphereCollider : public Collider {
   }
   float radius = 0.5f;  // local units before the object's scale
   ColliderShape ComputeShape() const override;
+  Vec3 LocalSize() const override { return Vec3(radius, 0.0f, 0.0f); }
 };
 
 }  // namespace engine

@@ -213,6 +213,9 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world) {
 }
 
 PhysicsWorld::~PhysicsWorld() {
+  // Every collider that points here is enabled, so it is in the registry.
+  for (Collider* c : physics_detail::Colliders())
+    if (c->physics_ == this) c->physics_ = nullptr;
   world_.RemoveSystem(this);
   auto& v = Instances();
   v.erase(std::remove(v.begin(), v.end(), this), v.end());
@@ -225,6 +228,18 @@ PhysicsWorld* PhysicsWorld::Of(const World& world) {
 }
 
 void PhysicsWorld::GatherColliders() {
+  SyncColliders();
+  special_.clear();
+  bodied_.clear();
+  for (uint32_t i = 0; i < entries_.size(); ++i) {
+    Entry& e = entries_[i];
+    e.kind = !e.body ? 0 : e.body->isKinematic ? 1 : 2;
+    if (e.kind != 0) bodied_.push_back(i);
+    if (e.kind == 2 || e.collider->isTrigger) special_.push_back(i);
+  }
+}
+
+void PhysicsWorld::SyncColliders() {
   if (seenRegistry_ != physics_detail::ColliderVersion()) {
     seenRegistry_ = physics_detail::ColliderVersion();
     entries_.clear();
@@ -238,20 +253,17 @@ void PhysicsWorld::GatherColliders() {
         entries_.push_back(e);
       }
     std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.id < b.id; });
+    for (uint32_t i = 0; i < entries_.size(); ++i) {
+      entries_[i].collider->physics_ = this;
+      entries_[i].collider->entryIndex_ = i;
+    }
     order_.resize(entries_.size());
     for (size_t i = 0; i < order_.size(); ++i) order_[i] = {0.0f, static_cast<uint32_t>(i)};
     resort_ = true;
   }
-  const bool relink = seenBodies_ != physics_detail::BodyVersion();
-  seenBodies_ = physics_detail::BodyVersion();
-  special_.clear();
-  bodied_.clear();
-  for (uint32_t i = 0; i < entries_.size(); ++i) {
-    Entry& e = entries_[i];
-    if (relink) e.body = e.collider->attachedRigidbody();
-    e.kind = !e.body ? 0 : e.body->isKinematic ? 1 : 2;
-    if (e.kind != 0) bodied_.push_back(i);
-    if (e.kind == 2 || e.collider->isTrigger) special_.push_back(i);
+  if (seenBodies_ != physics_detail::BodyVersion()) {
+    seenBodies_ = physics_detail::BodyVersion();
+    for (Entry& e : entries_) e.body = e.collider->attachedRigidbody();
   }
 }
 
@@ -288,6 +300,8 @@ void PhysicsWorld::RefreshShape(Entry& e, ParentCache& pc) {
   e.rel.lo -= origin;
   e.rel.hi -= origin;
   e.keyParent = parent;
+  e.keyCenter = e.collider->center;
+  e.keySize = e.collider->LocalSize();
   e.keyPos = t.localPosition();
   e.keyRot = t.localRotation();
   e.keyScale = t.localScale();
@@ -298,6 +312,26 @@ void PhysicsWorld::RefreshShape(Entry& e, ParentCache& pc) {
 void PhysicsWorld::RefreshShapes() {
   ParentCache pc;
   for (Entry& e : entries_) RefreshShape(e, pc);
+  shapesAtChange_ = Transform::ChangeCount();
+  shapesAtRegistry_ = seenRegistry_;
+}
+
+const ColliderShape* PhysicsWorld::FreshShape(const Collider* c, uint32_t i) const {
+  if (seenRegistry_ != physics_detail::ColliderVersion() || shapesAtRegistry_ != seenRegistry_ ||
+      shapesAtChange_ != Transform::ChangeCount())
+    return nullptr;
+  if (i >= entries_.size() || entries_[i].collider != c || !entries_[i].shapeValid) return nullptr;
+  const Entry& e = entries_[i];
+  if (c->center != e.keyCenter || c->LocalSize() != e.keySize) return nullptr;
+  return &e.shape;
+}
+
+void PhysicsWorld::RefreshShapesForQuery() {
+  SyncColliders();
+  // Several queries in a row with nothing moved in between (the hero's
+  // probes, a magnet scan) share one refresh.
+  if (shapesAtChange_ == Transform::ChangeCount() && shapesAtRegistry_ == seenRegistry_) return;
+  RefreshShapes();
 }
 
 void PhysicsWorld::Integrate(float dt) {
@@ -425,6 +459,7 @@ void PhysicsWorld::Solve() {
             e.shape.lo += by;
             e.shape.hi += by;
             e.shapeValid = false;  // its transform moved under it
+            shapesAtChange_ = ~0ull;
           }
         }
       };
@@ -571,10 +606,25 @@ bool Accept(const Collider* c, uint32_t mask, QueryTriggers q) {
 
 bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
                            uint32_t mask, QueryTriggers q) {
-  std::vector<RaycastHit>& all = rayScratch_;
-  if (RaycastAll(origin, direction, maxDistance, all, mask, q) == 0) return false;
-  hit = all.front();
-  return true;
+  const float len = glm::length(direction);
+  if (len < 1e-12f || maxDistance < 0.0f) return false;
+  const Vec3 d = direction / len;
+  RefreshShapesForQuery();
+  // The nearest hit, the first in collider order among equals, as RaycastAll sorts them.
+  bool found = false;
+  for (const Entry& e : entries_) {
+    if (!Accept(e.collider, mask, q)) continue;
+    float t;
+    Vec3 n;
+    if (!RayShape(e.shape, origin, d, maxDistance, t, n) || (found && t >= hit.distance)) continue;
+    found = true;
+    hit.collider = e.collider;
+    hit.rigidbody = e.body;
+    hit.point = origin + d * t;
+    hit.normal = n;
+    hit.distance = t;
+  }
+  return found;
 }
 
 int PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
@@ -583,8 +633,7 @@ int PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction, float ma
   const float len = glm::length(direction);
   if (len < 1e-12f || maxDistance < 0.0f) return 0;
   const Vec3 d = direction / len;
-  GatherColliders();
-  RefreshShapes();
+  RefreshShapesForQuery();
   for (const Entry& e : entries_) {
     if (!Accept(e.collider, mask, q)) continue;
     float t;
@@ -598,15 +647,17 @@ int PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction, float ma
     h.distance = t;
     out.push_back(h);
   }
-  std::stable_sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+  // Nearest first, equals in collider order. Hits are few, and an insertion
+  // sort keeps that order without the buffer std::stable_sort takes.
+  for (size_t i = 1; i < out.size(); ++i)
+    for (size_t j = i; j > 0 && out[j].distance < out[j - 1].distance; --j) std::swap(out[j], out[j - 1]);
   return static_cast<int>(out.size());
 }
 
 int PhysicsWorld::OverlapSphere(const Vec3& center, float radius, std::vector<Collider*>& out, uint32_t mask,
                                 QueryTriggers q) {
   out.clear();
-  GatherColliders();
-  RefreshShapes();
+  RefreshShapesForQuery();
   ColliderShape probe;
   probe.kind = ColliderShape::kSphere;
   probe.center = center;

@@ -89,7 +89,7 @@ class PhysicsWorld : public WorldSystem {
     // its parent's world axes. While those stay, the shape only follows the
     // parent's origin and the object's own world matrix is not needed.
     ColliderShape rel;  // shape minus the parent's world origin
-    Vec3 keyPos{0.0f}, keyScale{0.0f};
+    Vec3 keyPos{0.0f}, keyScale{0.0f}, keyCenter{0.0f}, keySize{0.0f};
     Quat keyRot{0.0f, 0.0f, 0.0f, 0.0f};
     const Transform* keyParent = nullptr;
     Vec3 keyAxes[3] = {Vec3(0.0f), Vec3(0.0f), Vec3(0.0f)};
@@ -111,8 +111,16 @@ class PhysicsWorld : public WorldSystem {
     Collision forA;  // as A sees it
   };
 
+  // The collider's shape from the last refresh while it is still right, else null.
+  const ColliderShape* FreshShape(const Collider* c, uint32_t entryIndex) const;
+  friend class Collider;
+
   void GatherColliders();
+  // The collider list without the step's body classes, for queries.
+  void SyncColliders();
   void RefreshShapes();
+  // Queries between steps: shapes are refreshed only when something moved.
+  void RefreshShapesForQuery();
   void Integrate(float step);
   void FindPairs(float step);
   void Solve();
@@ -132,11 +140,13 @@ class PhysicsWorld : public WorldSystem {
   std::vector<Pair> pairs_;
   std::vector<Touch> touches_, previous_;
   std::vector<Rigidbody*> dynamics_;
-  std::vector<RaycastHit> rayScratch_;
   StepStats stats_;
   std::vector<uint32_t> special_;  // dynamic colliders and triggers
   uint64_t seenRegistry_ = ~0ull;
   uint64_t seenBodies_ = 0;
+  // Transform::ChangeCount and collider list when the shapes were last
+  // refreshed; ~0 when they must be refreshed anyway.
+  uint64_t shapesAtChange_ = ~0ull, shapesAtRegistry_ = ~0ull;
   bool resort_ = true;
 };
 

@@ -60,9 +60,14 @@ bool Over(Selectable* s, Vec2 p) {
 }  // namespace
 
 void UiSystem::OnInputPhase(World&) {
-  Layout();
   const InputState& in = Input::S();
   const Vec2 p = in.pointer;
+  // Only a finger on the screen needs the layout; most frames have none.
+  if (!in.pointerDown && !in.pointerHeld && !in.pointerUp && !pressed_) {
+    ForwardTyping(in);
+    return;
+  }
+  Layout();
 
   // A press whose element went away or was switched off ends silently.
   if (pressed_ && !pressed_->IsActiveAndEnabled()) pressed_.Reset();
@@ -107,6 +112,10 @@ void UiSystem::OnInputPhase(World&) {
     if (auto* f = dynamic_cast<InputField*>(s); f && f->IsFocused()) focused_ = f;
   }
 
+  ForwardTyping(in);
+}
+
+void UiSystem::ForwardTyping(const InputState& in) {
   if (InputField* f = focused_.Get()) {
     if (!f->IsFocused() || !f->IsActiveAndEnabled()) {
       focused_.Reset();

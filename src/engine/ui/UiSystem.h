@@ -14,6 +14,7 @@
 namespace engine {
 
 class InputField;
+struct InputState;
 
 // What lies under a screen point.
 struct UiHit {
@@ -31,7 +32,8 @@ class UiSystem : public WorldSystem {
   void OnInputPhase(World& world) override;
   void OnObjectDestroyed(GameObject* object) override;
 
-  // Lays out every canvas for the current Screen size.
+  // Lays out every canvas for the current Screen size. The input phase does
+  // it on frames with a finger down, held or lifted.
   void Layout();
   // The top-most element at a screen point (pixels, origin bottom-left),
   // using the last layout. False when nothing is hit.
@@ -45,6 +47,9 @@ class UiSystem : public WorldSystem {
   float dragThreshold = 10.0f;  // pixels
 
  private:
+  // Hands typed text to the focused field, dropping a focus that went away.
+  void ForwardTyping(const InputState& in);
+
   World& world_;
   std::vector<Canvas*> canvases_;  // valid during the input phase only
   Ref<Selectable> pressed_;
