@@ -44,7 +44,7 @@ void BM_AutopilotTenMinutes(benchmark::State& state) {
       const RunReport* live = nullptr;
       o.report = [&](RunReport& r) { live = &r; };
       std::chrono::steady_clock::time_point start;
-      uint64_t allocsAtStart = 0;
+      uint64_t allocsAtStart = 0, allocsAtEnd = 0;  // up to the last frame played, not the teardown
       int64_t framesAtStart = -1, frames = 0;
       const double wanted = 600.0 - play;
       o.afterFrame = [&](int64_t frame) {
@@ -52,14 +52,17 @@ void BM_AutopilotTenMinutes(benchmark::State& state) {
           framesAtStart = frame;
           allocsAtStart = bench::AllocationCount();
           start = std::chrono::steady_clock::now();
+          bench::TraceAllocations(true);
         }
         frames = frame;
+        allocsAtEnd = bench::AllocationCount();
         return live->playSeconds < wanted;
       };
       const RunReport r = PlayHeadless(o);
+      bench::TraceAllocations(false);
       if (framesAtStart >= 0) {
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        allocs += static_cast<double>(bench::AllocationCount() - allocsAtStart);
+        allocs += static_cast<double>(allocsAtEnd - allocsAtStart);
         playFrames += static_cast<double>(frames - framesAtStart);
       }
       play += r.playSeconds;

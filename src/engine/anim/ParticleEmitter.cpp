@@ -109,12 +109,12 @@ void ParticleEmitter::Advance(float dt) {
 void RestartParticles(GameObject* effect) {
   if (!effect) return;
   effect->SetActive(true);
-  std::vector<ParticleEmitter*> emitters;
-  effect->GetComponentsInChildren(emitters, true);
-  for (ParticleEmitter* e : emitters) {
-    e->Stop(true);
-    e->Play();
-  }
+  effect->ForEachComponentInChildren<ParticleEmitter>(
+      [](ParticleEmitter* e) {
+        e->Stop(true);
+        e->Play();
+      },
+      true);
 }
 
 }  // namespace engine

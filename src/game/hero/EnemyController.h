@@ -6,12 +6,12 @@
 // pointZNear, far (2) at pointZFar, hidden once it has dropped back there.
 //
 // Sections: clips | tuning and places | echo | moves | routines.
-#include <deque>
 #include <string>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/core/RingQueue.h"
 #include "game/core/Modules.h"
 #include "game/hero/StatusHero.h"
 
@@ -36,8 +36,8 @@ class EnemyController : public engine::Component {
   bool playAudio = true;                      // sirens on distance changes
 
   // ---- echo: oldest first, never longer than timeDelayFollow
-  std::deque<engine::Vec3> stepHero;
-  std::deque<StatusHero> aniHero;
+  engine::RingQueue<engine::Vec3> stepHero;
+  engine::RingQueue<StatusHero> aniHero;
 
   // ---- places and moves
   int speedMoveNearFar = 15;  // units per second at speedGame 1.0

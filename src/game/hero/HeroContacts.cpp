@@ -62,7 +62,7 @@ bool HeroController::ProbeRay(bool up, engine::RaycastHit& hit) const {
   engine::PhysicsWorld* physics = engine::PhysicsWorld::Of(world());
   GameObject* point = pointCheckRay.Get();
   if (!physics || !point) return false;
-  std::vector<engine::RaycastHit> hits;
+  thread_local std::vector<engine::RaycastHit> hits;  // kept so a probe allocates nothing
   physics->RaycastAll(point->transform().position(), Vec3(0.0f, up ? 1.0f : -1.0f, 0.0f),
                       std::numeric_limits<float>::max(), hits);
   // The hero's own box never counts as ground or ceiling.

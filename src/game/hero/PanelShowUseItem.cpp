@@ -38,8 +38,14 @@ std::vector<PanelShowUseItem*> PanelShowUseItem::Running() {
 }
 
 PanelShowUseItem* PanelShowUseItem::RunningOf(TypeItems codeItem) {
-  for (PanelShowUseItem* p : Running())
-    if (p->codeItemNow == codeItem) return p;
+  // Asked every frame in the air: walks the holder without building a list.
+  GameObject* holder = Modules::containMesItems.Get();
+  if (!holder) return nullptr;
+  for (engine::Transform* c : holder->transform().children()) {
+    GameObject* o = c->gameObject();
+    if (o->IsDestroyQueued()) continue;
+    if (auto* p = o->GetComponent<PanelShowUseItem>(); p && p->codeItemNow == codeItem) return p;
+  }
   return nullptr;
 }
 

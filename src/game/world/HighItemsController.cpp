@@ -36,11 +36,10 @@ bool Hidden(const GameObject* o) { return !o || !o->activeSelf(); }
 
 // Emitting or still showing particles, on the object or below it.
 bool Busy(GameObject* par) {
-  std::vector<engine::ParticleEmitter*> emitters;
-  par->GetComponentsInChildren(emitters, true);
-  for (engine::ParticleEmitter* e : emitters)
-    if (e->IsAlive()) return true;
-  return false;
+  bool alive = false;
+  par->ForEachComponentInChildren<engine::ParticleEmitter>([&](engine::ParticleEmitter* e) { alive |= e->IsAlive(); },
+                                                           true);
+  return alive;
 }
 
 

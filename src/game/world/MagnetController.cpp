@@ -50,9 +50,10 @@ void MagnetController::OnFixedUpdate() {
   if (!physics) return;
   GameObject* hero = Modules::mainCharacter.Get();
   const engine::Vec3 center = transform().position();
-  std::vector<engine::Collider*> near;
+  std::vector<engine::Collider*>& near = near_;
   physics->OverlapSphere(center, radiusMagnet, near);
-  std::vector<engine::Ref<GameObject>> coins;
+  std::vector<engine::Ref<GameObject>>& coins = coins_;
+  coins.clear();
   for (engine::Collider* c : near) {
     GameObject* o = c->gameObject();
     auto* item = o->GetComponent<ItemInformation>();

@@ -2,8 +2,15 @@
 // A magnet field on something the hero wears. The magnet pulls every coin
 // within reach towards itself; the shoes and the hoverboard only sweep up
 // the coins under and behind the hero in its own lane.
+#include <vector>
+
 #include "engine/core/Component.h"
+#include "engine/core/Object.h"
 #include "game/world/TypeMagnet.h"
+
+namespace engine {
+class Collider;
+}
 
 class MagnetController : public engine::Component {
   ZEM_COMPONENT(MagnetController)
@@ -19,4 +26,9 @@ class MagnetController : public engine::Component {
   static bool Active(TypeMagnet type);
   void SetupCoins(engine::GameObject& coin, engine::GameObject& target);
   void OnFixedUpdate() override;
+
+ private:
+  // Kept between scans so a scan allocates nothing.
+  std::vector<engine::Collider*> near_;
+  std::vector<engine::Ref<engine::GameObject>> coins_;
 };
