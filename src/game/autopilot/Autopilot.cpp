@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -17,19 +18,26 @@ using engine::Vec3;
 
 namespace {
 
+constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kLaneWidth = 5.0f;
 // Half the hero's width plus room for a box that only grazes the lane.
 constexpr float kLaneHalf = 0.8f;
-// The hero's box reaches 0.4 in front of and behind its centre.
+// The hero's box reaches 0.4 in front of and behind its centre, 0.5 to each side.
 constexpr float kHeroFront = 0.4f;
+constexpr float kHeroSide = 0.5f;
 // Heights above the ground the hero stands on: what it steps over, clears
 // in a jump, and what passes above it while rolling or standing.
 constexpr float kGroundSlack = 0.35f;
 constexpr float kJumpClear = 1.5f;
 constexpr float kRolledTop = 1.35f;
 constexpr float kStandingTop = 2.6f;
+// A step no higher than this is stepped onto rather than run into.
+constexpr float kStepUp = 0.75f;
 // How far ahead it looks.
 constexpr float kHorizon = 90.0f;
+// Physics queries are made every this many frames; in between the boxes
+// move with the road (and vehicles at the speed they were seen to drive).
+constexpr int kLookEvery = 3;
 // Gesture spacing: a press within 0.25 s of the last one at the same spot
 // would count as a double tap and call a hoverboard.
 constexpr double kGestureGap = 0.3;
@@ -38,8 +46,12 @@ constexpr float kActLead = 0.26f;
 // A ramp is jumped at the last moment, so the jump carries the hero past
 // its top step onto the roof.
 constexpr float kRampLead = 0.12f;
+// Past this a hurdle cannot wait for a better moment any more.
+constexpr float kLastMoment = 0.1f;
 constexpr float kCoinAhead = 1.6f;
 constexpr float kNever = 1e9f;
+// A page other than the run waits this long before it is tapped through.
+constexpr double kPageSettle = 0.5;
 
 bool TaggedRamp(const engine::GameObject* o) {
   for (; o; o = o->transform().parent() ? o->transform().parent()->gameObject() : nullptr)
@@ -49,12 +61,25 @@ bool TaggedRamp(const engine::GameObject* o) {
 
 bool Collectible(const engine::GameObject* o) { return o->tag == "Coin" || o->tag == "Item"; }
 
+float LaneX(int l) { return static_cast<float>(l - 1) * kLaneWidth; }
+
+// Whether a hero box of `height` that already touches a top of `thickness`
+// and is pushed down at `speed` sinks past the middle of both within one
+// physics step, and so is pushed out below it (a roll on a thin road at
+// speed). A box that comes from above is always pushed back up.
+bool SinksThrough(float speed, float thickness, float height) {
+  constexpr float kStep = 0.02f, kSafety = 0.03f;
+  return speed * kStep > 0.5f * (thickness + height) - kSafety;
+}
+
 }  // namespace
 
 Autopilot::Autopilot(engine::World& world) : world_(world) {
-  tracks_.reserve(512);
-  nextTracks_.reserve(512);
   found_.reserve(1024);
+  boxes_.reserve(512);
+  lastBoxes_.reserve(512);
+  std::memset(cells_, 0, sizeof cells_);
+  std::memset(plannedCells_, 0, sizeof plannedCells_);
 }
 
 float Autopilot::TimeTo(float z, float closing) const {
@@ -62,81 +87,135 @@ float Autopilot::TimeTo(float z, float closing) const {
   return std::max(0.0f, (z - kHeroFront) / closing);
 }
 
-void Autopilot::Look(const HeroController& hero, float speed) {
-  for (Lane& l : lanes_) l = Lane{};
+void Autopilot::Refresh(const HeroController& hero, float speed) {
+  if (framesToLook_ > 0 && lastThink_ >= 0.0) {
+    --framesToLook_;
+    sinceLook_ += kFrame;
+    for (Box& b : boxes_) {
+      const float d = (speed + b.extra) * kFrame;
+      b.lo.z -= d;
+      b.hi.z -= d;
+    }
+    return;
+  }
   engine::PhysicsWorld* physics = engine::PhysicsWorld::Of(world_);
   if (!physics) return;
+  const float since = lastThink_ >= 0.0 ? sinceLook_ + kFrame : 0.0f;
+  framesToLook_ = kLookEvery - 1;
+  sinceLook_ = 0.0f;
+  std::swap(boxes_, lastBoxes_);
+  boxes_.clear();
+  if (since <= 0.0f) lastBoxes_.clear();
   const Vec3 p = hero.transform().position();
   const engine::Rigidbody* own = hero.Body();
   physics->OverlapSphere(Vec3(0.0f, p.y + 1.0f, kHorizon * 0.5f), kHorizon * 0.5f + 6.0f, found_);
-  // The ground under the hero, in the air too: a roof it will land on counts.
-  // Read from the boxes found, as a ray query would sort (and allocate).
-  float ground = 0.0f;
-  const engine::Collider* support = nullptr;
+  constexpr float kRoadHalf = kLaneWidth + kLaneHalf;
   for (engine::Collider* c : found_) {
-    if (c->isTrigger || (own && c->attachedRigidbody() == own)) continue;
-    const engine::Bounds b = c->bounds();
-    const Vec3 lo = b.min(), hi = b.max();
-    if (p.x < lo.x || p.x > hi.x || lo.z > 0.0f || hi.z < 0.0f || hi.y > p.y + 0.5f) continue;
-    if (!support || hi.y > ground) {
-      ground = hi.y;
-      support = c;
+    if (own && c->attachedRigidbody() == own) {
+      if (!c->isTrigger && !hero.isDown) {
+        const engine::ColliderShape s = c->ComputeShape();
+        heroHeight_ = s.hi.y - s.lo.y;
+      }
+      continue;
+    }
+    if (boxes_.size() == boxes_.capacity()) break;
+    const engine::ColliderShape s = c->ComputeShape();
+    if (s.hi.x < -kRoadHalf || s.lo.x > kRoadHalf || s.hi.z < -kHeroFront - 3.0f || s.lo.z > kHorizon + 5.0f) continue;
+    const engine::GameObject* o = c->gameObject();
+    uint8_t kind = kSolid;
+    if (c->isTrigger) {
+      if (!Collectible(o)) continue;
+      kind = kCollectible;
+    } else if (TaggedRamp(o)) {
+      kind = kRamp;
+    }
+    boxes_.push_back({o->InstanceId(), s.lo, s.hi, 0.0f, kind});
+  }
+  // Vehicles that drive at the hero: how far each box is ahead of where the
+  // road alone would have brought it since the last look. The query lists
+  // colliders in creation order, so both lists are sorted by id.
+  auto byId = [](const Box& a, const Box& b) { return a.id < b.id; };
+  if (!std::is_sorted(boxes_.begin(), boxes_.end(), byId)) std::sort(boxes_.begin(), boxes_.end(), byId);
+  if (since > 0.0f && !lastBoxes_.empty()) {
+    auto last = lastBoxes_.begin();
+    for (Box& b : boxes_) {
+      if (b.kind == kCollectible) continue;
+      last = std::lower_bound(last, lastBoxes_.end(), b, byId);
+      if (last == lastBoxes_.end()) break;
+      if (last->id != b.id) continue;
+      // Where the last look, moved on to this frame, expected it.
+      const float expected = last->lo.z - (speed + last->extra) * kFrame;
+      const float extra = last->extra + (expected - b.lo.z) / since;
+      b.extra = extra > 0.5f ? extra : 0.0f;
+    }
+  }
+}
+
+void Autopilot::Look(const HeroController& hero, float speed) {
+  for (Lane& l : lanes_) l = Lane{};
+  const Vec3 p = hero.transform().position();
+  const int ownLane = hero.mesStartMove ? hero.numberLaneNew : hero.numberLaneOld;
+  // The ground under the hero, in the air too: a roof it will land on counts.
+  float ground = 0.0f;
+  const Box* support = nullptr;
+  for (const Box& b : boxes_) {
+    if (b.kind == kCollectible) continue;
+    if (p.x < b.lo.x || p.x > b.hi.x || b.lo.z > 0.0f || b.hi.z < 0.0f || b.hi.y > p.y + 0.5f) continue;
+    if (!support || b.hi.y > ground) {
+      ground = b.hi.y;
+      support = &b;
     }
   }
   const bool standing = hero.doneJumpHero && !hero.checkFalling;
-  const float supportEnd = standing && ground > 1.0f && support ? support->bounds().max().z : kNever;
-  const int ownLane = hero.mesStartMove ? hero.numberLaneNew : hero.numberLaneOld;
+  // Up on a ramp the road ahead is its top: the steps still to climb and the
+  // roof they lead to are no hurdles.
+  const bool onRampStep = support && support->kind == kRamp;
+  float laneGround = ground;
+  if (onRampStep)
+    for (const Box& b : boxes_)
+      if (b.kind == kRamp && b.hi.x >= p.x && b.lo.x <= p.x && b.lo.z < support->hi.z + 12.0f && b.hi.z > 0.0f)
+        laneGround = std::max(laneGround, b.hi.y);
+  const float supportEnd =
+      standing && ground > 1.0f && support && !onRampStep ? support->hi.z : kNever;
+  groundThickness_ = support ? support->hi.y - support->lo.y : 1.0f;
 
-  struct Box {
+  struct Span {
     float from, to, closing;
   };
   constexpr int kMaxWalls = 24;
-  Box walls[3][kMaxWalls];
+  Span walls[3][kMaxWalls];
   int wallCount[3] = {0, 0, 0};
   float secondJump[3] = {kNever, kNever, kNever};  // a second low box soon after the first
   float rampEnd[3] = {-kNever, -kNever, -kNever};
-  const float dt = lastThink_ >= 0.0 ? 1.0f / 60.0f : 0.0f;
 
-  nextTracks_.clear();
-  for (engine::Collider* c : found_) {
-    if (own && c->attachedRigidbody() == own) continue;
-    const engine::GameObject* o = c->gameObject();
-    const engine::Bounds b = c->bounds();
-    const Vec3 lo = b.min(), hi = b.max();
+  for (const Box& b : boxes_) {
+    const Vec3& lo = b.lo;
+    const Vec3& hi = b.hi;
     if (hi.z < -kHeroFront - 0.2f || lo.z > kHorizon) continue;
-    // Vehicles that drive at the hero close in faster than the road.
-    float closing = speed;
-    if (!c->isTrigger && dt > 0.0f) {
-      for (const Track& t : tracks_)
-        if (t.collider == c) {
-          closing = std::max(speed, (t.z - lo.z) / dt);
-          break;
-        }
-      if (nextTracks_.size() < nextTracks_.capacity()) nextTracks_.push_back({c, lo.z});
-    }
+    const float closing = speed + b.extra;
     for (int l = 0; l < 3; ++l) {
-      const float x = static_cast<float>(l - 1) * kLaneWidth;
+      const float x = LaneX(l);
       if (hi.x < x - kLaneHalf || lo.x > x + kLaneHalf) continue;
       Lane& lane = lanes_[l];
-      if (c->isTrigger) {
-        if (Collectible(o) && hi.z > 0.0f) lane.coins = std::min(lane.coins, TimeTo(lo.z, speed));
+      if (b.kind == kCollectible) {
+        if (hi.z > 0.0f) lane.coins = std::min(lane.coins, TimeTo(lo.z, speed));
         continue;
       }
+      const float g = l - 1 == ownLane ? laneGround : ground;
       if (l - 1 == ownLane && lo.z > supportEnd + 0.3f && lo.z < supportEnd + 8.0f && hi.y > ground - 1.5f)
         lane.jump = std::min(lane.jump, TimeTo(supportEnd + kHeroFront, speed));
-      if (TaggedRamp(o)) {
+      if (b.kind == kRamp) {
         // Jumped onto: the climb is too steep to run at this speed. Its far
         // end counts even below the hero, which then is up on it.
         rampEnd[l] = std::max(rampEnd[l], hi.z);
-        if (hi.y > ground + kGroundSlack && lo.z > -kHeroFront)
-          lane.ramp = std::min(lane.ramp, TimeTo(lo.z, closing));
+        if (hi.y > g + kGroundSlack && lo.z > -kHeroFront) lane.ramp = std::min(lane.ramp, TimeTo(lo.z, closing));
         continue;
       }
-      if (hi.y <= ground + kGroundSlack || lo.y >= ground + kStandingTop) continue;
-      if (hi.z < 0.0f && lo.y > ground + kJumpClear) continue;  // passing overhead
-      if (lo.y >= ground + kRolledTop) {
+      if (hi.y <= g + kGroundSlack || lo.y >= g + kStandingTop) continue;
+      if (hi.z < 0.0f && lo.y > g + kJumpClear) continue;  // passing overhead
+      if (lo.y >= g + kRolledTop) {
         if (hi.z > -kHeroFront) lane.roll = std::min(lane.roll, TimeTo(lo.z, closing));
-      } else if (hi.y <= ground + kJumpClear) {
+      } else if (hi.y <= g + kJumpClear) {
         if (lo.z > -kHeroFront) {
           const float t = TimeTo(lo.z, closing);
           // Boxes of one obstacle lie within a few tenths of each other.
@@ -152,7 +231,6 @@ void Autopilot::Look(const HeroController& hero, float speed) {
       }
     }
   }
-  std::swap(tracks_, nextTracks_);
 
   // Time slices ahead: which lanes a wall fills at each moment, which are a
   // roof to stay on once up, and where a jump or roll is due.
@@ -162,15 +240,14 @@ void Autopilot::Look(const HeroController& hero, float speed) {
     const int b = std::min(kSlices, static_cast<int>(std::ceil(t1 / kSlice)));
     for (int k = a; k <= b; ++k) cells_[l][k] |= what;
   };
-  for (auto& lane : cells_)
-    for (uint8_t& c : lane) c = kFree;
+  std::memset(cells_, kFree, sizeof cells_);
   const float up = p.y - ground;  // already above what it stands on
   for (int l = 0; l < 3; ++l) {
     // A vehicle a ramp leads onto is a roof to run on, and so is each one
     // that starts close behind that roof, while the ramp is still ahead or
     // the hero is already up there.
-    Box* w = walls[l];
-    std::sort(w, w + wallCount[l], [](const Box& a, const Box& b) { return a.from < b.from; });
+    Span* w = walls[l];
+    std::sort(w, w + wallCount[l], [](const Span& a, const Span& b) { return a.from < b.from; });
     const bool onRamp = l - 1 == hero.numberLaneOld && (p.y > 0.8f || up > 0.8f);
     const bool rampAhead = rampEnd[l] > -kNever && (lanes_[l].ramp < kNever || onRamp);
     float roofEnd = rampAhead ? rampEnd[l] : -kNever;
@@ -202,6 +279,103 @@ void Autopilot::Look(const HeroController& hero, float speed) {
   speed_ = speed;
 }
 
+bool Autopilot::FlightSafe(const HeroController& hero, float speed, Flight how) const {
+  if (Modules::useRocket || Modules::useJumper || Modules::useCable) return true;
+  const Vec3 p = hero.transform().position();
+  const float x = hero.mesStartMove ? static_cast<float>(hero.numberLaneNew) * hero.moveLeftRight : p.x;
+  const float drop = Modules::speedGame * hero.numSpeedAct;  // the downward push scales with these
+  engine::PhysicsWorld* physics = engine::PhysicsWorld::Of(world_);
+  const float gravity = physics ? physics->gravity.y : -9.81f;
+  float height = heroHeight_;
+
+  // The flight as the hero code runs it: a rise towards the top at a speed
+  // that slows each frame, a short hold, then a fall with gravity.
+  enum Phase { kRise, kHold, kFall } phase = kFall;
+  float y = p.y, top = p.y, rise = 0.0f, slow = 1.0f, hold = 0.0f, v = 0.0f;
+  if (how == Flight::JumpNow) {
+    bool power = Modules::usePower;
+    if (power)  // a power jump needs room overhead
+      for (const Box& b : boxes_)
+        if (b.kind != kCollectible && b.lo.y > p.y && b.lo.z <= 0.0f && b.hi.z >= 0.0f && b.lo.x <= x && b.hi.x >= x &&
+            b.lo.y <= p.y + hero.jumpPowerHeight + 3.6f)
+          power = false;
+    phase = kRise;
+    rise = hero.numSpeedAct * (power ? hero.speedJumpPower : hero.speedJumpNormal);
+    top = p.y + (power ? hero.jumpPowerHeight : hero.jumpNormalHeight);
+    hold = hero.timeFallNormal + (power ? hero.timeFallPower : 0.0f);
+  } else if (how == Flight::DropNow) {
+    v = -20.0f * drop;
+    height *= 0.5f;
+  } else if (hero.mesStartJump) {
+    phase = p.y < hero.maxHeightJump ? kRise : kHold;
+    rise = hero.speedJump;
+    top = hero.maxHeightJump;
+    slow = hero.timeBeginJump;
+    hold = std::max(0.0f, hero.timeFallNormal - hero.countTimeFallNormal);
+    if (Modules::usePower) hold += std::max(0.0f, hero.timeFallPower - hero.countTimeFallPower);
+  } else {
+    const engine::Rigidbody* body = hero.Body();
+    v = body ? body->velocity.y : 0.0f;
+    if (hero.isDown) height *= 0.5f;
+  }
+
+  // What it may meet: the solid boxes beside it, ahead or under it.
+  const float reach = (speed + 10.0f) * 2.5f;
+  const Box* near[64];
+  int count = 0;
+  for (const Box& b : boxes_) {
+    if (b.kind == kCollectible || b.hi.x < x - kHeroSide || b.lo.x > x + kHeroSide) continue;
+    if (b.hi.z < -kHeroFront || b.lo.z > reach) continue;
+    if (count == 64) break;
+    near[count++] = &b;
+  }
+  constexpr float kMargin = 0.15f;
+  for (int f = 1; f <= 150; ++f) {
+    const float t = static_cast<float>(f) * kFrame;
+    const float before = y;
+    switch (phase) {
+      case kRise:
+        slow = std::min(slow + 0.01f, 1.5f);
+        y = std::min(top, y + rise / slow * kFrame);
+        if (y >= top) phase = kHold;
+        break;
+      case kHold:
+        hold -= kFrame;
+        if (hold <= 0.0f) {
+          phase = kFall;
+          v = -7.0f * drop;
+        }
+        break;
+      case kFall:
+        v += gravity * kFrame;
+        y += v * kFrame;
+        break;
+    }
+    const float low = std::min(y, before), highTop = std::max(y, before) + height;
+    for (int i = 0; i < count; ++i) {
+      const Box& b = *near[i];
+      const float c = speed + b.extra;
+      // Swept over the frame, so a thin bar is not stepped over between two frames.
+      if (b.lo.z - c * t > kHeroFront + kMargin || b.hi.z - c * (t - kFrame) < -kHeroFront - kMargin) continue;
+      if (b.lo.y >= highTop + kMargin || b.hi.y <= low) continue;
+      // Coming down on it (a landing that sinks in a little still counts),
+      // or a ramp step low enough to be stepped onto.
+      const bool landed = b.hi.y <= before + 0.02f || b.hi.y - y <= 0.15f;
+      if (!landed && !(b.kind == kRamp && b.hi.y - y <= kStepUp - kMargin)) return false;
+      // Down on a top, it needs a moment before it can jump what comes next.
+      for (int j = 0; j < count; ++j) {
+        const Box& n = *near[j];
+        if (&n == &b || n.hi.y <= b.hi.y + kGroundSlack || n.lo.y >= b.hi.y + height) continue;
+        if (n.kind == kRamp && n.hi.y - b.hi.y <= kStepUp - kMargin) continue;
+        const float arrives = (n.lo.z - kHeroFront) / (speed + n.extra);
+        if (arrives > t - kFrame && arrives < t + kActLead && n.hi.z - (speed + n.extra) * t > -kHeroFront) return false;
+      }
+      return true;
+    }
+  }
+  return true;
+}
+
 bool Autopilot::Give(double now, Command c, engine::InputScript& script) {
   script.Add(now, c);
   busyUntil_ = now + kGestureGap + (c == Command::Double ? 0.1 : 0.0);
@@ -212,18 +386,31 @@ bool Autopilot::Give(double now, Command c, engine::InputScript& script) {
 int Autopilot::PlanStep(int laneNow, float changeSeconds) {
   constexpr float kSlice = kPlanAhead / kSlices;
   const int change = static_cast<int>(std::ceil((changeSeconds + 0.05f) / kSlice));
+  // The cells move a slice every few frames: the same picture, the same answer.
+  if (laneNow == plannedLane_ && change == plannedChange_ && std::memcmp(cells_, plannedCells_, sizeof cells_) == 0)
+    return plannedStep_;
+  // nextWall[l][k] / nextBad[l][k]: the first slice from k on with a wall, or
+  // with a wall, roof or hurdle (where a lane change must not end).
+  int nextWall[3][kSlices + 2], nextBad[3][kSlices + 2];
+  for (int l = 0; l < 3; ++l) {
+    nextWall[l][kSlices + 1] = nextBad[l][kSlices + 1] = kSlices + 1;
+    for (int k = kSlices; k >= 0; --k) {
+      nextWall[l][k] = (cells_[l][k] & kWall) ? k : nextWall[l][k + 1];
+      nextBad[l][k] = (cells_[l][k] & (kWall | kRoof | kHurdle)) ? k : nextBad[l][k + 1];
+    }
+  }
+  auto blocked = [&](int k, int l) { return (cells_[l][k] & kWall) != 0; };
+  // Both lanes clear while it crosses; no roof to land beside nor a hurdle on arrival.
+  auto sideways = [&](int k, int l, int n) {
+    const int end = std::min(k + change, kSlices);
+    if (k + 1 <= end && nextBad[n][k + 1] <= end) return -1;
+    const int half = std::min(k + change / 2, kSlices);
+    if (k + 1 <= half && nextWall[l][k + 1] <= half) return -1;
+    return end;
+  };
   // far[k][l]: the last slice reachable from lane l at slice k.
   int far[kSlices + 1][3];
-  auto blocked = [&](int k, int l) { return (cells_[l][k] & kWall) != 0; };
   for (int l = 0; l < 3; ++l) far[kSlices][l] = blocked(kSlices, l) ? kSlices - 1 : kSlices;
-  auto sideways = [&](int k, int l, int n) {
-    // Both lanes clear while it crosses; no roof to land beside nor a hurdle on arrival.
-    for (int j = 1; j <= change && k + j <= kSlices; ++j) {
-      if (blocked(k + j, n) || (cells_[n][k + j] & (kRoof | kHurdle))) return -1;
-      if (j <= change / 2 && blocked(k + j, l)) return -1;
-    }
-    return std::min(k + change, kSlices);
-  };
   for (int k = kSlices - 1; k >= 0; --k) {
     for (int l = 0; l < 3; ++l) {
       if (blocked(k, l)) {
@@ -243,8 +430,7 @@ int Autopilot::PlanStep(int laneNow, float changeSeconds) {
   const int stay = blocked(1, l) ? 0 : far[1][l];
   // A wall ahead in the own lane is left as soon as a neighbour gets as far:
   // waiting for the last moment leaves no room for the gesture gap.
-  bool wallAhead = false;
-  for (int k = 1; k <= kSlices && !wallAhead; ++k) wallAhead = blocked(k, l);
+  const bool wallAhead = nextWall[l][1] <= kSlices;
   int bestSide = 0, bestFar = wallAhead ? stay - 1 : stay;
   for (int side : {-1, 1}) {
     const int n = l + side;
@@ -257,6 +443,10 @@ int Autopilot::PlanStep(int laneNow, float changeSeconds) {
       bestSide = side;
     }
   }
+  std::memcpy(plannedCells_, cells_, sizeof cells_);
+  plannedLane_ = laneNow;
+  plannedChange_ = change;
+  plannedStep_ = bestSide;
   return bestSide;
 }
 
@@ -271,34 +461,38 @@ bool Autopilot::LaneSafeFor(int lane, float seconds) const {
 
 void Autopilot::Think(double now, engine::InputScript& script) {
   const double last = lastThink_;
-  lastThink_ = now;
   const StatusGame status = Modules::statusGame;
   PageMainGame* page = PageMainGame::Current();
-  if (status == StatusGame::menu) {
-    // The home screen waits for a tap; give it a moment to settle first.
-    if (!page || !UiControl::IsShown(page->containUIMenu.Get()) || !page->CheckNoMessageShow()) {
+  if (status != StatusGame::play) {
+    lastThink_ = -1.0;
+    boxes_.clear();
+    // The new-best page, then the home screen, each wait for a tap; each is
+    // given a moment to settle first, as a player reads it.
+    engine::GameObject* best = Modules::containHighScore.Get();
+    const bool bestShown = UiControl::IsShown(best);
+    const bool homeShown = status == StatusGame::menu && page && UiControl::IsShown(page->containUIMenu.Get()) &&
+                           page->CheckNoMessageShow();
+    if (!bestShown && !homeShown) {
       menuSince_ = -1.0;
       return;
     }
     if (menuSince_ < 0.0) menuSince_ = now;
-    if (now - menuSince_ >= 0.5 && now >= busyUntil_) {
+    if (now - menuSince_ >= kPageSettle && now >= busyUntil_) {
       Give(now, Command::Tap, script);
       menuSince_ = -1.0;
     }
     return;
   }
   menuSince_ = -1.0;
-  if (status != StatusGame::play) {
-    tracks_.clear();
-    return;
-  }
   engine::GameObject* heroObject = Modules::mainCharacter.Get();
   HeroController* hero = heroObject ? heroObject->GetComponent<HeroController>() : nullptr;
   TerrainController* terrain = TerrainController::mainTerrain.Get();
   if (!hero) return;
   const float speed =
       (terrain ? terrain->numEditSpeed : 1.0f) * Modules::speedGame * std::max(Modules::speedAddMoreUse, 0.0f);
-  if (last < 0.0) tracks_.clear();
+  if (last < 0.0) framesToLook_ = 0;
+  Refresh(*hero, speed);
+  lastThink_ = now;
   Look(*hero, speed);
   if (now < busyUntil_) return;
 
@@ -339,18 +533,38 @@ void Autopilot::Think(double now, engine::InputScript& script) {
     return;
   }
 
-  // 2. Jump over low boxes and onto ramps, roll under high bars, whichever comes first.
-  const bool jumpFirst = std::min(here.jump, here.ramp) <= here.roll;
-  if (jumpFirst && (here.jump <= kActLead || here.ramp <= kRampLead) && canJump) {
-    Give(now, Command::Up, script);
-    return;
+  // 2. In the air: a fall that would meet a face is cut short by dropping
+  // onto what is under the hero now, when that lands it on a top.
+  if (airborne) {
+    if (canRoll && !FlightSafe(*hero, speed, Flight::AsNow) && FlightSafe(*hero, speed, Flight::DropNow)) {
+      Give(now, Command::Down, script);
+      return;
+    }
   }
-  if (!jumpFirst && here.roll <= kActLead && canRoll) {
+
+  // 3. Jump over low boxes and onto ramps, roll under high bars, whichever
+  // comes first. A jump is taken only when it comes down on a top; a high
+  // bar is jumped too when the jump clears it (a roll is the last resort).
+  const bool jumpFirst = std::min(here.jump, here.ramp) <= here.roll;
+  const bool jumpDue = !airborne && jumpFirst && (here.jump <= kActLead || here.ramp <= kRampLead);
+  const bool rollDue = !airborne && !jumpFirst && here.roll <= kActLead;
+  if ((jumpDue || rollDue) && canJump) {
+    // A roll on a thin road at speed sinks through it, so a high bar is
+    // jumped then even when the landing is not sure.
+    const bool rollSinks = SinksThrough(20.0f * Modules::speedGame * hero->numSpeedAct, groundThickness_,
+                                        0.5f * heroHeight_);
+    if (FlightSafe(*hero, speed, Flight::JumpNow) || (jumpDue && here.jump <= kLastMoment) ||
+        (rollDue && (rollSinks || !canRoll))) {
+      Give(now, Command::Up, script);
+      return;
+    }
+  }
+  if (rollDue && canRoll) {
     Give(now, Command::Down, script);
     return;
   }
 
-  // 3. The lane asked for, or else coins in a neighbour lane, when both lanes are calm.
+  // 4. The lane asked for, or else coins in a neighbour lane, when both lanes are calm.
   if (preferredLane != kAnyLane && canSide && laneNow != preferredLane) {
     const int side = preferredLane < laneNow ? -1 : 1;
     if (LaneSafeFor(laneNow + side, changeSeconds + 0.3f) && here.jump > 0.3f && here.roll > 0.3f &&
@@ -358,7 +572,8 @@ void Autopilot::Think(double now, engine::InputScript& script) {
       Give(now, side < 0 ? Command::Left : Command::Right, script);
     return;
   }
-  if (preferredLane == kAnyLane && canSide && here.wall > 2.5f && here.jump > 0.8f && here.roll > 0.8f && here.coins > kCoinAhead) {
+  if (preferredLane == kAnyLane && canSide && here.wall > 2.5f && here.jump > 0.8f && here.roll > 0.8f &&
+      here.coins > kCoinAhead) {
     for (int side : {-1, 1}) {
       const int n = laneNow + side;
       if (n < -1 || n > 1) continue;

@@ -5,10 +5,16 @@
 // triggers) and answers with at most one command: a swipe, a tap or a double
 // tap. Commands go into an InputScript at the current time, so they reach the
 // game as finger gestures through the same touch path as a player's.
+//
+// Between two looks at the physics world (every few frames) it moves what it
+// saw along with the road, so most frames cost no query; a jump or a fall is
+// followed frame by frame through the boxes of the lane before it is taken,
+// so it comes down on a top rather than against a face.
 #include <cstdint>
 #include <vector>
 
 #include "engine/app/InputScript.h"
+#include "engine/core/Math.h"
 #include "engine/core/World.h"
 
 namespace engine {
@@ -47,6 +53,19 @@ class Autopilot {
 
  private:
   using Command = engine::InputScript::Command;
+  // One collider as last seen, moved on with the road since.
+  struct Box {
+    uint64_t id;
+    engine::Vec3 lo, hi;
+    float extra;  // how much faster than the road it closes in (vehicles)
+    uint8_t kind;
+  };
+  enum Kind : uint8_t { kSolid = 0, kRamp = 1, kCollectible = 2 };
+  // How a flight starts in FlightSafe.
+  enum class Flight { AsNow, JumpNow, DropNow };
+
+  // Reads the physics world every few frames; moves the boxes on in between.
+  void Refresh(const HeroController& hero, float speed);
   void Look(const HeroController& hero, float speed);
   bool Give(double now, Command c, engine::InputScript& script);
   // Seconds until a box whose near edge is at z reaches the hero's front.
@@ -55,10 +74,17 @@ class Autopilot {
   // The lane to head for now: -1, 0 or 1 steps, from a search over lanes and
   // time slices ahead in which walls fill their lane while they pass the hero.
   int PlanStep(int laneNow, float changeSeconds);
+  // Follows the hero frame by frame through the boxes under and ahead of it:
+  // true when it comes down on a top (or steps onto one), false when it meets
+  // a face or a ceiling first.
+  bool FlightSafe(const HeroController& hero, float speed, Flight how) const;
 
   static constexpr int kSlices = 80;  // of 0.05 s
   enum Cell : uint8_t { kFree = 0, kWall = 1, kRoof = 2, kHurdle = 4 };
   uint8_t cells_[3][kSlices + 1];
+  // The last plan and what it was made from: the same cells give the same step.
+  uint8_t plannedCells_[3][kSlices + 1];
+  int plannedLane_ = -9, plannedChange_ = -1, plannedStep_ = 0;
 
   engine::World& world_;
   Lane lanes_[3];
@@ -66,12 +92,11 @@ class Autopilot {
   double busyUntil_ = 0.0;
   double menuSince_ = -1.0;
   int commands_ = 0;
-  // Last frame's near edges, to see vehicles that drive at the hero.
-  struct Track {
-    const engine::Collider* collider;
-    float z;
-  };
-  std::vector<Track> tracks_, nextTracks_;
   std::vector<engine::Collider*> found_;
+  std::vector<Box> boxes_, lastBoxes_;
+  int framesToLook_ = 0;    // frames until the next physics query
+  float sinceLook_ = 0.0f;  // seconds since the last one
+  float heroHeight_ = 2.4f;
+  float groundThickness_ = 1.0f;  // of the box the hero stands on
   double lastThink_ = -1.0;
 };
