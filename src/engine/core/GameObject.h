@@ -4,6 +4,7 @@
 // and destroyed through their World, which owns them.
 //
 // Sections: Transform | GameObject | inline component lookups.
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,8 @@ class Transform {
   int childCount() const { return static_cast<int>(children_.size()); }
   Transform* GetChild(int i) const { return children_[static_cast<size_t>(i)]; }
   const std::vector<Transform*>& children() const { return children_; }
+  // Makes room for n children now, so attaching them later allocates nothing.
+  void ReserveChildren(int n) { children_.reserve(static_cast<size_t>(std::max(n, 0))); }
   int GetSiblingIndex() const;
   void SetSiblingIndex(int index);
   // A direct child by name, or a path of names separated by "/".

@@ -341,8 +341,12 @@ void World::ProcessDestroys() {
                          timedDestroys_.end());
   }
   // Components first: their objects may be going too, which is harmless.
+  // The batches borrow kept storage, so a frame that destroys allocates nothing.
+  std::vector<Ref<Component>> componentBatch;
+  componentBatch.swap(componentBatch_);
   while (!componentDestroyQueue_.empty()) {
-    std::vector<Ref<Component>> batch(componentDestroyQueue_.begin(), componentDestroyQueue_.end());
+    std::vector<Ref<Component>>& batch = componentBatch;
+    batch.assign(componentDestroyQueue_.begin(), componentDestroyQueue_.end());
     componentDestroyQueue_.clear();
     for (auto& ref : batch) {
       Component* c = ref.Get();
@@ -355,13 +359,20 @@ void World::ProcessDestroys() {
       delete c;
     }
   }
+  componentBatch.clear();
+  componentBatch_.swap(componentBatch);
+  std::vector<Ref<GameObject>> objectBatch;
+  objectBatch.swap(objectBatch_);
+  std::vector<GameObject*> tree;
+  tree.swap(treeScratch_);
   while (!destroyQueue_.empty()) {
-    std::vector<Ref<GameObject>> batch(destroyQueue_.begin(), destroyQueue_.end());
+    std::vector<Ref<GameObject>>& batch = objectBatch;
+    batch.assign(destroyQueue_.begin(), destroyQueue_.end());
     destroyQueue_.clear();
     for (auto& ref : batch) {
       GameObject* obj = ref.Get();
       if (!obj) continue;  // went with an ancestor
-      std::vector<GameObject*> tree;
+      tree.clear();
       CollectTree(obj, tree);
       for (GameObject* o : tree) {
         o->destroyQueued_ = true;
@@ -382,6 +393,10 @@ void World::ProcessDestroys() {
       FreeTree(obj);
     }
   }
+  objectBatch.clear();
+  objectBatch_.swap(objectBatch);
+  tree.clear();
+  treeScratch_.swap(tree);
 }
 
 // ---- delayed calls -------------------------------------------------------------

@@ -160,6 +160,9 @@ class World {
   std::vector<GameObject*> destroyQueue_;
   std::vector<Component*> componentDestroyQueue_;
   std::vector<TimedDestroy> timedDestroys_;
+  std::vector<Ref<Component>> componentBatch_;
+  std::vector<Ref<GameObject>> objectBatch_;
+  std::vector<GameObject*> treeScratch_;
   std::vector<WorldSystem*> systems_;
   World* previousCurrent_ = nullptr;
   bool destroying_ = false;

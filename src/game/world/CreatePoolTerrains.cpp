@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "game/world/ItemInformation.h"
 #include "game/world/TerrainInformation.h"
 
 using engine::GameObject;
@@ -59,6 +60,11 @@ void CreatePoolTerrains::BuildAll() {
   while (runTime < totalObject) BuildOne();
 }
 
+void SpareSparkleSlots(GameObject& under) {
+  under.ForEachComponentInChildren<ItemInformation>(
+      [](ItemInformation* item) { item->transform().ReserveChildren(item->transform().childCount() + 1); }, true);
+}
+
 void CreatePoolTerrains::BuildOne() {
   const std::string& code = listSceneTerrain[indexI].listTerrain[indexJ];
   GameObject* segment = nullptr;
@@ -73,6 +79,7 @@ void CreatePoolTerrains::BuildOne() {
     segment->AddComponent<TerrainInformation>()->codeTerrain = code;
   }
   segment->GetComponent<TerrainInformation>()->GetStart();
+  SpareSparkleSlots(*segment);
   segment->SetActive(false);
   listTerrainNow.emplace_back(segment);
   ++runTime;

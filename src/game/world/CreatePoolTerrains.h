@@ -12,6 +12,10 @@
 
 class TerrainInformation;
 
+// Gives every collectible under the object room for one more child (the
+// coin sparkle), so a glint mid-run allocates nothing.
+void SpareSparkleSlots(engine::GameObject& under);
+
 class CreatePoolTerrains : public engine::Component {
   ZEM_COMPONENT(CreatePoolTerrains)
   static void Declare(engine::TypeBuilder<CreatePoolTerrains>& t);

@@ -7,6 +7,7 @@
 #include "engine/core/World.h"
 #include "game/core/GameAudio.h"
 #include "game/core/Modules.h"
+#include "game/world/CreatePoolTerrains.h"
 #include "game/world/ItemInformation.h"
 #include "game/world/TerrainController.h"
 #include "game/world/TypeItems.h"
@@ -57,6 +58,8 @@ int RoundEven(float v) { return static_cast<int>(std::nearbyint(v)); }
 void HighItemsController::OnCreate() {
   // Like the segment pool, the air lines are built once and outlive every scene.
   if (!transform().parent()) world().KeepAcrossScenes(gameObject());
+  for (const auto& r : listCoins)
+    if (GameObject* coin = r.Get()) SpareSparkleSlots(*coin);
 }
 
 void HighItemsController::ResetAllItems() {
