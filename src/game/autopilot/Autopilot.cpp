@@ -46,6 +46,8 @@ constexpr float kActLead = 0.26f;
 // A ramp is jumped at the last moment, so the jump carries the hero past
 // its top step onto the roof.
 constexpr float kRampLead = 0.12f;
+// A fast drop is not started closer than this to touching down.
+constexpr float kDropLatest = 0.15f;
 // Past this a hurdle cannot wait for a better moment any more.
 constexpr float kLastMoment = 0.1f;
 constexpr float kCoinAhead = 1.6f;
@@ -279,7 +281,8 @@ void Autopilot::Look(const HeroController& hero, float speed) {
   speed_ = speed;
 }
 
-bool Autopilot::FlightSafe(const HeroController& hero, float speed, Flight how) const {
+bool Autopilot::FlightSafe(const HeroController& hero, float speed, Flight how, float* landsIn) const {
+  if (landsIn) *landsIn = kNever;
   if (Modules::useRocket || Modules::useJumper || Modules::useCable) return true;
   const Vec3 p = hero.transform().position();
   const float x = hero.mesStartMove ? static_cast<float>(hero.numberLaneNew) * hero.moveLeftRight : p.x;
@@ -357,9 +360,11 @@ bool Autopilot::FlightSafe(const HeroController& hero, float speed, Flight how) 
       const float c = speed + b.extra;
       // Swept over the frame, so a thin bar is not stepped over between two frames.
       if (b.lo.z - c * t > kHeroFront + kMargin || b.hi.z - c * (t - kFrame) < -kHeroFront - kMargin) continue;
-      if (b.lo.y >= highTop + kMargin || b.hi.y <= low) continue;
+      // What it stands on as it takes off is no landing.
+      if (b.lo.y >= highTop + kMargin || b.hi.y <= low + 0.05f) continue;
       // Coming down on it (a landing that sinks in a little still counts),
       // or a ramp step low enough to be stepped onto.
+      if (landsIn) *landsIn = t;
       const bool landed = b.hi.y <= before + 0.02f || b.hi.y - y <= 0.15f;
       if (!landed && !(b.kind == kRamp && b.hi.y - y <= kStepUp - kMargin)) return false;
       // Down on a top, it needs a moment before it can jump what comes next.
@@ -536,7 +541,11 @@ void Autopilot::Think(double now, engine::InputScript& script) {
   // 2. In the air: a fall that would meet a face is cut short by dropping
   // onto what is under the hero now, when that lands it on a top.
   if (airborne) {
-    if (canRoll && !FlightSafe(*hero, speed, Flight::AsNow) && FlightSafe(*hero, speed, Flight::DropNow)) {
+    // Not just before touching down: the swipe takes a few frames, and a
+    // drop that starts on the road sinks through it.
+    float landsIn = kNever;
+    if (canRoll && !FlightSafe(*hero, speed, Flight::AsNow, &landsIn) && landsIn > kDropLatest &&
+        FlightSafe(*hero, speed, Flight::DropNow)) {
       Give(now, Command::Down, script);
       return;
     }

@@ -76,8 +76,9 @@ class Autopilot {
   int PlanStep(int laneNow, float changeSeconds);
   // Follows the hero frame by frame through the boxes under and ahead of it:
   // true when it comes down on a top (or steps onto one), false when it meets
-  // a face or a ceiling first.
-  bool FlightSafe(const HeroController& hero, float speed, Flight how) const;
+  // a face or a ceiling first, or comes down with no time to act before the
+  // next box. `landsIn`: seconds until it touches anything, when it does.
+  bool FlightSafe(const HeroController& hero, float speed, Flight how, float* landsIn = nullptr) const;
 
   static constexpr int kSlices = 80;  // of 0.05 s
   enum Cell : uint8_t { kFree = 0, kWall = 1, kRoof = 2, kHurdle = 4 };
