@@ -6,6 +6,9 @@ namespace engine {
 
 Quat QuatFromEuler(const Vec3& d) {
   const Vec3 r = glm::radians(d);
+  // A turn about y alone (spinning coins, lane turns) is most of the calls;
+  // the two identity factors would not change a bit of the result.
+  if (r.x == 0.0f && r.z == 0.0f) return glm::angleAxis(r.y, Vec3(0, 1, 0));
   const Quat qy = glm::angleAxis(r.y, Vec3(0, 1, 0));
   const Quat qx = glm::angleAxis(r.x, Vec3(1, 0, 0));
   const Quat qz = glm::angleAxis(r.z, Vec3(0, 0, 1));

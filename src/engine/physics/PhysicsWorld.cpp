@@ -242,17 +242,29 @@ void PhysicsWorld::GatherColliders() {
 void PhysicsWorld::SyncColliders() {
   if (seenRegistry_ != physics_detail::ColliderVersion()) {
     seenRegistry_ = physics_detail::ColliderVersion();
-    entries_.clear();
     seenBodies_ = 0;
+    live_.clear();
     for (Collider* c : physics_detail::Colliders())
-      if (&c->world() == &world_ && c->IsActiveAndEnabled()) {
-        Entry e;
-        e.collider = c;
-        e.transform = &c->transform();
-        e.id = c->InstanceId();
-        entries_.push_back(e);
+      if (&c->world() == &world_ && c->IsActiveAndEnabled()) live_.push_back({c->InstanceId(), c});
+    std::sort(live_.begin(), live_.end(), [](const LiveCollider& a, const LiveCollider& b) { return a.id < b.id; });
+    // The list changes every few frames (a coin taken, a segment shown); the
+    // colliders that stayed keep their cached shapes. Both lists are in id
+    // order, and an id is never reused, so one walk pairs them.
+    previousEntries_.swap(entries_);
+    entries_.resize(live_.size());
+    size_t j = 0;
+    for (size_t i = 0; i < live_.size(); ++i) {
+      while (j < previousEntries_.size() && previousEntries_[j].id < live_[i].id) ++j;
+      Entry& e = entries_[i];
+      if (j < previousEntries_.size() && previousEntries_[j].id == live_[i].id) {
+        e = previousEntries_[j];
+      } else {
+        e = Entry();
+        e.collider = live_[i].collider;
+        e.transform = &e.collider->transform();
+        e.id = live_[i].id;
       }
-    std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.id < b.id; });
+    }
     for (uint32_t i = 0; i < entries_.size(); ++i) {
       entries_[i].collider->physics_ = this;
       entries_[i].collider->entryIndex_ = i;

@@ -129,7 +129,12 @@ class PhysicsWorld : public WorldSystem {
   void Deliver(Collider* self, const Collision* c, Collider* other, bool begin, bool trigger);
 
   World& world_;
-  std::vector<Entry> entries_;
+  std::vector<Entry> entries_, previousEntries_;
+  struct LiveCollider {
+    uint64_t id;
+    Collider* collider;
+  };
+  std::vector<LiveCollider> live_;  // the registry's colliders of this world, by id
   struct SortItem {
     float z;         // broad box min z
     uint32_t index;  // into entries_
