@@ -364,8 +364,11 @@ bool Autopilot::FlightSafe(const HeroController& hero, float speed, Flight how, 
       if (b.lo.y >= highTop + kMargin || b.hi.y <= low + 0.05f) continue;
       // Coming down on it (a landing that sinks in a little still counts),
       // or a ramp step low enough to be stepped onto.
-      if (landsIn) *landsIn = t;
       const bool landed = b.hi.y <= before + 0.02f || b.hi.y - y <= 0.15f;
+      // A top counts only under the hero's middle: one that is about to pass
+      // behind it, or not yet under it, lets it fall on.
+      if (landed && (b.hi.z - c * t < 0.1f || b.lo.z - c * t > kHeroFront)) continue;
+      if (landsIn) *landsIn = t;
       if (!landed && !(b.kind == kRamp && b.hi.y - y <= kStepUp - kMargin)) return false;
       // Down on a top, it needs a moment before it can jump what comes next.
       for (int j = 0; j < count; ++j) {
