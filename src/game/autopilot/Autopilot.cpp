@@ -547,10 +547,11 @@ void Autopilot::Think(double now, engine::InputScript& script) {
     // Not just before touching down: the swipe takes a few frames, and a
     // drop that starts on the road sinks through it.
     float landsIn = kNever;
-    if (canRoll && !FlightSafe(*hero, speed, Flight::AsNow, &landsIn) && landsIn > kDropLatest &&
-        FlightSafe(*hero, speed, Flight::DropNow)) {
-      Give(now, Command::Down, script);
-      return;
+    if (!FlightSafe(*hero, speed, Flight::AsNow, &landsIn)) {
+      if (canRoll && landsIn > kDropLatest && FlightSafe(*hero, speed, Flight::DropNow)) {
+        Give(now, Command::Down, script);
+        return;
+      }
     }
   }
 
@@ -558,7 +559,10 @@ void Autopilot::Think(double now, engine::InputScript& script) {
   // comes first. A jump is taken only when it comes down on a top; a high
   // bar is jumped too when the jump clears it (a roll is the last resort).
   const bool jumpFirst = std::min(here.jump, here.ramp) <= here.roll;
-  const bool jumpDue = !airborne && jumpFirst && (here.jump <= kActLead || here.ramp <= kRampLead);
+  // With the power shoes a jump onto a ramp carries the hero far past its
+  // roof; it runs up the steps instead.
+  const bool jumpDue =
+      !airborne && jumpFirst && (here.jump <= kActLead || (here.ramp <= kRampLead && !Modules::usePower));
   const bool rollDue = !airborne && !jumpFirst && here.roll <= kActLead;
   if ((jumpDue || rollDue) && canJump) {
     // A roll on a thin road at speed sinks through it, so a high bar is
