@@ -170,18 +170,29 @@ TEST_F(CollectiblesTest, TheMagnetPullsOnlyPoppedInCoinsWithinReach) {
   GameObject* key = Item(TypeItems::key, {-5.0f, 1.0f, 6.0f}, true, road.root);
   GameObject* farCoin = Item(TypeItems::coin, {0.0f, 1.0f, 30.0f}, true, road.root);
   Frames(2);
-  EXPECT_NE(nearCoin->GetComponent<MoveToMagnet>(), nullptr);
+  EXPECT_TRUE(MoveToMagnet::Pulling(*nearCoin));
   EXPECT_EQ(nearCoin->transform().parent(), nullptr) << "off the segment while pulled";
   EXPECT_FALSE(nearCoin->GetComponent<engine::SphereCollider>()->enabled());
-  for (GameObject* o : {hidden, key, farCoin}) EXPECT_EQ(o->GetComponent<MoveToMagnet>(), nullptr);
+  for (GameObject* o : {hidden, key, farCoin}) EXPECT_FALSE(MoveToMagnet::Pulling(*o));
 
   // It arrives, counts once, and goes back to its segment hidden.
   EXPECT_GT(FramesUntil([&] { return !nearCoin->activeSelf(); }, 120), 0);
   Frames(5);
   EXPECT_EQ(Modules::coinPlayer, 1);
   EXPECT_EQ(nearCoin->transform().parent(), &road.root->transform());
-  EXPECT_EQ(nearCoin->GetComponent<MoveToMagnet>(), nullptr);
+  EXPECT_FALSE(MoveToMagnet::Pulling(*nearCoin));
   EXPECT_TRUE(nearCoin->GetComponent<engine::SphereCollider>()->enabled());
+
+  // Shown again and pulled again, it counts again.
+  nearCoin->transform().SetLocalPosition({5.0f, 1.0f, 6.0f});
+  nearCoin->transform().GetChild(0)->gameObject()->SetActive(true);
+  nearCoin->SetActive(true);
+  EXPECT_GT(FramesUntil([&] { return MoveToMagnet::Pulling(*nearCoin); }, 30), 0) << "the next scan takes it";
+  EXPECT_EQ(nearCoin->transform().parent(), nullptr);
+  EXPECT_GT(FramesUntil([&] { return !nearCoin->activeSelf(); }, 120), 0);
+  Frames(5);
+  EXPECT_EQ(Modules::coinPlayer, 2);
+  EXPECT_EQ(nearCoin->transform().parent(), &road.root->transform());
 }
 
 TEST_F(CollectiblesTest, ShoeAndBoardFieldsSweepOnlyTheLaneBehindAndBelow) {
@@ -206,9 +217,9 @@ TEST_F(CollectiblesTest, ShoeAndBoardFieldsSweepOnlyTheLaneBehindAndBelow) {
   GameObject* beside = Item(TypeItems::coin, {5.0f, 1.0f, -2.0f});
   GameObject* ahead = Item(TypeItems::coin, {0.0f, 1.0f, 3.0f});
   Frames(2);
-  EXPECT_NE(under->GetComponent<MoveToMagnet>(), nullptr);
-  EXPECT_EQ(beside->GetComponent<MoveToMagnet>(), nullptr);
-  EXPECT_EQ(ahead->GetComponent<MoveToMagnet>(), nullptr);
+  EXPECT_TRUE(MoveToMagnet::Pulling(*under));
+  EXPECT_FALSE(MoveToMagnet::Pulling(*beside));
+  EXPECT_FALSE(MoveToMagnet::Pulling(*ahead));
 }
 
 class AirLinesTest : public CollectiblesTest {

@@ -105,6 +105,21 @@ TEST_F(ItemsTest, ASecondMagnetRestartsItsPanelWithoutASecondModel) {
   EXPECT_GT(FramesUntil([] { return !Modules::useMagnet; }, 60 * 11), 0);
   EXPECT_EQ(Modules::GetChildObject(hero->gameObject(), "Magnet"), nullptr);
   EXPECT_TRUE(Panels().empty());
+
+  // Taken again, it wears the model and the panel put away before: nothing
+  // new is made, and both start over as new ones would.
+  Frames(2);
+  const size_t objects = world.ObjectCount();
+  hero->RunFunctionItem(TypeItems::magnet, 0.0f, false);
+  Frames(1);
+  EXPECT_EQ(world.ObjectCount(), objects);
+  EXPECT_EQ(PanelOf(TypeItems::magnet), panel);
+  EXPECT_EQ(panel->numberSlot, 0);
+  EXPECT_LE(panel->runTimeCool, 1);
+  EXPECT_TRUE(panel->gameObject()->activeInHierarchy());
+  EXPECT_EQ(Modules::GetChildObject(hero->gameObject(), "Magnet"), magnets[0]);
+  EXPECT_TRUE(magnets[0]->activeInHierarchy());
+  EXPECT_TRUE(Modules::useMagnet);
 }
 
 TEST_F(ItemsTest, DuringAJetpackFlightOnlyTheFlightPanelCountsDown) {

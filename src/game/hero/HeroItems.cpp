@@ -1,5 +1,6 @@
 // What the hero wears for its power-ups, the three flights, and the
 // clean-up of a revival.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,49 @@ GameObject* Holder(GameObject* parent, const std::string& codeBody) {
   if (GameObject* body = Modules::GetChildObject(parent, codeBody)) return body;
   return parent;
 }
+
+// Every worn copy with the model it was copied from. A removed copy is kept
+// hidden and worn again the next time that model is asked for, so a power-up
+// taken in the middle of a run creates nothing.
+struct WornCopy {
+  engine::Ref<GameObject> copy, source;
+  bool spare = false;
+};
+
+std::vector<WornCopy>& WornCopies() {
+  static std::vector<WornCopy> copies = [] {
+    std::vector<WornCopy> v;
+    v.reserve(32);
+    return v;
+  }();
+  return copies;
+}
+
+// Drops the entries of copies that went with their scene or hero.
+void ForgetGone() {
+  auto& v = WornCopies();
+  v.erase(std::remove_if(v.begin(), v.end(), [](const WornCopy& w) { return !w.copy || !w.source; }), v.end());
+}
+
+GameObject* TakeSpare(const GameObject* source) {
+  ForgetGone();
+  for (WornCopy& w : WornCopies())
+    if (w.spare && w.source.Get() == source && !w.copy->IsDestroyQueued()) {
+      w.spare = false;
+      return w.copy.Get();
+    }
+  return nullptr;
+}
+
+// Where the spares wait: a hidden object of the hero's scene, made on first use.
+GameObject* SpareHolder(engine::World& world) {
+  static engine::Ref<GameObject> holder;
+  if (!holder || holder->IsDestroyQueued() || &holder->world() != &world) {
+    holder = world.CreateObject("WornModelSpares");
+    holder->SetActive(false);
+  }
+  return holder.Get();
+}
 }  // namespace
 
 GameObject* Modules::SetModelUseItem(GameObject* parent, const std::string& codeBody, GameObject* item,
@@ -32,7 +76,13 @@ GameObject* Modules::SetModelUseItem(GameObject* parent, const std::string& code
     return worn;
   }
   GameObject* holder = Holder(parent, codeBody);
-  GameObject* copy = parent->world().Instantiate(item, holder);
+  GameObject* copy = TakeSpare(item);
+  if (copy) {
+    copy->transform().SetParent(&holder->transform(), false);
+  } else {
+    copy = parent->world().Instantiate(item, holder);
+    WornCopies().push_back({copy, item, false});
+  }
   copy->name = nameItem;
   copy->transform().SetLocalPosition(item->transform().localPosition());
   copy->transform().SetLocalRotation(item->transform().localRotation());
@@ -45,9 +95,16 @@ void Modules::RemoveModelUseItem(GameObject* parent, const std::string& nameItem
   if (!parent) return;
   // Every copy of that name goes, and at once: a new one may be worn next.
   while (GameObject* worn = GetChildObject(parent, nameItem)) {
-    worn->transform().SetParent(nullptr, false);
     worn->SetActive(false);
-    parent->world().Destroy(worn);
+    auto& copies = WornCopies();
+    auto known = std::find_if(copies.begin(), copies.end(), [&](const WornCopy& w) { return w.copy.Get() == worn; });
+    if (known != copies.end() && known->source) {
+      worn->transform().SetParent(&SpareHolder(parent->world())->transform(), false);
+      known->spare = true;
+    } else {
+      worn->transform().SetParent(nullptr, false);
+      parent->world().Destroy(worn);
+    }
   }
 }
 

@@ -97,7 +97,7 @@ void HeroController::OnTriggerBegin(engine::Component* otherCollider) {
   }
   if (item->typeItem == TypeItems::coin) {
     // A coin on its way to a magnet counts on arrival; one not yet popped in is not there.
-    if (obj->GetComponent<MoveToMagnet>()) return;
+    if (MoveToMagnet::Pulling(*obj)) return;
     if (obj->transform().childCount() > 0 && !obj->transform().GetChild(0)->gameObject()->activeSelf()) return;
   }
   if (HighItemsController* high = HighItems()) {
@@ -263,8 +263,9 @@ void HeroController::RebornSkis() {
       if (!ItemInformation::ClearForReborn(*o) && Modules::hookClearForReborn) Modules::hookClearForReborn(*o);
     }
   }
-  for (PanelShowUseItem* p : PanelShowUseItem::Running())
+  PanelShowUseItem::ForEachRunning([](PanelShowUseItem* p) {
     if (p->codeItemNow == TypeItems::hoverboard) p->RemovePanel(true);
+  });
   Modules::distanceEnemy = 2;
   statusHero = StatusHero::run;
 }
@@ -282,8 +283,9 @@ bool ItemInformation::ClearForReborn(GameObject& object) {
 // ---- other timed power-ups -----------------------------------------------------------
 
 void HeroController::RemoveProgress(TypeItems codeItem) {
-  for (PanelShowUseItem* p : PanelShowUseItem::Running())
+  PanelShowUseItem::ForEachRunning([&](PanelShowUseItem* p) {
     if (p->codeItemNow == codeItem) p->RemovePanel(true);
+  });
 }
 
 void HeroController::RemovePowerItem() {

@@ -27,26 +27,46 @@ void PanelShowUseItem::Declare(engine::TypeBuilder<PanelShowUseItem>& t) {
 
 std::vector<PanelShowUseItem*> PanelShowUseItem::Running() {
   std::vector<PanelShowUseItem*> out;
-  GameObject* holder = Modules::containMesItems.Get();
-  if (!holder) return out;
-  for (engine::Transform* c : holder->transform().children()) {
-    GameObject* o = c->gameObject();
-    if (o->IsDestroyQueued()) continue;
-    if (auto* p = o->GetComponent<PanelShowUseItem>()) out.push_back(p);
-  }
+  ForEachRunning([&](PanelShowUseItem* p) { out.push_back(p); });
   return out;
 }
 
 PanelShowUseItem* PanelShowUseItem::RunningOf(TypeItems codeItem) {
-  // Asked every frame in the air: walks the holder without building a list.
+  PanelShowUseItem* found = nullptr;
+  ForEachRunning([&](PanelShowUseItem* p) {
+    if (!found && p->codeItemNow == codeItem) found = p;
+  });
+  return found;
+}
+
+PanelShowUseItem* PanelShowUseItem::TakeSpare(const GameObject* fromTemplate) {
   GameObject* holder = Modules::containMesItems.Get();
-  if (!holder) return nullptr;
+  if (!holder || !fromTemplate) return nullptr;
   for (engine::Transform* c : holder->transform().children()) {
     GameObject* o = c->gameObject();
     if (o->IsDestroyQueued()) continue;
-    if (auto* p = o->GetComponent<PanelShowUseItem>(); p && p->codeItemNow == codeItem) return p;
+    if (auto* p = o->GetComponent<PanelShowUseItem>(); p && p->spare_ && p->template_.Get() == fromTemplate) return p;
   }
   return nullptr;
+}
+
+void PanelShowUseItem::Restart(const GameObject* fromTemplate) {
+  spare_ = false;
+  template_ = const_cast<GameObject*>(fromTemplate);
+  if (!HasStarted()) return;  // a new copy: its first frame does the rest
+  // What a new copy takes from its template and its first frame.
+  if (const auto* original = fromTemplate ? fromTemplate->GetComponent<PanelShowUseItem>() : nullptr)
+    handleContent = original->handleContent;
+  PlaceInSlot();
+  ResetTime(timeUseItem);
+  imgProgressBar = Modules::GetChildObject(gameObject(), "RunTime");
+}
+
+void PanelShowUseItem::PutAway() {
+  CancelInvoke();
+  closing_ = false;
+  spare_ = true;
+  gameObject()->SetActive(false);
 }
 
 void PanelShowUseItem::ResetTime(Vec2 newTime) {
@@ -84,7 +104,7 @@ void SetFill(GameObject* bar, float fill) {
 void PanelShowUseItem::OnFixedUpdate() {
   if (Modules::statusGame == StatusGame::over) {
     // The revival settles the power-ups; only the panel goes.
-    world().Destroy(gameObject());
+    PutAway();
     return;
   }
   if (closing_) return;
@@ -108,7 +128,7 @@ void PanelShowUseItem::SetClosePanel() {
 }
 
 void PanelShowUseItem::DestroyPanel() {
-  if (gameObject()->IsDestroyQueued()) return;
+  if (gameObject()->IsDestroyQueued() || spare_) return;
   if (handleContent) {
     GameObject* h = Modules::mainCharacter.Get();
     if (HeroController* hero = h ? h->GetComponent<HeroController>() : nullptr) {
@@ -121,12 +141,12 @@ void PanelShowUseItem::DestroyPanel() {
       }
     }
   }
-  world().Destroy(gameObject());
-  for (PanelShowUseItem* p : Running()) {
-    if (p == this || p->numberSlot % 2 != numberSlot % 2 || p->numberSlot < numberSlot) continue;
+  PutAway();
+  ForEachRunning([&](PanelShowUseItem* p) {
+    if (p == this || p->numberSlot % 2 != numberSlot % 2 || p->numberSlot < numberSlot) return;
     p->numberSlot -= 2;
     p->PlaceInSlot();
-  }
+  });
 }
 
 // ---- registry routines ----------------------------------------------------------------
@@ -161,11 +181,10 @@ void Modules::SetPanelShowItem(TypeItems codeItem, const Picture& iconItem) {
   if (!holder) return;
   // The booster buttons take the left side while the player owns any.
   const bool rightOnly = totalHeadStart != 0 || totalScoreBooster != 0;
-  const std::vector<PanelShowUseItem*> running = PanelShowUseItem::Running();
   int slot = rightOnly ? 1 : 0;
   for (;; slot += rightOnly ? 2 : 1) {
     bool taken = false;
-    for (PanelShowUseItem* p : running) taken = taken || p->numberSlot == slot;
+    PanelShowUseItem::ForEachRunning([&](PanelShowUseItem* p) { taken = taken || p->numberSlot == slot; });
     if (!taken) break;
   }
   const bool left = slot % 2 == 0;
@@ -173,15 +192,17 @@ void Modules::SetPanelShowItem(TypeItems codeItem, const Picture& iconItem) {
   engine::World& world = holder->world();
   if (!tmpl) tmpl = world.FindTemplate(left ? "PanelShowEatItemsLeft" : "PanelShowEatItemsRight");
   if (!tmpl) return;
-  GameObject* panel = world.Instantiate(tmpl, holder);
+  PanelShowUseItem* p = PanelShowUseItem::TakeSpare(tmpl);
+  GameObject* panel = p ? p->gameObject() : world.Instantiate(tmpl, holder);
   panel->name = "PanelUseItem";
-  auto* p = panel->GetComponent<PanelShowUseItem>();
+  if (!p) p = panel->GetComponent<PanelShowUseItem>();
   if (!p) p = panel->AddComponent<PanelShowUseItem>();
   p->numberSlot = slot;
   p->codeItemNow = codeItem;
   p->timeUseItem = GetTimeItemUse(codeItem);
   // Each side's template stands where its first row goes on this screen.
   p->originPoint = tmpl->transform().localPosition();
+  p->Restart(tmpl);
   p->PlaceInSlot();
   UiControl::SetPicture(GetChildObject(panel, "Icon"), iconItem);
   if (GameObject* bar = GetChildObject(panel, "RunTime"))

@@ -8,6 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
+#include "game/core/Modules.h"
 #include "game/world/TypeItems.h"
 
 class PanelShowUseItem : public engine::Component {
@@ -34,13 +35,36 @@ class PanelShowUseItem : public engine::Component {
   // Where its slot puts it under the holder.
   void PlaceInSlot();
 
-  // The panels still counting (not yet destroyed) under `containMesItems`.
+  // The panels still counting (not yet put away) under `containMesItems`.
   static std::vector<PanelShowUseItem*> Running();
   static PanelShowUseItem* RunningOf(TypeItems codeItem);
+  // Calls fn for each of Running() without building the list.
+  template <class Fn>
+  static void ForEachRunning(Fn&& fn);
+  // A put-away panel made from the template, ready to count again, or null.
+  static PanelShowUseItem* TakeSpare(const engine::GameObject* fromTemplate);
+  // Counts again from the start, as a new panel would.
+  void Restart(const engine::GameObject* fromTemplate);
 
   void OnStart() override;
   void OnFixedUpdate() override;
 
  private:
+  // Hides the panel and keeps it for the next power-up of its side, instead
+  // of destroying it, so a power-up in the middle of a run creates nothing.
+  void PutAway();
   bool closing_ = false;
+  bool spare_ = false;
+  engine::Ref<engine::GameObject> template_;  // what it was copied from
 };
+
+template <class Fn>
+void PanelShowUseItem::ForEachRunning(Fn&& fn) {
+  engine::GameObject* holder = Modules::containMesItems.Get();
+  if (!holder) return;
+  for (engine::Transform* c : holder->transform().children()) {
+    engine::GameObject* o = c->gameObject();
+    if (o->IsDestroyQueued()) continue;
+    if (auto* p = o->GetComponent<PanelShowUseItem>(); p && !p->spare_) fn(p);
+  }
+}

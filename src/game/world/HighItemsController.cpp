@@ -113,7 +113,8 @@ void HighItemsController::Place(GameObject& o, float x) {
 }
 
 void HighItemsController::PlaceItems() {
-  std::vector<GameObject*> candidates;
+  std::vector<GameObject*>& candidates = candidates_;
+  candidates.clear();
   for (const auto& r : listItems) {
     GameObject* o = r.Get();
     if (!Hidden(o)) continue;
@@ -124,17 +125,19 @@ void HighItemsController::PlaceItems() {
     candidates.push_back(o);
   }
   const int two = Modules::useJumper ? 1 : engine::Random::Range(0, 2);
-  std::vector<int> lanes;
+  int lanes[2];
+  int count = 0;
   if (two == 0) {
     if (candidates.empty()) return;
-    lanes.push_back(indexLane == 0 ? (engine::Random::Range(0, 2) == 0 ? 1 : -1) : 0);
+    lanes[count++] = indexLane == 0 ? (engine::Random::Range(0, 2) == 0 ? 1 : -1) : 0;
   } else {
     if (candidates.size() < 2) return;
-    if (indexLane == -1) lanes = {0, 1};
-    else if (indexLane == 1) lanes = {0, -1};
-    else lanes = {-1, 1};
+    lanes[0] = indexLane == 0 ? -1 : 0;
+    lanes[1] = indexLane == -1 ? 1 : indexLane == 1 ? -1 : 1;
+    count = 2;
   }
-  for (int lane : lanes) {
+  for (int k = 0; k < count; ++k) {
+    const int lane = lanes[k];
     const int pick = engine::Random::Range(0, static_cast<int>(candidates.size()));
     GameObject* o = candidates[static_cast<size_t>(pick)];
     candidates.erase(candidates.begin() + pick);

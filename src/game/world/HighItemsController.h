@@ -44,6 +44,7 @@ class HighItemsController : public engine::Component {
   static inline engine::Ref<engine::GameObject> carrierOverride;
 
  private:
+  std::vector<engine::GameObject*> candidates_;  // kept between placements, so one allocates nothing
   int DrawRunLength() const;
   void Place(engine::GameObject& o, float x);
   void PlaceItems();

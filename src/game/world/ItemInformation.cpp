@@ -108,7 +108,7 @@ void ItemInformation::OnFixedUpdate() {
     gameObject()->SetActive(false);
     return;
   }
-  if (!checkShowItems || GetComponent<MoveToMagnet>()) return;
+  if (!checkShowItems || MoveToMagnet::Pulling(*gameObject())) return;
   const bool flying = Modules::useRocket || Modules::useCable;
   if (heightItem ? !(Modules::useJumper || flying) : flying) return;
   float heroZ = 0.0f;

@@ -34,10 +34,9 @@ bool MagnetController::Active(TypeMagnet type) {
 }
 
 void MagnetController::SetupCoins(GameObject& coin, GameObject& target) {
-  auto* pull = coin.AddComponent<MoveToMagnet>();
-  pull->myMagnet = &target;
-  pull->speedMove = speedMove;
-  pull->radiusEnd = radiusEnd;
+  MoveToMagnet& pull = MoveToMagnet::Pull(coin, target);
+  pull.speedMove = speedMove;
+  pull.radiusEnd = radiusEnd;
 }
 
 void MagnetController::OnFixedUpdate() {
@@ -57,7 +56,7 @@ void MagnetController::OnFixedUpdate() {
   for (engine::Collider* c : near) {
     GameObject* o = c->gameObject();
     auto* item = o->GetComponent<ItemInformation>();
-    if (!item || item->typeItem != TypeItems::coin || o->GetComponent<MoveToMagnet>()) continue;
+    if (!item || item->typeItem != TypeItems::coin || MoveToMagnet::Pulling(*o)) continue;
     if (o->transform().childCount() == 0 || !o->transform().GetChild(0)->gameObject()->activeSelf()) continue;
     if (typeMagnet != TypeMagnet::magnet) {
       if (!hero) continue;

@@ -23,7 +23,25 @@ void MoveToMagnet::SetColliders(bool on) {
     if (auto* col = dynamic_cast<engine::Collider*>(c)) col->SetEnabled(on);
 }
 
-void MoveToMagnet::OnStart() {
+bool MoveToMagnet::Pulling(const GameObject& o) {
+  const auto* pull = o.GetComponent<MoveToMagnet>();
+  return pull && pull->enabled();
+}
+
+MoveToMagnet& MoveToMagnet::Pull(GameObject& coin, GameObject& target) {
+  MoveToMagnet* pull = coin.GetComponent<MoveToMagnet>();
+  if (!pull) pull = coin.AddComponent<MoveToMagnet>();
+  pull->myMagnet = &target;
+  pull->SetEnabled(true);
+  return *pull;
+}
+
+void MoveToMagnet::OnEnable() {
+  // Shown again in the middle of a pull (hidden by a revival's clean-up):
+  // it carries on from where it is.
+  if (pulling_) return;
+  pulling_ = true;
+  ended_ = false;
   engine::Transform* parent = transform().parent();
   oldParent = parent ? parent->gameObject() : nullptr;
   // Off the segment, so it no longer rides towards the hero with the world.
@@ -61,6 +79,7 @@ void MoveToMagnet::DestroyMe() {
   transform().SetParent(parent ? &parent->transform() : nullptr, true);
   SetColliders(true);
   if (auto* item = GetComponent<ItemInformation>()) item->ResetItem();
+  pulling_ = false;
   gameObject()->SetActive(false);
-  world().Destroy(this);
+  SetEnabled(false);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Added to a coin while a magnet pulls it: the coin leaves its segment, can
-// no longer be touched, and counts once when it reaches the target.
+// no longer be touched, and counts once when it reaches the target. Once
+// done it stays on the coin switched off, and the next pull switches it on
+// again, so pulling coins creates nothing mid-run.
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 
@@ -15,10 +17,15 @@ class MoveToMagnet : public engine::Component {
 
   // Ends the pull: the coin goes back to its segment, hidden.
   void DestroyMe();
-  void OnStart() override;
+  // Whether a magnet is pulling the object now.
+  static bool Pulling(const engine::GameObject& o);
+  // Starts pulling the coin to the target.
+  static MoveToMagnet& Pull(engine::GameObject& coin, engine::GameObject& target);
+  void OnEnable() override;
   void OnFixedUpdate() override;
 
  private:
   void SetColliders(bool on);
   bool ended_ = false;
+  bool pulling_ = false;
 };
