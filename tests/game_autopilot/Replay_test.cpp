@@ -1,5 +1,6 @@
 // A recorded autopilot run replays to the identical end; a recording that
-// differs in one input does not; broken recordings are refused by line.
+// differs in one input does not; broken recordings are refused by line; a
+// game that keeps playing taps through the pages after a run into the next.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +8,7 @@
 #include "game/autopilot/HeadlessRun.h"
 #include "game/autopilot/Recording.h"
 #include "game/core/Modules.h"
+#include "game/hero/HeroController.h"
 #include "platform/TempDir.h"
 
 namespace {
@@ -78,6 +80,53 @@ TEST(Replay, ARecordingWithoutItsInputsNeverStartsTheRun) {
   EXPECT_NE(CompareEnd(recorded, replayed), "");
 }
 
+// Keeps playing for `seconds`; the first run is ended by a crash after a few
+// seconds in play, as a barrier would.
+RunReport KeepPlaying(const std::string& dataDir, double seconds, Recording* record, const Recording* replay) {
+  RunOptions o;
+  o.contentDir = ZEM_SOURCE_CONTENT_DIR;
+  o.dataDir = dataDir;
+  o.seed = 5;
+  o.seconds = seconds;
+  o.autopilot = true;
+  o.stopAtRunEnd = false;
+  const RunReport* live = nullptr;
+  o.report = [&](RunReport& r) { live = &r; };
+  bool crashed = false;
+  o.afterFrame = [&](int64_t) {
+    engine::GameObject* h = Modules::mainCharacter.Get();
+    if (!crashed && live->playSeconds >= 8.0 && Modules::statusGame == StatusGame::play && h) {
+      h->GetComponent<HeroController>()->ColliderWithBarrier(TypeFalling::front);
+      crashed = true;
+    }
+    return true;
+  };
+  return PlayHeadless(o, record, replay);
+}
+
+TEST(KeepPlaying, AfterARunTheBonusBoxNewBestAndHomeAreTappedThroughIntoTheNextRun) {
+  TempDir dir;
+  MakeReturningPlayer(dir.path.string());
+  Recording recorded;
+  const RunReport r = KeepPlaying(dir.path.string(), 70.0, &recorded, nullptr);
+  // The first game over shows the bonus box (its button below the middle),
+  // then the new-best page, then home.
+  ASSERT_EQ(r.runs, 2) << r.Json();
+  EXPECT_EQ(r.ends.rfind("front@", 0), 0u) << r.Json();
+  EXPECT_EQ(r.cause, "time") << r.Json();
+  EXPECT_GT(r.playSeconds, 20.0) << r.Json();
+  bool touched = false;
+  for (const Recording::Input& i : recorded.inputs) touched = touched || i.touch;
+  EXPECT_TRUE(touched) << "the bonus box was not tapped where its button is";
+
+  // The taps at points replay too.
+  const Recording fromFile = Recording::Parse(recorded.Write(), "run.rec");
+  TempDir unused;
+  const RunReport replayed = KeepPlaying(unused.path.string(), -1.0, nullptr, &fromFile);
+  EXPECT_EQ(CompareEnd(fromFile, replayed), "") << r.Json() << "\n" << replayed.Json();
+  EXPECT_EQ(replayed.runs, 2);
+}
+
 TEST(Recording, BrokenFilesAreRefusedByLine) {
   const std::string head = "zembrick-recording 1\n";
   const struct {
@@ -91,6 +140,8 @@ TEST(Recording, BrokenFilesAreRefusedByLine) {
       {head + "device-id 0123456789ABCDEF0123456789ABCDEF\n", "malformed \"device-id\""},
       {head + "input 3 0.05 jump\n", "malformed \"input\""},
       {head + "input 9 0.2 up\ninput 3 0.1 up\n", "run.rec:3: inputs out of order"},
+      {head + "touch 3 0.1 1.5 0.2\n", "malformed \"touch\""},
+      {head + "touch 3 0.1 0.5\n", "malformed \"touch\""},
       {head + "store-text Save%zz x\n", "malformed \"store-text\""},
       {head + "screen 0 800\n", "malformed \"screen\""},
       {head + "music on\n", "unknown item \"music\""},
@@ -105,18 +156,22 @@ TEST(Recording, BrokenFilesAreRefusedByLine) {
   }
 }
 
-TEST(Recording, StoreTextsWithSpacesAndPercentsSurvive) {
+TEST(Recording, StoreTextsWithSpacesAndPercentsAndTouchesSurvive) {
   Recording r;
   r.deviceId = "0123456789abcdef0123456789abcdef";
   r.store = {{"Save Name", false, 0, "a b%c\n"}, {"SaveVersionCode", true, -3, ""}, {"SaveEmpty", false, 0, ""}};
-  r.inputs = {{12, 0.2, engine::InputScript::Command::Double}};
+  r.inputs = {{12, 0.2, engine::InputScript::Command::Double}, {30, 0.5, {}, true, 0.5f, 0.3625f}};
   r.hasEnd = true;
   r.end = {40, 12.5, 3, "front"};
   const Recording back = Recording::Parse(r.Write(), "x");
   EXPECT_EQ(back.store, r.store);
   EXPECT_EQ(back.deviceId, r.deviceId);
-  ASSERT_EQ(back.inputs.size(), 1u);
+  ASSERT_EQ(back.inputs.size(), 2u);
   EXPECT_EQ(back.inputs[0].command, engine::InputScript::Command::Double);
+  EXPECT_FALSE(back.inputs[0].touch);
+  EXPECT_TRUE(back.inputs[1].touch);
+  EXPECT_FLOAT_EQ(back.inputs[1].x, 0.5f);
+  EXPECT_FLOAT_EQ(back.inputs[1].y, 0.3625f);
   EXPECT_EQ(back.end, r.end);
 }
 

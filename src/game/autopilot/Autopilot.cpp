@@ -7,6 +7,9 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/core/Input.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Selectable.h"
 
 #include "game/core/Modules.h"
 #include "game/core/PageMainGame.h"
@@ -54,6 +57,27 @@ constexpr float kCoinAhead = 1.6f;
 constexpr float kNever = 1e9f;
 // A page other than the run waits this long before it is tapped through.
 constexpr double kPageSettle = 0.5;
+
+// The first shown, interactable button in a page, depth first.
+const engine::GameObject* ButtonIn(const engine::GameObject* o) {
+  if (!o || !o->activeInHierarchy()) return nullptr;
+  if (const auto* b = o->GetComponent<engine::Button>(); b && b->interactable) return o;
+  for (const engine::Transform* child : o->transform().children())
+    if (const engine::GameObject* found = ButtonIn(child->gameObject())) return found;
+  return nullptr;
+}
+
+// Where a player taps to press it: the middle of its rectangle on the screen,
+// as a fraction of the screen. False when it is not laid out.
+bool TapPointOf(const engine::GameObject* button, engine::Vec2& where) {
+  const auto* canvas = button ? button->GetComponentInParent<engine::Canvas>() : nullptr;
+  const int w = engine::Screen::width(), h = engine::Screen::height();
+  if (!canvas || w <= 0 || h <= 0) return false;
+  const engine::UiRect r = canvas->ScreenRectOf(button);
+  if (r.size.x <= 0.0f || r.size.y <= 0.0f) return false;
+  where = r.center() / engine::Vec2(static_cast<float>(w), static_cast<float>(h));
+  return where.x >= 0.0f && where.x <= 1.0f && where.y >= 0.0f && where.y <= 1.0f;
+}
 
 bool TaggedRamp(const engine::GameObject* o) {
   for (; o; o = o->transform().parent() ? o->transform().parent()->gameObject() : nullptr)
@@ -384,6 +408,13 @@ bool Autopilot::FlightSafe(const HeroController& hero, float speed, Flight how, 
   return true;
 }
 
+bool Autopilot::TakeTouch(engine::Vec2& where) {
+  if (!touchAsked_) return false;
+  touchAsked_ = false;
+  where = touchAt_;
+  return true;
+}
+
 bool Autopilot::Give(double now, Command c, engine::InputScript& script) {
   script.Add(now, c);
   busyUntil_ = now + kGestureGap + (c == Command::Double ? 0.1 : 0.0);
@@ -474,20 +505,30 @@ void Autopilot::Think(double now, engine::InputScript& script) {
   if (status != StatusGame::play) {
     lastThink_ = -1.0;
     boxes_.clear();
-    // The new-best page, then the home screen, each wait for a tap; each is
-    // given a moment to settle first, as a player reads it.
-    engine::GameObject* best = Modules::containHighScore.Get();
-    const bool bestShown = UiControl::IsShown(best);
+    // After a run the first-game bonus box (its button sits in the middle),
+    // the new-best page and then the home screen each wait for a tap; each
+    // is given a moment to settle first, as a player reads it.
+    const bool boxShown = UiControl::IsShown(Modules::bonusFirstBox.Get());
+    const bool bestShown = UiControl::IsShown(Modules::containHighScore.Get());
     const bool homeShown = status == StatusGame::menu && page && UiControl::IsShown(page->containUIMenu.Get()) &&
                            page->CheckNoMessageShow();
-    if (!bestShown && !homeShown) {
+    if (!boxShown && !bestShown && !homeShown) {
       menuSince_ = -1.0;
       return;
     }
     if (menuSince_ < 0.0) menuSince_ = now;
     if (now - menuSince_ >= kPageSettle && now >= busyUntil_) {
-      Give(now, Command::Tap, script);
       menuSince_ = -1.0;
+      // The bonus box's button sits below its middle: tapped where it is.
+      engine::Vec2 at;
+      if (boxShown && TapPointOf(ButtonIn(Modules::bonusFirstBox.Get()), at)) {
+        touchAsked_ = true;
+        touchAt_ = at;
+        busyUntil_ = now + kGestureGap;
+        ++commands_;
+        return;
+      }
+      Give(now, Command::Tap, script);
     }
     return;
   }

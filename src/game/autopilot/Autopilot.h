@@ -46,6 +46,11 @@ class Autopilot {
   // Commands given so far.
   int commands() const { return commands_; }
 
+  // A tap at a point of the screen asked for in the last Think (a button
+  // off the middle of a page), as a fraction of the screen with the origin
+  // bottom-left; the driver feeds it into the touch input. False when none.
+  bool TakeTouch(engine::Vec2& where);
+
   // A lane to keep to while nothing else calls for a move (the level lint
   // brings the hero into each lane before a segment); kAnyLane for none.
   static constexpr int kAnyLane = 2;
@@ -100,4 +105,6 @@ class Autopilot {
   float heroHeight_ = 2.4f;
   float groundThickness_ = 1.0f;  // of the box the hero stands on
   double lastThink_ = -1.0;
+  bool touchAsked_ = false;
+  engine::Vec2 touchAt_{0.5f, 0.5f};
 };

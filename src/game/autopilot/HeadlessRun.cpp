@@ -1,5 +1,6 @@
 #include "game/autopilot/HeadlessRun.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -66,6 +67,38 @@ void RestoreSave(const Recording& r, const std::string& folder) {
   store.Save();
 }
 
+// Taps at points of the screen, fed after the script's events: the press in
+// the frame it falls due, the release in the next, as a finger's tap.
+class TouchFeed {
+ public:
+  TouchFeed() { touches_.reserve(64); }
+  void Add(double seconds, engine::Vec2 where) { touches_.push_back({seconds, where, false}); }
+  void Feed(double now) {
+    const engine::Vec2 screen(static_cast<float>(engine::Screen::width()), static_cast<float>(engine::Screen::height()));
+    while (next_ < touches_.size()) {
+      Touch& t = touches_[next_];
+      if (t.pressed) {
+        engine::Input::PointerRelease(t.where * screen);
+        ++next_;
+        continue;
+      }
+      if (t.seconds > now + kFrame * 0.5) return;
+      engine::Input::PointerPress(t.where * screen);
+      t.pressed = true;
+      return;
+    }
+  }
+
+ private:
+  struct Touch {
+    double seconds;
+    engine::Vec2 where;
+    bool pressed;
+  };
+  std::vector<Touch> touches_;
+  size_t next_ = 0;
+};
+
 HeroController* Hero() {
   engine::GameObject* o = Modules::mainCharacter.Get();
   return o ? o->GetComponent<HeroController>() : nullptr;
@@ -111,8 +144,17 @@ class RunWatch {
     const StatusGame s = Modules::statusGame;
     HeroController* hero = Hero();
     if (s == StatusGame::play) {
+      if (!inRun_) {
+        // A new run: the first, or the next after one that ended.
+        inRun_ = true;
+        ++r_.runs;
+        runSeconds_ = 0.0;
+        r_.ended = false;
+      }
       played_ = true;
       r_.playSeconds += kFrame;
+      runSeconds_ += kFrame;
+      r_.longestRun = std::max(r_.longestRun, runSeconds_);
       TerrainController* terrain = TerrainController::mainTerrain.Get();
       r_.distance += (terrain ? terrain->numEditSpeed : 0.0f) * Modules::speedGame *
                      std::max(Modules::speedAddMoreUse, 0.0f) * kFrame;
@@ -148,17 +190,17 @@ class RunWatch {
       }
       // Paid save-mes carry the run on; it ends when the offer is left to run out.
       if (!payWhenKeysAllow || overFrames_ > 60 * 6) {
-        r_.ended = true;
+        EndRun();
         return false;
       }
     } else if (s == StatusGame::menu) {
-      r_.ended = r_.endFrame >= 0;
+      if (inRun_ && r_.endFrame >= 0) EndRun();
       return false;
     }
-    return true;
+    return !r_.ended;
   }
   void AtLimit(int64_t frame) {
-    if (r_.ended) return;
+    if (r_.ended || (!inRun_ && r_.runs > 0)) return;
     HeroController* hero = Hero();
     r_.cause = "time";
     r_.segment = SegmentUnderHero();
@@ -167,8 +209,22 @@ class RunWatch {
   }
 
  private:
+  void EndRun() {
+    if (!inRun_) return;
+    inRun_ = false;
+    r_.ended = true;
+    if (++endsListed_ > 20) return;
+    char end[96];
+    std::snprintf(end, sizeof end, "%s%s@%s/%d %.1f", r_.ends.empty() ? "" : "; ", r_.cause.c_str(),
+                  r_.segment.c_str(), r_.lane, runSeconds_);
+    r_.ends += end;
+  }
+
   RunReport& r_;
   bool played_ = false, pushed_ = false;
+  bool inRun_ = false;
+  double runSeconds_ = 0.0;
+  int endsListed_ = 0;
   bool was_[8] = {};
   int keys_ = 0;
   int overFrames_ = 0;
@@ -179,13 +235,14 @@ class RunWatch {
 RunEnd RunReport::End() const { return RunEnd{endFrame, std::round(score * 1000.0) / 1000.0, coins, cause}; }
 
 std::string RunReport::Json() const {
-  char buf[512];
+  char buf[2560];
   std::snprintf(buf, sizeof buf,
                 "{\"seconds\": %.3f, \"distance\": %.1f, \"score\": %.1f, \"coins\": %d, \"keys\": %d, "
                 "\"powerUps\": %d, \"cause\": \"%s\", \"segment\": \"%s\", \"lane\": %d, \"frames\": %" PRId64
-                ", \"endFrame\": %" PRId64 ", \"headOnHits\": %d, \"hitsAt\": \"%s\"}",
+                ", \"endFrame\": %" PRId64 ", \"headOnHits\": %d, \"hitsAt\": \"%s\", \"runs\": %d, "
+                "\"longestRun\": %.1f, \"ends\": \"%s\"}",
                 playSeconds, distance, score, coins, keys, powerUps, cause.c_str(), segment.c_str(), lane, frames,
-                endFrame, headOnHits, hitsAt.c_str());
+                endFrame, headOnHits, hitsAt.c_str(), runs, longestRun, ends.c_str());
   return buf;
 }
 
@@ -230,8 +287,14 @@ RunReport PlayHeadless(const RunOptions& o, Recording* record, const Recording* 
     GameApp game(world, GameApp::Options{o.contentDir, false});
     game.Start();
     engine::InputScript script;
+    TouchFeed touches;
     if (replay)
-      for (const Recording::Input& i : replay->inputs) script.Add(i.seconds, i.command);
+      for (const Recording::Input& i : replay->inputs) {
+        if (i.touch)
+          touches.Add(i.seconds, engine::Vec2(i.x, i.y));
+        else
+          script.Add(i.seconds, i.command);
+      }
     std::unique_ptr<Autopilot> pilot;
     if (o.autopilot && !replay) pilot = std::make_unique<Autopilot>(world);
     if (pilot && o.makePilot) o.makePilot(*pilot);
@@ -246,6 +309,7 @@ RunReport PlayHeadless(const RunOptions& o, Recording* record, const Recording* 
     while (maxFrames < 0 || report.frames < maxFrames) {
       engine::Input::BeginFrame();
       script.Feed(clock);
+      touches.Feed(clock);
       clock += kFrame;
       world.Step(kFrame);
       game.AfterFrame();
@@ -264,6 +328,10 @@ RunReport PlayHeadless(const RunOptions& o, Recording* record, const Recording* 
         if (record)
           for (size_t i = before; i < script.Entries().size(); ++i)
             record->inputs.push_back({report.frames, script.Entries()[i].seconds, script.Entries()[i].command});
+        if (engine::Vec2 at; pilot->TakeTouch(at)) {
+          touches.Add(clock, at);
+          if (record) record->inputs.push_back({report.frames, clock, engine::InputScript::Command::Tap, true, at.x, at.y});
+        }
       }
     }
     if (!report.ended) watch.AtLimit(report.frames - 1);

@@ -26,6 +26,12 @@ struct RunReport {
   std::string cause;    // "time" when the limit came first
   std::string segment;  // code of the segment under the hero at the end
   int lane = 0;
+  // With more runs in one game (keep playing): how many were started, the
+  // longest one in seconds of play, and how each ended ("front@A06/1 881.5",
+  // the first twenty). The fields above then tell of the last run.
+  int runs = 0;
+  double longestRun = 0.0;
+  std::string ends;
 
   RunEnd End() const;
   // The one-line result of a headless run.

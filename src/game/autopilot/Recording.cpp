@@ -74,7 +74,11 @@ std::string Recording::Write() const {
       out += "store-text " + Escape(e.key) + " " + Escape(e.text) + "\n";
   }
   for (const Input& i : inputs) {
-    std::snprintf(buf, sizeof buf, "input %" PRId64 " %.17g %s\n", i.frame, i.seconds, engine::InputScript::Name(i.command));
+    if (i.touch)
+      std::snprintf(buf, sizeof buf, "touch %" PRId64 " %.17g %.9g %.9g\n", i.frame, i.seconds, i.x, i.y);
+    else
+      std::snprintf(buf, sizeof buf, "input %" PRId64 " %.17g %s\n", i.frame, i.seconds,
+                    engine::InputScript::Name(i.command));
     out += buf;
   }
   if (hasEnd) {
@@ -139,6 +143,13 @@ Recording Recording::Parse(const std::string& text, const std::string& sourceNam
       Input i{};
       std::string name;
       ok = (ls >> i.frame >> i.seconds >> name) && i.frame >= 0 && i.seconds >= 0.0 && CommandNamed(name, i.command);
+      if (ok && !r.inputs.empty() && i.seconds < r.inputs.back().seconds) fail("inputs out of order");
+      if (ok) r.inputs.push_back(i);
+    } else if (word == "touch") {
+      Input i{};
+      i.touch = true;
+      ok = (ls >> i.frame >> i.seconds >> i.x >> i.y) && i.frame >= 0 && i.seconds >= 0.0 && i.x >= 0.0f &&
+           i.x <= 1.0f && i.y >= 0.0f && i.y <= 1.0f;
       if (ok && !r.inputs.empty() && i.seconds < r.inputs.back().seconds) fail("inputs out of order");
       if (ok) r.inputs.push_back(i);
     } else if (word == "end") {

@@ -13,6 +13,7 @@
 //   store-text SaveCoin%20mh 4f%3Ba        (keys and texts percent-escaped)
 //   store-int SaveVersionCode 3
 //   input 312 5.2000000000000002 up        (frame, driver seconds, command)
+//   touch 9001 150.2 0.5 0.36              (frame, driver seconds, screen point)
 //   end 3912 1234.500 17 dieFront
 //
 // Nothing in a recording names a file or folder: a replay writes the store
@@ -44,6 +45,10 @@ struct Recording {
     int64_t frame;
     double seconds;
     engine::InputScript::Command command;
+    // A tap at a point instead (a button off the middle of a page), as a
+    // fraction of the screen, origin bottom-left.
+    bool touch = false;
+    float x = 0.0f, y = 0.0f;
   };
   std::vector<Input> inputs;
   bool hasEnd = false;
