@@ -2,8 +2,9 @@
 # Soak: the autopilot plays SEEDS seeds for MINUTES simulated minutes each
 # (default 50 x 30) in the asan build (AddressSanitizer and UBSan), starting
 # a new run whenever one ends. Reports every fault with the seed that shows
-# it: a sanitizer report, a crash or other failed exit, or a run that ended
-# by leaving the world. Not part of the default test run.
+# it: a sanitizer report (with its first frames), a crash or other failed
+# exit, a run that ended by leaving the world, or a game that stopped
+# starting new runs. Not part of the default test run.
 #
 #   tools/soak.sh [SEEDS] [MINUTES]      env: JOBS (default: all cores), BUILD_DIR
 set -uo pipefail
@@ -33,24 +34,32 @@ export -f one
 export out build minutes
 seq 1 "$seeds" | xargs -P "$jobs" -I{} bash -c 'one {}'
 
+# A field of the run line: number or string.
+field() { sed -n "s/.*\"$2\": \"\\{0,1\\}\\([^\",}]*\\).*/\\1/p" <<<"$1"; }
+
 faults=0
 for seed in $(seq 1 "$seeds"); do
   rc=$(cat "$out/$seed.rc" 2>/dev/null || echo "?")
   line=$(tail -n 1 "$out/$seed.json" 2>/dev/null)
   fault=""
-  if grep -q -E "ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:" "$out/$seed.err"; then
-    fault="sanitizer: $(grep -m1 -E "ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:" "$out/$seed.err")"
+  sanitizer='ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:'
+  if grep -q -E "$sanitizer" "$out/$seed.err"; then
+    fault="sanitizer: $(grep -m1 -E "$sanitizer" "$out/$seed.err")"
+    fault+=$'\n'"$(grep -m6 -E '^ *#[0-9]+ ' "$out/$seed.err" | sed 's/^/    /')"
   elif [ "$rc" != 0 ]; then
     fault="exit $rc: $(tail -n 3 "$out/$seed.err" | tr '\n' ' ')"
-  elif [[ "$line" == *'"cause": "leftWorld"'* ]]; then
+  elif [[ "$line" == *leftWorld* ]]; then
     fault="the hero left the world"
+  elif [ "$(field "$line" cause)" != time ] &&
+    awk -v s="$(field "$line" seconds)" -v m="$minutes" 'BEGIN { exit !(s < m * 60 - 60) }'; then
+    fault="no new run after the last one ended"
   fi
   if [ -n "$fault" ]; then
     faults=$((faults + 1))
     echo "seed $seed: FAULT $fault"
     [ -n "$line" ] && echo "  $line"
   else
-    echo "seed $seed: ok $line"
+    echo "seed $seed: ok, $(field "$line" runs) runs, longest $(field "$line" longestRun) s; ends: $(field "$line" ends)"
   fi
 done
 echo "soak: $seeds seeds x $minutes simulated minutes, $faults with faults"

@@ -138,15 +138,15 @@ void Autopilot::Refresh(const HeroController& hero, float speed) {
   constexpr float kRoadHalf = kLaneWidth + kLaneHalf;
   for (engine::Collider* c : found_) {
     if (own && c->attachedRigidbody() == own) {
-      if (!c->isTrigger && !hero.isDown) {
-        const engine::ColliderShape s = c->ComputeShape();
-        heroHeight_ = s.hi.y - s.lo.y;
-      }
+      if (!c->isTrigger && !hero.isDown) heroHeight_ = c->bounds().size().y;
       continue;
     }
     if (boxes_.size() == boxes_.capacity()) break;
-    const engine::ColliderShape s = c->ComputeShape();
-    if (s.hi.x < -kRoadHalf || s.lo.x > kRoadHalf || s.hi.z < -kHeroFront - 3.0f || s.lo.z > kHorizon + 5.0f) continue;
+    // The query has just brought the physics world's shapes up to date, so
+    // bounds() reads them rather than working each one out again.
+    const engine::Bounds bounds = c->bounds();
+    const Vec3 lo = bounds.min(), hi = bounds.max();
+    if (hi.x < -kRoadHalf || lo.x > kRoadHalf || hi.z < -kHeroFront - 3.0f || lo.z > kHorizon + 5.0f) continue;
     const engine::GameObject* o = c->gameObject();
     uint8_t kind = kSolid;
     if (c->isTrigger) {
@@ -155,7 +155,7 @@ void Autopilot::Refresh(const HeroController& hero, float speed) {
     } else if (TaggedRamp(o)) {
       kind = kRamp;
     }
-    boxes_.push_back({o->InstanceId(), s.lo, s.hi, 0.0f, kind});
+    boxes_.push_back({o->InstanceId(), lo, hi, 0.0f, kind});
   }
   // Vehicles that drive at the hero: how far each box is ahead of where the
   // road alone would have brought it since the last look. The query lists
