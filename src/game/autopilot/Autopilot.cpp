@@ -297,9 +297,11 @@ void Autopilot::Look(const HeroController& hero, float speed) {
     if (standing && secondJump[l] < Autopilot::kPlanAhead && secondJump[l] - lanes_[l].jump < airtime)
       mark(l, secondJump[l] - 0.05f, secondJump[l] + 0.1f, kWall);
     // The same for a low box ahead that a falling hero reaches too low to
-    // clear (it drops at about 14 units a second).
+    // clear (it drops at about 14 units a second), unless following the
+    // fall through the boxes shows it comes down in time to jump it.
     const bool falling = (!hero.doneJumpHero || hero.checkFalling) && !hero.mesStartJump;
-    if (falling && l - 1 == ownLane && lanes_[l].jump < 0.9f && p.y - 14.0f * lanes_[l].jump < ground + 1.3f)
+    if (falling && l - 1 == ownLane && lanes_[l].jump < 0.9f && p.y - 14.0f * lanes_[l].jump < ground + 1.3f &&
+        !FlightSafe(hero, speed, Flight::AsNow))
       mark(l, lanes_[l].jump - 0.05f, lanes_[l].jump + 0.1f, kWall);
   }
   speed_ = speed;
@@ -471,12 +473,15 @@ int Autopilot::PlanStep(int laneNow, float changeSeconds) {
   // waiting for the last moment leaves no room for the gesture gap.
   const bool wallAhead = nextWall[l][1] <= kSlices;
   int bestSide = 0, bestFar = wallAhead ? stay - 1 : stay;
+  reachIf_[0] = reachIf_[2] = -1;
+  reachIf_[1] = stay;
   for (int side : {-1, 1}) {
     const int n = l + side;
     if (n < 0 || n > 2) continue;
     const int at = sideways(0, l, n);
     if (at < 0) continue;
     const int reach = at >= kSlices ? kSlices : far[at][n];
+    reachIf_[side + 1] = reach;
     if (reach > bestFar) {
       bestFar = reach;
       bestSide = side;
@@ -570,7 +575,9 @@ void Autopilot::Think(double now, engine::InputScript& script) {
   // Not just before a jump or roll that must come first, unless already up.
   const bool airborne = !hero->doneJumpHero || hero->checkFalling;
   const bool hurdleFirst = !airborne && (here.jump <= 0.3f || here.roll <= 0.3f || here.ramp <= 0.3f);
+  bool planned = false;
   if (preferredLane == kAnyLane && canSide && !hurdleFirst) {
+    planned = true;
     if (const int side = PlanStep(laneNow, changeSeconds); side != 0) {
       Give(now, side < 0 ? Command::Left : Command::Right, script);
       return;
@@ -629,11 +636,13 @@ void Autopilot::Think(double now, engine::InputScript& script) {
       Give(now, side < 0 ? Command::Left : Command::Right, script);
     return;
   }
-  if (preferredLane == kAnyLane && canSide && here.wall > 2.5f && here.jump > 0.8f && here.roll > 0.8f &&
+  // Only into a lane the plan gets as far from as from this one: coins are
+  // not worth a lane that ends against a vehicle with no way out.
+  if (planned && canSide && here.wall > 2.5f && here.jump > 0.8f && here.roll > 0.8f && here.ramp > 0.8f &&
       here.coins > kCoinAhead) {
     for (int side : {-1, 1}) {
       const int n = laneNow + side;
-      if (n < -1 || n > 1) continue;
+      if (n < -1 || n > 1 || reachIf_[side + 1] < reachIf_[1]) continue;
       const Lane& there = lanes_[n + 1];
       if (there.coins < kCoinAhead && there.wall > 2.5f && LaneSafeFor(n, 0.8f)) {
         Give(now, side < 0 ? Command::Left : Command::Right, script);

@@ -91,6 +91,9 @@ class Autopilot {
   // The last plan and what it was made from: the same cells give the same step.
   uint8_t plannedCells_[3][kSlices + 1];
   int plannedLane_ = -9, plannedChange_ = -1, plannedStep_ = 0;
+  // How far (in slices) the plan gets when the hero steps left, stays or
+  // steps right now; -1 where that step cannot be made.
+  int reachIf_[3] = {-1, kSlices, -1};
 
   engine::World& world_;
   Lane lanes_[3];
