@@ -2,7 +2,9 @@
 // minutes on one core (when a run ends, a fresh game with the next seed
 // plays on).
 // Figures: simulated seconds per wall second in play (goal >= 1000), heap
-// allocations per frame after loading (goal 0) and the peak resident memory.
+// allocations per frame after loading (goal 0), also counted only after each
+// run's first minute, and the peak resident memory. ZEM_ALLOC_TRACE=1 shows
+// where the allocations come from (see support/AllocCounter.h).
 #include <benchmark/benchmark.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -28,6 +30,8 @@ void BM_AutopilotTenMinutes(benchmark::State& state) {
 
   for (auto _ : state) {
     double wall = 0.0, playFrames = 0.0, allocs = 0.0, play = 0.0;
+    // After a run's first minute every list has grown to its size.
+    double steadyAllocs = 0.0, steadyFrames = 0.0;
     // A run that ends is followed by the next seed's, until ten minutes were played.
     for (uint64_t seed = 1; play < 600.0 && seed <= 50; ++seed) {
       std::string dir = (std::filesystem::temp_directory_path() / "zembrick-bench-XXXXXX").string();
@@ -43,9 +47,10 @@ void BM_AutopilotTenMinutes(benchmark::State& state) {
       o.onMainScene = [] { Modules::gameGuide = "NO"; };
       const RunReport* live = nullptr;
       o.report = [&](RunReport& r) { live = &r; };
-      std::chrono::steady_clock::time_point start;
-      uint64_t allocsAtStart = 0, allocsAtEnd = 0;  // up to the last frame played, not the teardown
-      int64_t framesAtStart = -1, frames = 0;
+      std::chrono::steady_clock::time_point start, end;
+      // Counted up to the last frame played, not the teardown.
+      uint64_t allocsAtStart = 0, allocsAtEnd = 0, allocsAtMinute = 0;
+      int64_t framesAtStart = -1, frames = 0, framesAtMinute = -1;
       const double wanted = 600.0 - play;
       o.afterFrame = [&](int64_t frame) {
         if (framesAtStart < 0 && live->playSeconds > 0.0) {
@@ -54,16 +59,25 @@ void BM_AutopilotTenMinutes(benchmark::State& state) {
           start = std::chrono::steady_clock::now();
           bench::TraceAllocations(true);
         }
+        if (framesAtMinute < 0 && live->playSeconds >= 60.0) {
+          framesAtMinute = frame;
+          allocsAtMinute = bench::AllocationCount();
+        }
         frames = frame;
         allocsAtEnd = bench::AllocationCount();
+        end = std::chrono::steady_clock::now();
         return live->playSeconds < wanted;
       };
       const RunReport r = PlayHeadless(o);
       bench::TraceAllocations(false);
       if (framesAtStart >= 0) {
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        wall += std::chrono::duration<double>(end - start).count();
         allocs += static_cast<double>(allocsAtEnd - allocsAtStart);
         playFrames += static_cast<double>(frames - framesAtStart);
+      }
+      if (framesAtMinute >= 0) {
+        steadyAllocs += static_cast<double>(allocsAtEnd - allocsAtMinute);
+        steadyFrames += static_cast<double>(frames - framesAtMinute);
       }
       play += r.playSeconds;
       std::printf("seed %llu: %s\n", static_cast<unsigned long long>(seed), r.Json().c_str());
@@ -74,8 +88,14 @@ void BM_AutopilotTenMinutes(benchmark::State& state) {
     getrusage(RUSAGE_SELF, &usage);
     state.counters["sim_s_per_wall_s"] = playFrames / 60.0 / wall;
     state.counters["allocs_per_frame"] = allocs / playFrames;
+    state.counters["allocs_per_frame_after_1min"] = steadyFrames > 0 ? steadyAllocs / steadyFrames : 0.0;
     state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
     state.counters["play_s"] = play;
+    // The counters above print with SI prefixes (m = 1/1000); the plain figures:
+    std::printf("%.0f simulated s per wall s; %.0f allocations in %.0f play frames (%.5f per frame), %.0f after each "
+                "run's first minute; peak memory %.1f MiB\n",
+                playFrames / 60.0 / wall, allocs, playFrames, allocs / playFrames, steadyAllocs,
+                static_cast<double>(usage.ru_maxrss) / 1024.0);
   }
 }
 BENCHMARK(BM_AutopilotTenMinutes)->Iterations(1)->Unit(benchmark::kSecond);

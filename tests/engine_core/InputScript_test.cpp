@@ -61,3 +61,42 @@ TEST(InputScriptTest, BadLinesNameTheSourceAndLine) {
 }
 
 }  // namespace
+
+// Commands added while the script plays, as the autopilot adds them, some
+// for a moment before ones already waiting: every gesture still comes on its
+// frame, long after the first consumed events were dropped.
+TEST(InputScriptTest, CommandsAddedWhilePlayingComeInTimeOrderAfterOldOnesAreDropped) {
+  engine::Screen::SetSize(480, 800);
+  engine::InputScript script;
+  engine::World world;
+  engine::HeadlessDriver driver;
+  int downs = 0, backs = 0;
+  int64_t lastDown = -1;
+  bool inOrder = true;
+  driver.onInput = [&](int64_t frame) {
+    // Every 10 frames: a back key 5 frames ahead, then a tap 3 frames ahead.
+    if (frame % 10 == 0) {
+      script.Add(static_cast<double>(frame + 5) / 60.0, engine::InputScript::Command::Back);
+      script.Add(static_cast<double>(frame + 3) / 60.0, engine::InputScript::Command::Tap);
+    }
+    script.Feed(static_cast<double>(frame) / 60.0);
+  };
+  engine::AppLoop loop(world, driver);
+  loop.afterFrame = [&](engine::World& w) {
+    const int64_t frame = w.time().frameCount - 1;
+    if (engine::Input::GetMouseButtonDown()) {
+      ++downs;
+      inOrder = inOrder && frame % 10 == 3 && frame > lastDown;
+      lastDown = frame;
+    }
+    if (engine::Input::GetKeyDown(engine::Key::Escape)) {
+      ++backs;
+      inOrder = inOrder && frame % 10 == 5;
+    }
+  };
+  loop.Run({3000, -1.0});
+  engine::Input::Reset();
+  EXPECT_TRUE(inOrder);
+  EXPECT_GE(downs, 299);  // 300 taps, the last maybe past the end
+  EXPECT_GE(backs, 299);
+}

@@ -58,15 +58,25 @@ InputScript InputScript::Parse(const std::string& text, const std::string& sourc
 
 void InputScript::Add(double seconds, Command c) {
   entries_.push_back({seconds, c});
+  // Consumed events are dropped now and then, keeping the storage: a long
+  // autopilot run adds commands all the time.
+  if (next_ >= 256 && next_ * 2 >= events_.size()) {
+    events_.erase(events_.begin(), events_.begin() + static_cast<long>(next_));
+    next_ = 0;
+  }
+  const size_t first = events_.size();
   Expand(entries_.back());
-  std::stable_sort(events_.begin() + static_cast<long>(next_), events_.end(), [](const Raw& a, const Raw& b) {
-    return a.at != b.at ? a.at < b.at : a.order < b.order;
-  });
+  // The new events go among the pending ones by time, then by order; new
+  // commands are mostly the latest, so this insertion walks little and,
+  // unlike a stable sort, takes no buffer.
+  auto before = [](const Raw& a, const Raw& b) { return a.at != b.at ? a.at < b.at : a.order < b.order; };
+  for (size_t i = std::max(first, next_ + 1); i < events_.size(); ++i)
+    for (size_t j = i; j > next_ && before(events_[j], events_[j - 1]); --j) std::swap(events_[j], events_[j - 1]);
 }
 
 void InputScript::Expand(const Entry& e) {
   const Vec2 centre{0.5f, 0.5f};
-  uint64_t order = events_.size();
+  uint64_t order = nextOrder_;
   auto push = [&](double at, Raw::Kind kind, Vec2 where) { events_.push_back({at, kind, where, order++}); };
   const double t = e.seconds;
   auto tap = [&](double at) {
@@ -94,6 +104,7 @@ void InputScript::Expand(const Entry& e) {
       push(t + kFrame, Raw::KeyUp, centre);
       break;
   }
+  nextOrder_ = order;
 }
 
 void InputScript::Feed(double now) {

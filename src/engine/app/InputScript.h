@@ -42,8 +42,9 @@ class InputScript {
   };
   void Expand(const Entry& e);
   std::vector<Entry> entries_;
-  std::vector<Raw> events_;
+  std::vector<Raw> events_;  // from next_ on: pending, by time then order
   size_t next_ = 0;
+  uint64_t nextOrder_ = 0;
 };
 
 }  // namespace engine

@@ -128,7 +128,8 @@ class GameObject : public Object {
   template <class T>
   void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
   // Calls fn(T*) for what GetComponentsInChildren would collect, in the same
-  // order, without a list. fn must not add or remove objects below this one.
+  // order, without a list. fn must not add or remove objects or components
+  // below this one.
   template <class T, class Fn>
   void ForEachComponentInChildren(Fn&& fn, bool includeInactive = false) const;
   template <class T>

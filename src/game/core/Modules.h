@@ -360,6 +360,9 @@ class Modules {
   static void RemoveModelUseItem(engine::GameObject* parent, const std::string& nameItem);
   // Hides the worn model of that name; returns it, or none.
   static engine::GameObject* HideModelUseItem(engine::GameObject* parent, const std::string& nameItem);
+  // Makes, before a run, a put-away copy of every worn model the hero may
+  // need and of the countdown panels, so taking power-ups creates nothing.
+  static void PrepareUseItems();
 
   // ---- run end (RunEnd.cpp)
   // Pays 2^timeSaveMe keys and continues the run; false, changing nothing,

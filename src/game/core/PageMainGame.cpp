@@ -197,6 +197,7 @@ void PageMainGame::ResetGame() {
   if (auto* camera = GetComponent<CameraController>()) camera->CallStart();
 
   CreateCharacters();
+  Modules::PrepareUseItems();
   CheckTapNow();
 }
 

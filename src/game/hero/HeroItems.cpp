@@ -91,6 +91,24 @@ GameObject* Modules::SetModelUseItem(GameObject* parent, const std::string& code
   return copy;
 }
 
+void Modules::PrepareUseItems() {
+  GameObject* hero = mainCharacter.Get();
+  if (!hero) return;
+  engine::World& world = hero->world();
+  const auto* controller = hero->GetComponent<HeroController>();
+  ForgetGone();
+  for (GameObject* item : {itemShoeLeft.Get(), itemShoeRight.Get(), itemMagnet.Get(), itemRocket.Get(),
+                           itemCable.Get(), controller ? controller->mySkis.Get() : nullptr}) {
+    if (!item) continue;
+    const auto& copies = WornCopies();
+    if (std::any_of(copies.begin(), copies.end(), [&](const WornCopy& w) { return w.spare && w.source.Get() == item; }))
+      continue;
+    WornCopies().push_back({world.Instantiate(item, SpareHolder(world)), item, true});
+  }
+  // Up to three power-ups count at once on either side.
+  PanelShowUseItem::PrepareSpares(3);
+}
+
 void Modules::RemoveModelUseItem(GameObject* parent, const std::string& nameItem) {
   if (!parent) return;
   // Every copy of that name goes, and at once: a new one may be worn next.

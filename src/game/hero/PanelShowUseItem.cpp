@@ -50,6 +50,29 @@ PanelShowUseItem* PanelShowUseItem::TakeSpare(const GameObject* fromTemplate) {
   return nullptr;
 }
 
+void PanelShowUseItem::PrepareSpares(int perSide) {
+  GameObject* holder = Modules::containMesItems.Get();
+  if (!holder) return;
+  engine::World& world = holder->world();
+  for (const bool left : {true, false}) {
+    GameObject* tmpl = (left ? Modules::panelShowEatItemsLeft : Modules::panelShowEatItemsRight).Get();
+    if (!tmpl) tmpl = world.FindTemplate(left ? "PanelShowEatItemsLeft" : "PanelShowEatItemsRight");
+    if (!tmpl) continue;
+    int spares = 0;
+    for (engine::Transform* c : holder->transform().children())
+      if (const auto* p = c->gameObject()->GetComponent<PanelShowUseItem>(); p && p->spare_ && p->template_.Get() == tmpl)
+        ++spares;
+    for (; spares < perSide; ++spares) {
+      GameObject* panel = world.Instantiate(tmpl, holder);
+      panel->name = "PanelUseItem";
+      auto* p = panel->GetComponent<PanelShowUseItem>();
+      if (!p) p = panel->AddComponent<PanelShowUseItem>();
+      p->template_ = tmpl;
+      p->PutAway();
+    }
+  }
+}
+
 void PanelShowUseItem::Restart(const GameObject* fromTemplate) {
   spare_ = false;
   template_ = const_cast<GameObject*>(fromTemplate);

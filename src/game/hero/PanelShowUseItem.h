@@ -43,6 +43,8 @@ class PanelShowUseItem : public engine::Component {
   static void ForEachRunning(Fn&& fn);
   // A put-away panel made from the template, ready to count again, or null.
   static PanelShowUseItem* TakeSpare(const engine::GameObject* fromTemplate);
+  // Makes put-away panels until each side has `perSide` of them.
+  static void PrepareSpares(int perSide);
   // Counts again from the start, as a new panel would.
   void Restart(const engine::GameObject* fromTemplate);
 

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "game/world/ItemInformation.h"
+#include "game/world/MoveToMagnet.h"
 #include "game/world/TerrainInformation.h"
 
 using engine::GameObject;
@@ -60,9 +61,13 @@ void CreatePoolTerrains::BuildAll() {
   while (runTime < totalObject) BuildOne();
 }
 
-void SpareSparkleSlots(GameObject& under) {
-  under.ForEachComponentInChildren<ItemInformation>(
-      [](ItemInformation* item) { item->transform().ReserveChildren(item->transform().childCount() + 1); }, true);
+void PrepareCollectibles(GameObject& under) {
+  std::vector<ItemInformation*> items;  // listed first: a coin's new pull changes its component list
+  under.GetComponentsInChildren(items, true);
+  for (ItemInformation* item : items) {
+    item->transform().ReserveChildren(item->transform().childCount() + 1);
+    if (item->typeItem == TypeItems::coin) MoveToMagnet::Prepare(*item->gameObject());
+  }
 }
 
 void CreatePoolTerrains::BuildOne() {
@@ -79,7 +84,7 @@ void CreatePoolTerrains::BuildOne() {
     segment->AddComponent<TerrainInformation>()->codeTerrain = code;
   }
   segment->GetComponent<TerrainInformation>()->GetStart();
-  SpareSparkleSlots(*segment);
+  PrepareCollectibles(*segment);
   segment->SetActive(false);
   listTerrainNow.emplace_back(segment);
   ++runTime;

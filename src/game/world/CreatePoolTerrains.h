@@ -12,9 +12,10 @@
 
 class TerrainInformation;
 
-// Gives every collectible under the object room for one more child (the
-// coin sparkle), so a glint mid-run allocates nothing.
-void SpareSparkleSlots(engine::GameObject& under);
+// Readies every collectible under the object while loading, so nothing is
+// made for it mid-run: room for one more child (the coin sparkle) and, on a
+// coin, its magnet pull switched off.
+void PrepareCollectibles(engine::GameObject& under);
 
 class CreatePoolTerrains : public engine::Component {
   ZEM_COMPONENT(CreatePoolTerrains)

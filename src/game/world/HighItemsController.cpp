@@ -59,7 +59,7 @@ void HighItemsController::OnCreate() {
   // Like the segment pool, the air lines are built once and outlive every scene.
   if (!transform().parent()) world().KeepAcrossScenes(gameObject());
   for (const auto& r : listCoins)
-    if (GameObject* coin = r.Get()) SpareSparkleSlots(*coin);
+    if (GameObject* coin = r.Get()) PrepareCollectibles(*coin);
 }
 
 void HighItemsController::ResetAllItems() {

@@ -30,16 +30,23 @@ bool MoveToMagnet::Pulling(const GameObject& o) {
 
 MoveToMagnet& MoveToMagnet::Pull(GameObject& coin, GameObject& target) {
   MoveToMagnet* pull = coin.GetComponent<MoveToMagnet>();
-  if (!pull) pull = coin.AddComponent<MoveToMagnet>();
+  if (!pull) pull = &Prepare(coin);
   pull->myMagnet = &target;
   pull->SetEnabled(true);
+  return *pull;
+}
+
+MoveToMagnet& MoveToMagnet::Prepare(GameObject& coin) {
+  if (auto* pull = coin.GetComponent<MoveToMagnet>()) return *pull;
+  auto* pull = coin.AddComponent<MoveToMagnet>();  // no target yet: its switching on starts nothing
+  pull->SetEnabled(false);
   return *pull;
 }
 
 void MoveToMagnet::OnEnable() {
   // Shown again in the middle of a pull (hidden by a revival's clean-up):
   // it carries on from where it is.
-  if (pulling_) return;
+  if (pulling_ || !myMagnet) return;
   pulling_ = true;
   ended_ = false;
   engine::Transform* parent = transform().parent();

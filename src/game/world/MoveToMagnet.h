@@ -21,6 +21,8 @@ class MoveToMagnet : public engine::Component {
   static bool Pulling(const engine::GameObject& o);
   // Starts pulling the coin to the target.
   static MoveToMagnet& Pull(engine::GameObject& coin, engine::GameObject& target);
+  // Gives the coin its pull, switched off, ahead of any magnet.
+  static MoveToMagnet& Prepare(engine::GameObject& coin);
   void OnEnable() override;
   void OnFixedUpdate() override;
 
