@@ -181,12 +181,16 @@ void Autopilot::Look(const HeroController& hero, float speed) {
   for (Lane& l : lanes_) l = Lane{};
   const Vec3 p = hero.transform().position();
   const int ownLane = hero.mesStartMove ? hero.numberLaneNew : hero.numberLaneOld;
-  // The ground under the hero, in the air too: a roof it will land on counts.
+  // The ground under the hero, in the air too: a roof it will land on counts,
+  // a short box it is jumping over (a fence, a cone) does not.
   float ground = 0.0f;
   const Box* support = nullptr;
   for (const Box& b : boxes_) {
     if (b.kind == kCollectible) continue;
-    if (p.x < b.lo.x || p.x > b.hi.x || b.lo.z > 0.0f || b.hi.z < 0.0f || b.hi.y > p.y + 0.5f) continue;
+    // Anywhere under the hero's feet; the next ramp step counts as soon as
+    // they reach it, as the hero steps up onto it by itself.
+    const float reach = b.kind == kRamp ? kStepUp : 0.5f;
+    if (p.x < b.lo.x || p.x > b.hi.x || b.lo.z > kHeroFront || b.hi.z < -kHeroFront || b.hi.y > p.y + reach) continue;
     if (!support || b.hi.y > ground) {
       ground = b.hi.y;
       support = &b;
@@ -638,8 +642,8 @@ void Autopilot::Think(double now, engine::InputScript& script) {
   }
   // Only into a lane the plan gets as far from as from this one: coins are
   // not worth a lane that ends against a vehicle with no way out.
-  if (planned && canSide && here.wall > 2.5f && here.jump > 0.8f && here.roll > 0.8f && here.ramp > 0.8f &&
-      here.coins > kCoinAhead) {
+  if (planned && !airborne && canSide && here.wall > 2.5f && here.jump > 0.8f && here.roll > 0.8f &&
+      here.ramp > 0.8f && here.coins > kCoinAhead) {
     for (int side : {-1, 1}) {
       const int n = laneNow + side;
       if (n < -1 || n > 1 || reachIf_[side + 1] < reachIf_[1]) continue;
