@@ -400,6 +400,9 @@ bool Autopilot::FlightSafe(const HeroController& hero, float speed, Flight how, 
       if (landed && (b.hi.z - c * t < 0.1f || b.lo.z - c * t > kHeroFront)) continue;
       if (landsIn) *landsIn = t;
       if (!landed && !(b.kind == kRamp && b.hi.y - y <= kStepUp - kMargin)) return false;
+      // Coming down on a cone or a fence is a hit all the same: only the
+      // road, roofs and ramps are landed on.
+      if (b.kind != kRamp && b.hi.z - b.lo.z < 1.5f) return false;
       // Down on a top, it needs a moment before it can jump what comes next.
       for (int j = 0; j < count; ++j) {
         const Box& n = *near[j];
