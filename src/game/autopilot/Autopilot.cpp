@@ -431,11 +431,12 @@ bool Autopilot::Give(double now, Command c, engine::InputScript& script) {
   return true;
 }
 
-int Autopilot::PlanStep(int laneNow, float changeSeconds) {
+int Autopilot::PlanStep(int laneNow, float changeSeconds, bool airborne) {
   constexpr float kSlice = kPlanAhead / kSlices;
   const int change = static_cast<int>(std::ceil((changeSeconds + 0.05f) / kSlice));
   // The cells move a slice every few frames: the same picture, the same answer.
-  if (laneNow == plannedLane_ && change == plannedChange_ && std::memcmp(cells_, plannedCells_, sizeof cells_) == 0)
+  if (laneNow == plannedLane_ && change == plannedChange_ && airborne == plannedAirborne_ &&
+      std::memcmp(cells_, plannedCells_, sizeof cells_) == 0)
     return plannedStep_;
   // nextWall[l][k] / nextBad[l][k]: the first slice from k on with a wall, or
   // with a wall, roof or hurdle (where a lane change must not end).
@@ -477,8 +478,9 @@ int Autopilot::PlanStep(int laneNow, float changeSeconds) {
   const int l = laneNow + 1;
   const int stay = blocked(1, l) ? 0 : far[1][l];
   // A wall ahead in the own lane is left as soon as a neighbour gets as far:
-  // waiting for the last moment leaves no room for the gesture gap.
-  const bool wallAhead = nextWall[l][1] <= kSlices;
+  // waiting for the last moment leaves no room for the gesture gap. Not in
+  // the air, though: it may come down in the other lane right on a hurdle.
+  const bool wallAhead = !airborne && nextWall[l][1] <= kSlices;
   int bestSide = 0, bestFar = wallAhead ? stay - 1 : stay;
   reachIf_[0] = reachIf_[2] = -1;
   reachIf_[1] = stay;
@@ -497,6 +499,7 @@ int Autopilot::PlanStep(int laneNow, float changeSeconds) {
   std::memcpy(plannedCells_, cells_, sizeof cells_);
   plannedLane_ = laneNow;
   plannedChange_ = change;
+  plannedAirborne_ = airborne;
   plannedStep_ = bestSide;
   return bestSide;
 }
@@ -585,7 +588,7 @@ void Autopilot::Think(double now, engine::InputScript& script) {
   bool planned = false;
   if (preferredLane == kAnyLane && canSide && !hurdleFirst) {
     planned = true;
-    if (const int side = PlanStep(laneNow, changeSeconds); side != 0) {
+    if (const int side = PlanStep(laneNow, changeSeconds, airborne); side != 0) {
       Give(now, side < 0 ? Command::Left : Command::Right, script);
       return;
     }

@@ -78,7 +78,7 @@ class Autopilot {
   bool LaneSafeFor(int lane, float seconds) const;
   // The lane to head for now: -1, 0 or 1 steps, from a search over lanes and
   // time slices ahead in which walls fill their lane while they pass the hero.
-  int PlanStep(int laneNow, float changeSeconds);
+  int PlanStep(int laneNow, float changeSeconds, bool airborne);
   // Follows the hero frame by frame through the boxes under and ahead of it:
   // true when it comes down on a top (or steps onto one), false when it meets
   // a face or a ceiling first, or comes down with no time to act before the
@@ -91,6 +91,7 @@ class Autopilot {
   // The last plan and what it was made from: the same cells give the same step.
   uint8_t plannedCells_[3][kSlices + 1];
   int plannedLane_ = -9, plannedChange_ = -1, plannedStep_ = 0;
+  bool plannedAirborne_ = false;
   // How far (in slices) the plan gets when the hero steps left, stays or
   // steps right now; -1 where that step cannot be made.
   int reachIf_[3] = {-1, kSlices, -1};
