@@ -403,10 +403,11 @@ bool Autopilot::FlightSafe(const HeroController& hero, float speed, Flight how, 
       // Coming down on a cone or a fence is a hit all the same: only the
       // road, roofs and ramps are landed on.
       if (b.kind != kRamp && b.hi.z - b.lo.z < 1.5f) return false;
-      // Down on a top, it needs a moment before it can jump what comes next.
+      // Down on a top, it needs a moment before it can jump what comes next;
+      // it stands up as it lands, even from a roll.
       for (int j = 0; j < count; ++j) {
         const Box& n = *near[j];
-        if (&n == &b || n.hi.y <= b.hi.y + kGroundSlack || n.lo.y >= b.hi.y + height) continue;
+        if (&n == &b || n.hi.y <= b.hi.y + kGroundSlack || n.lo.y >= b.hi.y + heroHeight_) continue;
         if (n.kind == kRamp && n.hi.y - b.hi.y <= kStepUp - kMargin) continue;
         const float arrives = (n.lo.z - kHeroFront) / (speed + n.extra);
         if (arrives > t - kFrame && arrives < t + kActLead && n.hi.z - (speed + n.extra) * t > -kHeroFront) return false;
