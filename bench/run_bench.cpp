@@ -22,10 +22,12 @@
 namespace {
 
 void BM_AutopilotTenMinutes(benchmark::State& state) {
-  // One core, as a phone's main thread has.
+  // One core, as a phone's main thread has: the one it started on, so
+  // `taskset -c N` picks a quiet core on a busy machine.
   cpu_set_t one;
   CPU_ZERO(&one);
-  CPU_SET(0, &one);
+  const int cpu = sched_getcpu();
+  CPU_SET(cpu >= 0 ? cpu : 0, &one);
   sched_setaffinity(0, sizeof one, &one);
 
   for (auto _ : state) {

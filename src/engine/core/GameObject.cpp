@@ -48,7 +48,10 @@ const Mat4& Transform::localToWorldMatrix() const {
 
 Vec3 Transform::position() const {
   if (!parent_) return localPosition_;
-  return Vec3(localToWorldMatrix()[3]);
+  if (!dirty_) return Vec3(world_[3]);
+  // The parent's matrix alone gives the origin (the same sums as the full
+  // product's last column); the own matrix waits until something needs it.
+  return Vec3(parent_->localToWorldMatrix() * Vec4(localPosition_, 1.0f));
 }
 
 void Transform::SetPosition(const Vec3& p) {

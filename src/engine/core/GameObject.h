@@ -50,6 +50,8 @@ class Transform {
   void Translate(const Vec3& worldOffset) { SetPosition(position() + worldOffset); }
   // Rotates by Euler degrees about the object's own axes.
   void Rotate(const Vec3& degrees) { SetLocalRotation(localRotation_ * QuatFromEuler(degrees)); }
+  // The same, by a turn already made with QuatFromEuler.
+  void Rotate(const Quat& turn) { SetLocalRotation(localRotation_ * turn); }
 
   const Mat4& localToWorldMatrix() const;
   Mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }

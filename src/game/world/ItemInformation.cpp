@@ -1,5 +1,7 @@
 #include "game/world/ItemInformation.h"
 
+#include <limits>
+
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -100,8 +102,17 @@ void ItemInformation::ResetItem() {
 
 void ItemInformation::OnFixedUpdate() {
   if (!startNow) return;
-  if (GameObject* m = meshShow.Get(); m && m->activeSelf())
-    m->transform().Rotate(engine::Vec3(0.0f, speedRotate * engine::Time::fixedDeltaTime(), 0.0f));
+  if (GameObject* m = meshShow.Get(); m && m->activeSelf()) {
+    // Every live collectible turns by the same step: its turn is made once.
+    thread_local float madeFor = std::numeric_limits<float>::quiet_NaN();
+    thread_local engine::Quat turn;
+    const float degrees = speedRotate * engine::Time::fixedDeltaTime();
+    if (degrees != madeFor) {
+      madeFor = degrees;
+      turn = engine::QuatFromEuler(engine::Vec3(0.0f, degrees, 0.0f));
+    }
+    m->transform().Rotate(turn);
+  }
   const bool playing = Modules::statusGame == StatusGame::play;
   const float z = transform().position().z;
   if (playing && z <= -Modules::rangeHireBack) {
