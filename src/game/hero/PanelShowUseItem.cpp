@@ -59,9 +59,11 @@ void PanelShowUseItem::PrepareSpares(int perSide) {
     if (!tmpl) tmpl = world.FindTemplate(left ? "PanelShowEatItemsLeft" : "PanelShowEatItemsRight");
     if (!tmpl) continue;
     int spares = 0;
-    for (engine::Transform* c : holder->transform().children())
+    for (engine::Transform* c : holder->transform().children()) {
+      if (c->gameObject()->IsDestroyQueued()) continue;  // a new run clears the holder
       if (const auto* p = c->gameObject()->GetComponent<PanelShowUseItem>(); p && p->spare_ && p->template_.Get() == tmpl)
         ++spares;
+    }
     for (; spares < perSide; ++spares) {
       GameObject* panel = world.Instantiate(tmpl, holder);
       panel->name = "PanelUseItem";
