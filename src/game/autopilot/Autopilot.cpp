@@ -40,7 +40,7 @@ constexpr float kStepUp = 0.75f;
 constexpr float kHorizon = 90.0f;
 // Physics queries are made every this many frames; in between the boxes
 // move with the road (and vehicles at the speed they were seen to drive).
-constexpr int kLookEvery = 3;
+constexpr int kLookEvery = 6;
 // Gesture spacing: a press within 0.25 s of the last one at the same spot
 // would count as a double tap and call a hoverboard.
 constexpr double kGestureGap = 0.3;
@@ -55,6 +55,10 @@ constexpr float kDropLatest = 0.15f;
 constexpr float kLastMoment = 0.1f;
 constexpr float kCoinAhead = 1.6f;
 constexpr float kNever = 1e9f;
+// A plan to stay is kept this many frames while the own lane is calm for
+// this many slices ahead.
+constexpr int kHoldPlan = 3;
+constexpr int kCalmSlices = 30;
 // A page other than the run waits this long before it is tapped through.
 constexpr double kPageSettle = 0.5;
 
@@ -435,10 +439,17 @@ bool Autopilot::Give(double now, Command c, engine::InputScript& script) {
 int Autopilot::PlanStep(int laneNow, float changeSeconds, bool airborne) {
   constexpr float kSlice = kPlanAhead / kSlices;
   const int change = static_cast<int>(std::ceil((changeSeconds + 0.05f) / kSlice));
-  // The cells move a slice every few frames: the same picture, the same answer.
-  if (laneNow == plannedLane_ && change == plannedChange_ && airborne == plannedAirborne_ &&
-      std::memcmp(cells_, plannedCells_, sizeof cells_) == 0)
-    return plannedStep_;
+  // The cells move a slice every few frames: the same picture, the same
+  // answer. While nothing blocks the own lane for a while and the last answer
+  // was to stay, it holds for a slice's worth of frames.
+  const bool same = laneNow == plannedLane_ && change == plannedChange_ && airborne == plannedAirborne_;
+  if (same && std::memcmp(cells_, plannedCells_, sizeof cells_) == 0) return plannedStep_;
+  if (same && plannedStep_ == 0 && ++heldFrames_ < kHoldPlan) {
+    bool calm = true;
+    for (int k = 0; k <= kCalmSlices && calm; ++k) calm = (cells_[laneNow + 1][k] & (kWall | kHurdle)) == 0;
+    if (calm) return 0;
+  }
+  heldFrames_ = 0;
   // nextWall[l][k] / nextBad[l][k]: the first slice from k on with a wall, or
   // with a wall, roof or hurdle (where a lane change must not end).
   int nextWall[3][kSlices + 2], nextBad[3][kSlices + 2];

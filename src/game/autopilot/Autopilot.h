@@ -92,6 +92,7 @@ class Autopilot {
   uint8_t plannedCells_[3][kSlices + 1];
   int plannedLane_ = -9, plannedChange_ = -1, plannedStep_ = 0;
   bool plannedAirborne_ = false;
+  int heldFrames_ = 0;  // frames the last plan was kept without searching
   // How far (in slices) the plan gets when the hero steps left, stays or
   // steps right now; -1 where that step cannot be made.
   int reachIf_[3] = {-1, kSlices, -1};
