@@ -93,13 +93,15 @@ bool Collectible(const engine::GameObject* o) { return o->tag == "Coin" || o->ta
 
 float LaneX(int l) { return static_cast<float>(l - 1) * kLaneWidth; }
 
+constexpr float kPhysicsStep = 0.02f;
+
 // Whether a hero box of `height` that already touches a top of `thickness`
 // and is pushed down at `speed` sinks past the middle of both within one
 // physics step, and so is pushed out below it (a roll on a thin road at
 // speed). A box that comes from above is always pushed back up.
 bool SinksThrough(float speed, float thickness, float height) {
-  constexpr float kStep = 0.02f, kSafety = 0.03f;
-  return speed * kStep > 0.5f * (thickness + height) - kSafety;
+  constexpr float kSafety = 0.03f;
+  return speed * kPhysicsStep > 0.5f * (thickness + height) - kSafety;
 }
 
 }  // namespace
@@ -388,7 +390,9 @@ bool Autopilot::FlightSafe(const HeroController& hero, float speed, Flight how, 
         y += v * kFrame;
         break;
     }
-    const float low = std::min(y, before), highTop = std::max(y, before) + height;
+    // A fast fall moves further in a physics step than in a frame: the low
+    // end reaches down by one step more.
+    const float low = std::min(y, before) - std::max(0.0f, -v) * kPhysicsStep, highTop = std::max(y, before) + height;
     for (int i = 0; i < count; ++i) {
       const Box& b = *near[i];
       const float c = speed + b.extra;
@@ -398,7 +402,7 @@ bool Autopilot::FlightSafe(const HeroController& hero, float speed, Flight how, 
       if (b.lo.y >= highTop + kMargin || b.hi.y <= low + 0.05f) continue;
       // Coming down on it (a landing that sinks in a little still counts),
       // or a ramp step low enough to be stepped onto.
-      const bool landed = b.hi.y <= before + 0.02f || b.hi.y - y <= 0.15f;
+      const bool landed = b.hi.y <= before + 0.02f || b.hi.y - low <= 0.15f;
       // A top counts only under the hero's middle: one that is about to pass
       // behind it, or not yet under it, lets it fall on.
       if (landed && (b.hi.z - c * t < 0.1f || b.lo.z - c * t > kHeroFront)) continue;
