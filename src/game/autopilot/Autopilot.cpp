@@ -416,7 +416,7 @@ bool Autopilot::FlightSafe(const HeroController& hero, float speed, Flight how, 
       for (int j = 0; j < count; ++j) {
         const Box& n = *near[j];
         if (&n == &b || n.hi.y <= b.hi.y + kGroundSlack || n.lo.y >= b.hi.y + heroHeight_) continue;
-        if (n.kind == kRamp && n.hi.y - b.hi.y <= kStepUp - kMargin) continue;
+        if (n.kind == kRamp) continue;  // its steps are run up, or it is jumped onto
         const float arrives = (n.lo.z - kHeroFront) / (speed + n.extra);
         if (arrives > t - kFrame && arrives < t + kActLead && n.hi.z - (speed + n.extra) * t > -kHeroFront) return false;
       }
