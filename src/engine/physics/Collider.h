@@ -71,6 +71,8 @@ class Collider : public Component {
   // reuse it while nothing moved.
   PhysicsWorld* physics_ = nullptr;
   uint32_t entryIndex_ = 0;
+  // The center and size that world's shape was last computed from.
+  Vec3 shapeCenter_{0.0f}, shapeSize_{0.0f};
 };
 
 class BoxCollider : public Collider {

@@ -279,7 +279,8 @@ void PhysicsWorld::SyncColliders() {
   }
 }
 
-void PhysicsWorld::RefreshShape(Entry& e, ParentCache& pc) {
+// Inlined into the loop of RefreshShapes: it runs for every collider every step.
+[[gnu::always_inline]] inline void PhysicsWorld::RefreshShape(Entry& e, ParentCache& pc) {
   const Transform& t = *e.transform;
   const Transform* parent = t.parent();
   // Siblings sit next to each other in creation order: read their parent once.
@@ -312,8 +313,8 @@ void PhysicsWorld::RefreshShape(Entry& e, ParentCache& pc) {
   e.rel.lo -= origin;
   e.rel.hi -= origin;
   e.keyParent = parent;
-  e.keyCenter = e.collider->center;
-  e.keySize = e.collider->LocalSize();
+  e.collider->shapeCenter_ = e.collider->center;
+  e.collider->shapeSize_ = e.collider->LocalSize();
   e.keyPos = t.localPosition();
   e.keyRot = t.localRotation();
   e.keyScale = t.localScale();
@@ -334,7 +335,7 @@ const ColliderShape* PhysicsWorld::FreshShape(const Collider* c, uint32_t i) con
     return nullptr;
   if (i >= entries_.size() || entries_[i].collider != c || !entries_[i].shapeValid) return nullptr;
   const Entry& e = entries_[i];
-  if (c->center != e.keyCenter || c->LocalSize() != e.keySize) return nullptr;
+  if (c->center != c->shapeCenter_ || c->LocalSize() != c->shapeSize_) return nullptr;
   return &e.shape;
 }
 

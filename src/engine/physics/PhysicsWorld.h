@@ -89,7 +89,7 @@ class PhysicsWorld : public WorldSystem {
     // its parent's world axes. While those stay, the shape only follows the
     // parent's origin and the object's own world matrix is not needed.
     ColliderShape rel;  // shape minus the parent's world origin
-    Vec3 keyPos{0.0f}, keyScale{0.0f}, keyCenter{0.0f}, keySize{0.0f};
+    Vec3 keyPos{0.0f}, keyScale{0.0f};
     Quat keyRot{0.0f, 0.0f, 0.0f, 0.0f};
     const Transform* keyParent = nullptr;
     Vec3 keyAxes[3] = {Vec3(0.0f), Vec3(0.0f), Vec3(0.0f)};
@@ -97,8 +97,8 @@ class PhysicsWorld : public WorldSystem {
   };
   struct ParentCache {
     const Transform* parent = reinterpret_cast<const Transform*>(1);  // matches no parent
-    Vec3 axes[3];
-    Vec3 origin;
+    Vec3 axes[3] = {Vec3(0.0f), Vec3(0.0f), Vec3(0.0f)};
+    Vec3 origin{0.0f};
   };
   static void RefreshShape(Entry& e, ParentCache& pc);
   struct Pair {
