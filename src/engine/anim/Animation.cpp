@@ -140,4 +140,13 @@ void Animation::Advance(float seconds) {
   }
 }
 
+bool Animation::PlayFromStart(std::string_view name, float speed, bool loop) {
+  AnimationState* state = GetState(name);
+  if (!state) return false;
+  state->speed = speed;
+  state->time = 0.0f;
+  state->wrapMode = loop ? WrapMode::Loop : WrapMode::Once;
+  return Play(name);
+}
+
 }  // namespace engine

@@ -47,6 +47,8 @@ class Animation : public Animated {
   // Playing the clip that already plays changes nothing. False when missing.
   bool Play(std::string_view name);
   bool Play() { return Play(clip); }
+  // Plays a clip from its start at a speed, looping or once. False when missing.
+  bool PlayFromStart(std::string_view name, float speed, bool loop);
   // Stops and rewinds every clip, or one.
   void Stop();
   void Stop(std::string_view name);

@@ -55,15 +55,9 @@ bool EnemyController::Works() const {
 void EnemyController::CallAniNew(const std::string& aniClip, StatusHero typeAni, bool loopAni, float speedMore,
                                  float speedAdd, float maxSpeed) {
   engine::Animation* player = aniEnemy.Get();
-  engine::AnimationState* state = player && !aniClip.empty() ? player->GetState(aniClip) : nullptr;
-  if (!state) return;
+  if (!player || aniClip.empty() || !player->HasClip(aniClip)) return;
   mesRunAniNow = typeAni;
-  float speed = numEditSpeed * speedMore + speedAdd;
-  if (maxSpeed != -1.0f) speed = std::min(speed, maxSpeed);
-  state->speed = speed;
-  state->time = 0.0f;
-  state->wrapMode = loopAni ? engine::WrapMode::Loop : engine::WrapMode::Once;
-  player->Play(aniClip);
+  player->PlayFromStart(aniClip, ClipSpeed(numEditSpeed, speedMore, speedAdd, maxSpeed), loopAni);
 }
 
 float EnemyController::CallAniMenu(const std::string& aniClip, float speedAni) {

@@ -23,15 +23,9 @@ const AniClip& HeroController::PickClip(const AniClipList& list) const {
 void HeroController::CallAniNew(const AniClip& aniClip, TypeAniRun typeAni, bool loopAni, float speedMore,
                                 float speedAdd, float maxSpeed) {
   engine::Animation* player = aniHero.Get();
-  engine::AnimationState* state = player && !aniClip.empty() ? player->GetState(aniClip) : nullptr;
-  if (!state) return;
+  if (!player || aniClip.empty() || !player->HasClip(aniClip)) return;
   mesAniRunNow = typeAni;
-  float speed = numSpeedAni * speedMore + speedAdd;
-  if (maxSpeed != -1.0f) speed = std::min(speed, maxSpeed);
-  state->speed = speed;
-  state->time = 0.0f;
-  state->wrapMode = loopAni ? engine::WrapMode::Loop : engine::WrapMode::Once;
-  player->Play(aniClip);
+  player->PlayFromStart(aniClip, ClipSpeed(numSpeedAni, speedMore, speedAdd, maxSpeed), loopAni);
 }
 
 float HeroController::CallAniMenu(const AniClip& aniClip, float speedAni, bool loopAni) {

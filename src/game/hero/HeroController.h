@@ -14,6 +14,7 @@
 // move), HeroAnimation.cpp (clips, return to running), HeroGuide.cpp (guide),
 // HeroContacts.cpp (contacts, landing, fall checks, probes), HeroCollision.cpp
 // (side hits, run-ending hits, save-me hand-over, stop), HeroTypes.cpp (names).
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,13 @@ class BarrierInformation;
 // A clip of the hero's animation player, by name; empty means none.
 using AniClip = std::string;
 using AniClipList = std::vector<std::string>;
+
+// The speed a character's clip plays at: its own factor times speedMore plus
+// speedAdd, no faster than maxSpeed unless that is -1.
+inline float ClipSpeed(float factor, float speedMore, float speedAdd, float maxSpeed) {
+  const float speed = factor * speedMore + speedAdd;
+  return maxSpeed != -1.0f ? std::min(speed, maxSpeed) : speed;
+}
 
 class HeroController : public engine::Component {
   ZEM_COMPONENT(HeroController)
