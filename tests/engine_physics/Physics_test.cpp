@@ -168,6 +168,22 @@ TEST_F(PhysicsTest, FastFallDoesNotPassThroughAThinFloor) {
   EXPECT_EQ(Log(), (Events{"Floor begin Hero", "Hero begin Floor"}));
 }
 
+// Standing on a thin floor and driven down hard (a fast drop into a roll at
+// speed): past the floor's middle in one step, it still comes back up.
+TEST_F(PhysicsTest, ABodyStandingOnAThinFloorAndDrivenDownHardStaysOnIt) {
+  Box("Floor", {0, 0, 0}, {10, 0.2f, 10});
+  GameObject* hero = Box("Hero", {0, 2, 0}, {1, 1, 1});
+  Rigidbody* body = Body(hero, false);
+  Step(40);
+  ASSERT_NEAR(hero->transform().position().y, 0.6f, 1e-3f);
+  for (const float push : {-35.0f, -60.0f, -100.0f}) {  // 0.7, 1.2 and 2 units in a step
+    SCOPED_TRACE(push);
+    body->AddForce({0, push, 0}, ForceMode::VelocityChange);
+    Step(3);
+    EXPECT_NEAR(hero->transform().position().y, 0.6f, 1e-3f);
+  }
+}
+
 TEST_F(PhysicsTest, DynamicBodyRunsIntoAKinematicBoxMovingTowardsIt) {
   GameObject* hero = Box("Hero", {0, 0, 0}, {1, 1, 1});
   Rigidbody* rb = Body(hero, false, false);

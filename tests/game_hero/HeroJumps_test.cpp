@@ -95,6 +95,29 @@ TEST_F(HeroJumps, RollLastsItsClipAndHalvesTheBox) {
   EXPECT_EQ(hero->mesAniRunNow, TypeAniRun::runNormal);
 }
 
+// The levels' road is 0.2 thick, and a roll drives the hero down hard: at
+// top speed that is more than half the road in one physics step.
+TEST_F(HeroJumps, ARollAtTopSpeedOnTheThinRoadStaysOnIt) {
+  engine::GameObject* road = world.Find("Ground");
+  ASSERT_NE(road, nullptr);
+  road->transform().SetPosition({0.0f, -0.1f, 0.0f});
+  road->GetComponent<engine::BoxCollider>()->size = {40.0f, 0.2f, 400.0f};
+  StartRun();
+  for (const float speed : {1.0f, 1.5f, 2.0f}) {
+    SCOPED_TRACE(speed);
+    Modules::speedGame = speed;
+    hero->MoveDown(true);
+    ASSERT_TRUE(hero->isDown);
+    float lowest = hero->transform().position().y;
+    FramesUntil([&] {
+      lowest = std::min(lowest, hero->transform().position().y);
+      return !hero->isDown;
+    });
+    EXPECT_GT(lowest, -0.05f);
+    EXPECT_GT(hero->transform().position().y, -0.05f);
+  }
+}
+
 TEST_F(HeroJumps, RollQueuedDuringARollStartsAsTheFirstEnds) {
   StartRun();
   hero->MoveDown(false);

@@ -44,36 +44,57 @@ struct Overlap {
   float depth = -std::numeric_limits<float>::infinity();
 };
 
+// Whether A overlapped B along an axis at the start of the step and its
+// centre went past B's by the end.
+bool CrossedFromOverlap(float dl, float dl0, float r) { return std::abs(dl0) < r && (dl >= 0.0f) != (dl0 >= 0.0f); }
+
 Overlap BoxBox(const ColliderShape& a, const ColliderShape& b, const Vec3& motionA) {
   const Vec3 axes[5] = {{0, 1, 0}, Ux(b), Uz(b), Ux(a), Uz(a)};
   // A turned like B (the common case) needs only B's three axes.
   const int n = std::abs(a.ux.x * b.ux.y - a.ux.y * b.ux.x) < 1e-5f ? 3 : 5;
   const Vec3 d = a.center - b.center;
   const Vec3 d0 = d - motionA;
-  Overlap best, entered;
-  best.depth = std::numeric_limits<float>::infinity();
-  float bestEntry = -1.0f;
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  Overlap best, entered, kept;
+  best.depth = kept.depth = kInf;
+  // Over the step A moved by motionA: on each axis, the part of the step in
+  // which the two overlap. A contact is where all of them meet, so a fast
+  // move is caught even when A went through a thin box within the step.
+  float lastEntry = -kInf, enter = 0.0f, exit = 1.0f;
   for (int i = 0; i < n; ++i) {
     const Vec3& L = axes[i];
     const float r = BoxRadius(a, L) + BoxRadius(b, L);
     const float dl = glm::dot(d, L);
     const float pen = r - std::abs(dl);
     if (pen < best.depth) best = {dl >= 0.0f ? L : -L, pen};
-    // Where the overlap started: the axis on which A was still apart at the
-    // start of the step and arrived last.
     const float dl0 = glm::dot(d0, L);
-    const float pen0 = r - std::abs(dl0);
-    if (pen > 0.0f && pen0 <= 0.0f && pen > pen0) {
-      const float entry = -pen0 / (pen - pen0);
-      if (entry > bestEntry) {
-        bestEntry = entry;
-        const Vec3 nrm = dl0 >= 0.0f ? L : -L;
-        entered = {nrm, r - glm::dot(d, nrm)};
-      }
+    const Vec3 fromStart = dl0 >= 0.0f ? L : -L;
+    float t0 = -kInf, t1 = kInf;
+    if (const float v = dl - dl0; std::abs(v) > 1e-9f) {
+      const float ta = (-r - dl0) / v, tb = (r - dl0) / v;
+      t0 = std::min(ta, tb);
+      t1 = std::max(ta, tb);
+    } else if (std::abs(dl0) >= r) {
+      t0 = kInf;  // apart the whole step
+    }
+    enter = std::max(enter, t0);
+    exit = std::min(exit, t1);
+    // The axis on which A was still apart at the start and arrived last.
+    if (t0 > lastEntry) {
+      lastEntry = t0;
+      entered = {fromStart, r - glm::dot(d, fromStart)};
+    }
+    // Overlapping from the start and past B's middle by the end (standing on
+    // a thin floor and driven down hard): back out on the side it started.
+    if (CrossedFromOverlap(dl, dl0, r)) {
+      const float back = r - glm::dot(d, fromStart);
+      if (back < kept.depth) kept = {fromStart, back};
     }
   }
-  if (best.depth <= 0.0f || bestEntry < 0.0f) return best;
-  return entered;
+  if (enter > exit) return best;  // they never met during the step
+  if (lastEntry >= 0.0f) return entered;
+  if (kept.depth < kInf) return kept;
+  return best;
 }
 
 Overlap SphereBox(const ColliderShape& s, const ColliderShape& b) {
