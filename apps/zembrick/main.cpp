@@ -28,6 +28,7 @@
 #include "engine/ui/UiSystem.h"
 #ifdef ZEM_HAVE_BACKENDS
 #include "engine/backends/SdlDriver.h"
+#include "engine/backends/UiRenderer.h"
 #endif
 
 namespace {
@@ -195,6 +196,7 @@ int main(int argc, char** argv) {
     std::string error;
     window = engine::SdlDriver::Create(opt, &error);
     if (!window) engine::Log("zembrick: no window (" + error + "); playing a headless run instead");
+    else window->ui().spriteDir = contentDir + "/ui/icons";
   }
   if (window) {
     ScriptedDriver scripted(*window, script);

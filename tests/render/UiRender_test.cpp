@@ -1,6 +1,12 @@
-// The interface renderer: images with fills, pressed buttons, cached labels.
+// The interface renderer: images with fills, pictures, pressed buttons, cached labels.
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "GlFixture.h"
+#include "engine/backends/ImageIo.h"
 #include "engine/backends/UiRenderer.h"
+#include "engine/core/Log.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiSystem.h"
@@ -44,6 +50,50 @@ TEST_F(GlTest, ImageFillAmountsCutTheRectangle) {
     EXPECT_EQ(IsRed(At(3 * kW / 4, kH / 4)), c.rightLit && c.bottomLit);
     EXPECT_EQ(IsRed(At(3 * kW / 4, 3 * kH / 4)), c.rightLit && c.topLit);
   }
+}
+
+TEST_F(GlTest, PictureNamedByASpriteComesFromThePictureFolderOnly) {
+  // A red picture in the folder, and one beside it that no name may reach.
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("zem_pictures_" + std::to_string(::getpid()));
+  fs::create_directories(root / "icons");
+  const std::vector<uint8_t> red = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+  ASSERT_TRUE(engine::WritePngBottomUp((root / "icons" / "redIcon.png").string(), 2, 2, red));
+  ASSERT_TRUE(engine::WritePngBottomUp((root / "outside.png").string(), 2, 2, red));
+  engine::UiRenderer& ui = Driver()->ui();
+  const std::string keptDir = ui.spriteDir;
+  ui.spriteDir = (root / "icons").string();
+  std::vector<std::string> lines;
+  engine::SetLogSink([&](std::string_view l) { lines.emplace_back(l); });
+
+  struct Case {
+    const char* sprite;
+    bool pictured;
+  } cases[] = {{"redIcon", true}, {"../outside", false}, {"./../outside", false}, {"..", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sprite);
+    engine::World w;
+    content::DataLoader(w).LoadText(CanvasScene(R"({"name": "Pic", "copy": "Filled", "set": {"RectTransform": {)" +
+                                                std::string(kFullRect) + R"(}, "Image": {"color": [1, 1, 1, 1], "sprite": ")" +
+                                                c.sprite + R"("}}})"),
+                                    "picture.json");
+    for (int frame = 0; frame < 2; ++frame) {
+      Driver()->Draw(w);
+      engine::GlRenderer::ReadPixels(kW, kH, pixels);
+      const Rgba p = At(kW / 2, kH / 2);
+      if (c.pictured)
+        EXPECT_TRUE(IsRed(p));
+      else  // the plain rectangle in the image's colour
+        EXPECT_TRUE(p.r > 250 && p.g > 250 && p.b > 250);
+    }
+    // A refused name is told once, not every frame.
+    long told = 0;
+    for (const std::string& l : lines) told += l.find(std::string("\"") + c.sprite + "\"") != std::string::npos;
+    EXPECT_EQ(told, c.pictured ? 0 : 1);
+  }
+  engine::SetLogSink({});
+  ui.spriteDir = keptDir;
+  fs::remove_all(root);
 }
 
 TEST_F(GlTest, PressedButtonDrawsWithItsPressedTint) {

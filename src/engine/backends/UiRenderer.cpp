@@ -7,6 +7,7 @@
 
 #include "engine/backends/GlRenderer.h"
 #include "engine/backends/GlUtil.h"
+#include "engine/core/Log.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 
@@ -79,6 +80,13 @@ void SplitAnchor(TextAnchor a, int& h, int& v) {
   const int i = static_cast<int>(a);
   h = i % 3;
   v = i / 3;
+}
+
+// Letters, digits, '_' and '-' only: such a name is one file in the picture folder.
+bool IsPlainPictureName(const std::string& name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+  });
 }
 
 const char* kLangCodes[kLanguageCount] = {"EN", "RU", "FR", "DE", "ES", "PT", "SA", "JP", "KR", "CN", "VN"};
@@ -161,10 +169,21 @@ unsigned UiRenderer::SpriteTexture(const std::string& name) {
   // draws as a plain rectangle of the image's colour.
   Sprite s;
   if (!spriteDir.empty()) {
-    int w = 0, h = 0, n = 0;
-    if (stbi_uc* px = stbi_load((spriteDir + "/" + name + ".png").c_str(), &w, &h, &n, 4)) {
-      s = {MakeTexture(w, h, px), w, h};
-      stbi_image_free(px);
+    if (!IsPlainPictureName(name)) {
+      // Names come from data and downloads: none may reach outside the folder.
+      Log("ui: picture name \"" + name + "\" is not a plain name; drawn without a picture");
+    } else {
+      const std::string path = spriteDir + "/" + name + ".png";
+      int w = 0, h = 0, n = 0;
+      if (stbi_uc* px = stbi_load(path.c_str(), &w, &h, &n, 4)) {
+        s = {MakeTexture(w, h, px), w, h};
+        stbi_image_free(px);
+        // Icons are drawn well below their size; without mipmaps thin parts flicker away.
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+      } else {
+        Log("ui: no picture " + path);
+      }
     }
   }
   sprites_[name] = s;

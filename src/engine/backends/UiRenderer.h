@@ -38,6 +38,8 @@ class UiRenderer {
   // earlier picture of that name.
   void SetSprite(const std::string& name, int width, int height, const std::vector<uint8_t>& rgba);
   // Where pictures named by sprites are looked up as NAME.png when not set.
+  // Only plain names (letters, digits, '_', '-') are looked up; any other
+  // draws the plain rectangle.
   std::string spriteDir;
   // The GL texture of a named render target may be shown by a sprite named
   // "rt:NAME"; the world renderer provides them.
