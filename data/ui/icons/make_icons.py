@@ -601,6 +601,22 @@ def scorebooster():
     return draw(parts)
 
 
+def key():
+    # A gold key on the diagonal: a ring bow, a shaft and two teeth.
+    bow = Circle(34, 64, 25) - Circle(34, 64, 10)
+    shaft = Box(86, 64, 32, 7, 3)
+    teeth = Box(100, 78, 5, 9, 2) | Box(113, 75, 5, 6, 2)
+
+    def T(s):
+        return Turned(s, -38, 64, 64)
+    parts = [
+        (T(bow | shaft | teeth), grad("#fff3a6", "#d99200", (20, 20), (110, 110))),
+        shine(T(Box(86, 60, 24, 2, 1)), 0.5),
+        shine(T(Circle(26, 56, 5)), 0.5),
+    ]
+    return draw(parts)
+
+
 def avatar():
     # A player without a picture: head and shoulders on a round badge.
     badge = Circle(64, 64, 58)
@@ -621,6 +637,7 @@ ICONS = {
     "hoverbike": hoverbike,
     "headstart": headstart,
     "scorebooster": scorebooster,
+    "key": key,
     "avatar": avatar,
 }
 
