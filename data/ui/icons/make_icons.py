@@ -154,6 +154,15 @@ class Capsule(Shape):
         return math.hypot(wx - ex * t, wy - ey * t) - (self.ra + (self.rb - self.ra) * t)
 
 
+def segment_dist2(x, y, a, b):
+    """Squared distance from (x, y) to the segment a-b."""
+    ex, ey = b[0] - a[0], b[1] - a[1]
+    wx, wy = x - a[0], y - a[1]
+    ll = ex * ex + ey * ey
+    t = 0.0 if ll == 0 else max(0.0, min(1.0, (wx * ex + wy * ey) / ll))
+    return (wx - ex * t) ** 2 + (wy - ey * t) ** 2
+
+
 class Path(Shape):
     """A thick polyline of half width w through pts."""
 
@@ -164,14 +173,8 @@ class Path(Shape):
 
     def d(self, x, y):
         best = 1e9
-        for (ax, ay), (bx, by) in zip(self.pts, self.pts[1:]):
-            ex, ey = bx - ax, by - ay
-            wx, wy = x - ax, y - ay
-            ll = ex * ex + ey * ey
-            t = 0.0 if ll == 0 else max(0.0, min(1.0, (wx * ex + wy * ey) / ll))
-            dd = (wx - ex * t) ** 2 + (wy - ey * t) ** 2
-            if dd < best:
-                best = dd
+        for a, b in zip(self.pts, self.pts[1:]):
+            best = min(best, segment_dist2(x, y, a, b))
         return math.sqrt(best) - self.w
 
 
@@ -189,14 +192,8 @@ class Poly(Shape):
         for i in range(len(pts)):
             xi, yi = pts[i]
             xj, yj = pts[j]
-            ex, ey = xj - xi, yj - yi
-            wx, wy = x - xi, y - yi
-            ll = ex * ex + ey * ey
-            t = 0.0 if ll == 0 else max(0.0, min(1.0, (wx * ex + wy * ey) / ll))
-            dd = (wx - ex * t) ** 2 + (wy - ey * t) ** 2
-            if dd < best:
-                best = dd
-            if (yi > y) != (yj > y) and x < xi + (y - yi) * ex / ey:
+            best = min(best, segment_dist2(x, y, pts[i], pts[j]))
+            if (yi > y) != (yj > y) and x < xi + (y - yi) * (xj - xi) / (yj - yi):
                 inside = not inside
             j = i
         r = math.sqrt(best)
