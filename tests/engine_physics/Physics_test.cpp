@@ -386,6 +386,29 @@ TEST_F(PhysicsTest, QueriesBetweenStepsSeeWhatMovedGrewOrAppearedSinceTheLast) {
   EXPECT_EQ(near[0]->gameObject(), late);
   late->SetActive(false);
   EXPECT_EQ(physics.OverlapSphere({0, 0, 0}, 1.0f, near), 0);
+  // A long box two levels down: turning the top object turns it, scaling the
+  // middle one stretches it, and putting it back shows it back.
+  GameObject* top = world.CreateObject("Top");
+  GameObject* middle = world.CreateObject("Middle", top);
+  GameObject* beam = Box("Beam", {30, 0, 40}, {1, 1, 9}, false);
+  beam->transform().SetParent(&middle->transform());
+  auto* beamBox = beam->GetComponent<BoxCollider>();
+  Step();
+  EXPECT_NEAR(beamBox->bounds().extents.z, 4.5f, 1e-4f);
+  top->transform().SetEulerAngles({0, 90, 0});
+  EXPECT_NEAR(beamBox->bounds().extents.x, 4.5f, 1e-4f);
+  Step();
+  EXPECT_NEAR(beamBox->bounds().extents.x, 4.5f, 1e-4f);
+  middle->transform().SetLocalScale({1, 1, 2});
+  Step();
+  EXPECT_NEAR(beamBox->bounds().extents.x, 9.0f, 1e-4f);
+  top->transform().SetEulerAngles({0, 0, 0});
+  middle->transform().SetLocalScale({1, 1, 1});
+  Step();
+  EXPECT_NEAR(beamBox->bounds().extents.z, 4.5f, 1e-4f);
+  EXPECT_NEAR(beamBox->bounds().extents.x, 0.5f, 1e-4f);
+  beam->transform().SetParent(nullptr);
+
   // The nearest of hits at one distance is the first made, as RaycastAll orders them.
   GameObject* twin = Box("Twin", {0, 0, 10}, {1, 1, 1}, false);
   std::vector<RaycastHit> all;

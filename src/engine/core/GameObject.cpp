@@ -20,16 +20,19 @@ void Transform::MarkDirty() {
 
 void Transform::SetLocalPosition(const Vec3& p) {
   localPosition_ = p;
+  localStamp_ = ++stamps_;
   MarkDirty();
 }
 
 void Transform::SetLocalRotation(const Quat& q) {
   localRotation_ = q;
+  localStamp_ = turnStamp_ = ++stamps_;
   MarkDirty();
 }
 
 void Transform::SetLocalScale(const Vec3& s) {
   localScale_ = s;
+  localStamp_ = turnStamp_ = ++stamps_;
   MarkDirty();
 }
 
@@ -44,6 +47,13 @@ const Mat4& Transform::localToWorldMatrix() const {
     dirty_ = false;
   }
   return world_;
+}
+
+uint64_t Transform::AxesStamp() const {
+  // Stamps only grow, so any change along the chain gives a new largest one.
+  uint64_t stamp = 0;
+  for (const Transform* t = this; t; t = t->parent_) stamp = std::max(stamp, t->turnStamp_);
+  return stamp;
 }
 
 Vec3 Transform::position() const {
@@ -93,6 +103,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     w.DetachRoot(owner_);
   }
   parent_ = newParent;
+  localStamp_ = turnStamp_ = ++stamps_;
   if (parent_) parent_->children_.push_back(this);
   else w.AttachRoot(owner_);
   dirty_ = false;  // force MarkDirty to walk the subtree

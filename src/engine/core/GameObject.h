@@ -78,12 +78,20 @@ class Transform {
   // Grows whenever any transform on this thread moves, turns, scales or is
   // re-parented, so a cache of world placements can tell it is still good.
   static uint64_t ChangeCount() { return changes_; }
+  // Changes whenever this transform's own position, rotation, scale or parent
+  // is set (to any value), never when only an ancestor moves.
+  uint64_t LocalStamp() const { return localStamp_; }
+  // Changes whenever the turn or scale of this transform or of one above it
+  // is set, or one of them gets a new parent: when its world axes may change.
+  uint64_t AxesStamp() const;
 
  private:
   friend class GameObject;
   friend class World;
   void MarkDirty();
   static thread_local inline uint64_t changes_ = 0;
+  static thread_local inline uint64_t stamps_ = 0;
+  uint64_t localStamp_ = 0, turnStamp_ = 0;
   GameObject* owner_ = nullptr;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;

@@ -313,15 +313,28 @@ void PhysicsWorld::SyncColliders() {
       pc.axes[1] = Vec3(pm[1]);
       pc.axes[2] = Vec3(pm[2]);
       pc.origin = Vec3(pm[3]);
+      pc.axesStamp = parent->AxesStamp();
     } else {
       pc.axes[0] = pc.axes[1] = pc.axes[2] = pc.origin = Vec3(0.0f);
+      pc.axesStamp = 0;
     }
   }
   const Vec3* axes = pc.axes;
   const Vec3 origin = pc.origin;
-  const bool same = e.shapeValid && parent == e.keyParent && t.localPosition() == e.keyPos &&
-                    t.localRotation() == e.keyRot && t.localScale() == e.keyScale && axes[0] == e.keyAxes[0] &&
-                    axes[1] == e.keyAxes[1] && axes[2] == e.keyAxes[2];
+  // Most colliders were not set at all since their shape was made; one set
+  // to the values it had (clips do that every frame) still counts as kept.
+  bool local = t.LocalStamp() == e.keyStamp;
+  if (!local && t.localPosition() == e.keyPos && t.localRotation() == e.keyRot && t.localScale() == e.keyScale) {
+    local = true;
+    e.keyStamp = t.LocalStamp();
+  }
+  // The parent's axes, likewise: not turned or scaled since, or turned back.
+  bool turned = pc.axesStamp != e.keyAxesStamp;
+  if (turned && axes[0] == e.keyAxes[0] && axes[1] == e.keyAxes[1] && axes[2] == e.keyAxes[2]) {
+    turned = false;
+    e.keyAxesStamp = pc.axesStamp;
+  }
+  const bool same = e.shapeValid && parent == e.keyParent && local && !turned;
   if (same) {
     e.shape.center = e.rel.center + origin;
     e.shape.lo = e.rel.lo + origin;
@@ -336,10 +349,12 @@ void PhysicsWorld::SyncColliders() {
   e.keyParent = parent;
   e.collider->shapeCenter_ = e.collider->center;
   e.collider->shapeSize_ = e.collider->LocalSize();
+  e.keyStamp = t.LocalStamp();
   e.keyPos = t.localPosition();
   e.keyRot = t.localRotation();
   e.keyScale = t.localScale();
   for (int i = 0; i < 3; ++i) e.keyAxes[i] = axes[i];
+  e.keyAxesStamp = pc.axesStamp;
   e.shapeValid = true;
 }
 

@@ -90,6 +90,8 @@ class PhysicsWorld : public WorldSystem {
     // parent's origin and the object's own world matrix is not needed.
     ColliderShape rel;  // shape minus the parent's world origin
     Vec3 keyPos{0.0f}, keyScale{0.0f};
+    uint64_t keyStamp = ~0ull;      // Transform::LocalStamp when the shape was made
+    uint64_t keyAxesStamp = ~0ull;  // and the parent's AxesStamp
     Quat keyRot{0.0f, 0.0f, 0.0f, 0.0f};
     const Transform* keyParent = nullptr;
     Vec3 keyAxes[3] = {Vec3(0.0f), Vec3(0.0f), Vec3(0.0f)};
@@ -99,6 +101,7 @@ class PhysicsWorld : public WorldSystem {
     const Transform* parent = reinterpret_cast<const Transform*>(1);  // matches no parent
     Vec3 axes[3] = {Vec3(0.0f), Vec3(0.0f), Vec3(0.0f)};
     Vec3 origin{0.0f};
+    uint64_t axesStamp = 0;
   };
   static void RefreshShape(Entry& e, ParentCache& pc);
   struct Pair {
