@@ -191,12 +191,7 @@ void HeroController::OnUpdate() {
 void HeroController::ReStart() {
   if (onlyShowMenu >= 1) return;
   ResetTimeFollow();
-  mesStartMove = false;
-  doneMoveLeftRight = true;
-  mesStartJump = false;
-  doneJumpHero = true;
-  mesStartBack = false;
-  doneBackHero = true;
+  ResetStatus();
   ResetDown(false, false);
   numberLaneOld = numberLaneNew = 0;
   handleJumpSkisWall = 0;

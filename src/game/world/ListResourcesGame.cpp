@@ -20,25 +20,26 @@ void RequireKeys(const nlohmann::json& v, const char* a, engine::DataReader& r) 
     if (it.key() != a && it.key() != "model") r.Fail("unknown key \"" + it.key() + "\"");
 }
 
+// Reads the optional key into out, leaving out as it is when the key is absent.
+template <class V>
+void ReadIfPresent(const nlohmann::json& v, const char* key, V& out, engine::DataReader& r) {
+  if (!v.contains(key)) return;
+  r.Push(key);
+  engine::ReadData(v[key], out, r);
+  r.Pop();
+}
+
 }  // namespace
 
 void engine::FieldOps<ListMissionsClass>::Read(const nlohmann::json& v, ListMissionsClass& out, DataReader& r) {
   RequireKeys(v, "icon", r);
-  if (v.contains("icon")) {
-    r.Push("icon");
-    ReadData(v["icon"], out.icon, r);
-    r.Pop();
-  }
+  ReadIfPresent(v, "icon", out.icon, r);
   ReadModel(v, out.model, r);
 }
 
 void engine::FieldOps<ListChallengeClass>::Read(const nlohmann::json& v, ListChallengeClass& out, DataReader& r) {
   RequireKeys(v, "value", r);
-  if (v.contains("value")) {
-    r.Push("value");
-    ReadData(v["value"], out.value, r);
-    r.Pop();
-  }
+  ReadIfPresent(v, "value", out.value, r);
   ReadModel(v, out.model, r);
 }
 
