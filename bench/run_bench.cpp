@@ -16,7 +16,7 @@
 #include <string>
 
 #include "game/autopilot/HeadlessRun.h"
-#include "game/core/Modules.h"
+#include "game/base/Modules.h"
 #include "support/AllocCounter.h"
 
 namespace {

@@ -13,8 +13,9 @@
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/ui/Graphic.h"
-#include "game/core/LoadController.h"
-#include "game/core/Modules.h"
+#include "game/base/GameHooks.h"
+#include "game/screens/LoadController.h"
+#include "game/base/Modules.h"
 #include "game/world/CreatePoolTerrains.h"
 #include "game/world/TerrainController.h"
 #include "game/world/WorldTypes.h"
@@ -60,13 +61,13 @@ void BM_TerrainStreamTenMinutes(benchmark::State& state) {
   loading->AddComponent<LoadController>()->poolTerrains = w.world.Find("PoolTerrains");
   loading->SetActive(true);
   bool mainScene = false;
-  LoadController::hookLoadScene = [&](const std::string&) { mainScene = true; };
+  GameHooks::loadScene = [&](const std::string&) { mainScene = true; };
   int loadingFrames = 0;
   while (!mainScene && loadingFrames < 60 * 60) {
     w.world.Step(kFrame);
     ++loadingFrames;
   }
-  LoadController::hookLoadScene = nullptr;
+  GameHooks::loadScene = nullptr;
   w.world.ClearScene();
   w.world.FlushDestroys();
   w.MakeStream();

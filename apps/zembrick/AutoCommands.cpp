@@ -8,7 +8,7 @@
 
 #include "game/autopilot/HeadlessRun.h"
 #include "game/autopilot/LevelLint.h"
-#include "game/core/Modules.h"
+#include "game/base/Modules.h"
 
 namespace {
 

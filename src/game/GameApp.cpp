@@ -5,22 +5,14 @@
 #include "content/DataLoader.h"
 #include "engine/EngineTypes.h"
 #include "engine/ui/Graphic.h"
+#include "game/GameHooksBind.h"
 #include "game/GameTypes.h"
-#include "game/core/DebugController.h"
-#include "game/core/GameAudio.h"
-#include "game/core/GameTexts.h"
-#include "game/core/LoadController.h"
-#include "game/core/Modules.h"
-#include "game/core/PageMainGame.h"
-#include "game/core/UiControl.h"
+#include "game/base/GameHooks.h"
+#include "game/base/GameTexts.h"
+#include "game/base/Modules.h"
 #include "game/hero/HeroController.h"
-#include "game/hero/HeroLinks.h"
-#include "game/hero/PanelShowUseItem.h"
 #include "game/hero/PlaySparksSkis.h"
-#include "game/world/BarrierInformation.h"
-#include "game/world/HighItemsController.h"
-#include "game/world/ItemInformation.h"
-#include "game/world/TerrainController.h"
+#include "game/screens/LoadController.h"
 #include "game/world/WorldTypes.h"
 
 namespace fs = std::filesystem;
@@ -40,49 +32,7 @@ GameApp::GameApp(engine::World& world, Options options)
       physics_(std::make_unique<engine::PhysicsWorld>(world)),
       animation_(std::make_unique<engine::AnimationSystem>(world)) {}
 
-GameApp::~GameApp() {
-  LoadController::hookLoadScene = nullptr;
-  LoadController::hookSetTrigger = nullptr;
-}
-
-void GameApp::BindHooks() {
-  LoadController::hookLoadScene = [this](const std::string& name) { RequestScene(name); };
-  LoadController::hookSetTrigger = [](engine::GameObject& o, const std::string& trigger) {
-    UiControl::FireTrigger(&o, trigger);
-  };
-  TerrainController::hookPlayHighScore = [] { return GameTexts::Get("playHighScore"); };
-  HeroLinks::fireTrigger = [](engine::GameObject& o, const std::string& trigger) { UiControl::FireTrigger(&o, trigger); };
-  HeroLinks::localizedText = [](const std::string& key) {
-    return GameTexts::Has(key) ? GameTexts::Get(key) : std::string();
-  };
-  HeroLinks::setAllowHoverbike = [](bool on) { PageMainGame::SetAllowHoverbike(on); };
-  HeroLinks::playAudioClip = [](const std::string& clip) { GameAudio::PlayOnce(clip); };
-  HeroLinks::flightPanelShown = [] {
-    return PanelShowUseItem::RunningOf(TypeItems::jetpack) || PanelShowUseItem::RunningOf(TypeItems::hoverbike);
-  };
-  HeroLinks::playSparksSkis = [](bool left) {
-    engine::GameObject* h = Modules::mainCharacter.Get();
-    HeroController* hero = h ? h->GetComponent<HeroController>() : nullptr;
-    engine::GameObject* board = hero ? hero->skisNow.Get() : nullptr;
-    if (auto* sparks = board ? board->GetComponentInChildren<PlaySparksSkis>() : nullptr) sparks->PlayParticle(left);
-  };
-  Modules::hookResetCollectibles = [](engine::GameObject& pool) {
-    if (auto* high = pool.GetComponent<HighItemsController>()) high->ResetAllItems();
-  };
-  // A save-me clears the road: obstacles and collectibles around the hero.
-  Modules::hookClearForReborn = [](engine::GameObject& o) {
-    if (!BarrierInformation::ClearForReborn(o)) ItemInformation::ClearForReborn(o);
-  };
-  // The saved terrain state keeps the hero's ground.
-  TerrainController::hookGroundNear = [] {
-    engine::GameObject* h = Modules::mainCharacter.Get();
-    HeroController* hero = h ? h->GetComponent<HeroController>() : nullptr;
-    return hero ? hero->GetGroundNear() : 0.0f;
-  };
-  HeroLinks::hideChallengeLater = [](float delay) {
-    if (PageMainGame* page = PageMainGame::Current()) page->Invoke("AudoHideChallenge", delay);
-  };
-}
+GameApp::~GameApp() { GameHooks::Reset(); }
 
 void GameApp::LoadData() {
   const std::string& dir = options_.contentDir;
@@ -108,7 +58,10 @@ void GameApp::LoadData() {
 void GameApp::Start() {
   engine::RegisterEngineTypes();
   RegisterGameTypes();
-  BindHooks();
+  BindGameHooks([this](const std::string& name) { RequestScene(name); });
+  // A hook the running game needs and nobody bound is a wiring fault: say so
+  // now rather than have a feature do nothing in play.
+  GameHooks::RequireBound();
   LoadData();
   if (options_.showFps) {
     if (engine::GameObject* overlay = world_.FindTemplate("DebugOverlay")) {

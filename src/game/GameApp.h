@@ -36,7 +36,6 @@ class GameApp {
   static constexpr const char* kFirstScene = "Loading";
 
  private:
-  void BindHooks();
   void LoadData();
   engine::World& world_;
   Options options_;

@@ -1,6 +1,4 @@
 #pragma once
-// Makes every game component type creatable from data: one list of the
-// subsystems' register functions.
+// Makes every game component type creatable from data: each floor's own
+// register function, lowest floor first.
 void RegisterGameTypes();
-// The main screen's own types (core); called by RegisterGameTypes.
-void RegisterCoreTypes();

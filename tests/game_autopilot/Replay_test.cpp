@@ -7,7 +7,7 @@
 
 #include "game/autopilot/HeadlessRun.h"
 #include "game/autopilot/Recording.h"
-#include "game/core/Modules.h"
+#include "game/base/Modules.h"
 #include "game/hero/HeroController.h"
 #include "platform/TempDir.h"
 

@@ -1,9 +1,11 @@
 // The follow camera: the hand-over from the home-screen moves, the lagged
 // follow, the height rule under a roof, pointing at another object and the
 // fixed shot.
+#include "game/GameHooksBind.h"
 #include "ChaseFixture.h"
 
-#include "game/core/MenuCameraMove.h"
+#include "game/base/GameHooks.h"
+#include "game/hero/MenuCameraMove.h"
 
 namespace {
 class CameraTest : public ChaseTest {
@@ -141,13 +143,14 @@ TEST_F(CameraTest, FixedShotHoldsThenFollowsWithTheNewLagAndAnotherObjectSkipsTh
 }
 
 TEST_F(CameraTest, TheHerosLinksReachTheCamera) {
+  BindGameHooks();
   HandOver();
-  ASSERT_TRUE(HeroLinks::setTimeFollow);
-  HeroLinks::setTimeFollow(0.01f);
+  ASSERT_TRUE(GameHooks::setTimeFollow);
+  GameHooks::setTimeFollow(0.01f);
   EXPECT_FLOAT_EQ(camera->timeFollow, 0.01f);
-  HeroLinks::resetTimeFollow();
+  GameHooks::resetTimeFollow();
   EXPECT_FLOAT_EQ(camera->timeFollow, 0.25f);
-  EXPECT_FLOAT_EQ(HeroLinks::originTimeFollow(), 0.25f);
-  HeroLinks::lowerCameraPitch(100.0f);
+  EXPECT_FLOAT_EQ(GameHooks::originTimeFollow(), 0.25f);
+  GameHooks::lowerCameraPitch(100.0f);
   EXPECT_FLOAT_EQ(camera->Angles().x, 0.0f) << "never below 0";
 }

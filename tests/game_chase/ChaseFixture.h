@@ -14,11 +14,11 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "game/GameTypes.h"
-#include "game/core/Modules.h"
+#include "game/base/Modules.h"
 #include "game/hero/CameraController.h"
 #include "game/hero/EnemyController.h"
 #include "game/hero/HeroController.h"
-#include "game/hero/HeroLinks.h"
+#include "game/base/GameHooks.h"
 
 class ChaseTest : public ::testing::Test {
  protected:
@@ -26,8 +26,8 @@ class ChaseTest : public ::testing::Test {
 
   void SetUp() override {
     Modules::ResetToDefaults();
-    HeroLinks::Clear();
-    HeroLinks::playAudioClip = [this](const std::string& clip) { sounds.push_back(clip); };
+    GameHooks::Reset();
+    GameHooks::playAudioClip = [this](const std::string& clip) { sounds.push_back(clip); };
     Modules::audioPoNear = "audioPoNear";
     Modules::audioPoFar = "audioPoFar";
     engine::RegisterEngineTypes();
@@ -37,7 +37,7 @@ class ChaseTest : public ::testing::Test {
     heroCtl->onlyShowMenu = 1;
     Modules::mainCharacter = hero;
   }
-  void TearDown() override { HeroLinks::Clear(); }
+  void TearDown() override { GameHooks::Reset(); }
 
   // A copy of the chaser template of the data files.
   EnemyController* MakeChaser() {

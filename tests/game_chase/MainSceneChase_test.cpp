@@ -2,7 +2,7 @@
 // over from the home-screen move and the run reaches play.
 #include "../game_main/MainFixture.h"
 
-#include "game/core/MenuCameraMove.h"
+#include "game/hero/MenuCameraMove.h"
 #include "game/hero/CameraController.h"
 
 TEST_F(MainGameTest, TheCameraTakesOverFromTheHomeMoveAndTheRunReachesPlay) {

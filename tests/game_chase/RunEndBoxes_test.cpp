@@ -2,9 +2,9 @@
 // data files and the win, lose and bonus-road banners.
 #include "ChaseFixture.h"
 
-#include "game/core/GameTexts.h"
-#include "game/core/MessageTimeCount.h"
-#include "game/core/UiControl.h"
+#include "game/base/GameTexts.h"
+#include "game/screens/MessageTimeCount.h"
+#include "game/base/UiControl.h"
 #include "engine/ui/Graphic.h"
 
 namespace {

@@ -4,10 +4,11 @@
 // towards an interstitial.
 #include "../game_main/MainFixture.h"
 
-#include "game/core/MessageBonusFirst.h"
-#include "game/core/MessageBuyKeys.h"
-#include "game/core/MessageSaveMe.h"
-#include "game/core/PageHighScore.h"
+#include "game/base/GameHooks.h"
+#include "game/screens/MessageBonusFirst.h"
+#include "game/screens/MessageBuyKeys.h"
+#include "game/screens/MessageSaveMe.h"
+#include "game/screens/PageHighScore.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/hero/HeroController.h"
@@ -17,8 +18,8 @@ class RunEndTest : public MainGameTest {
  protected:
   void TearDown() override {
     MessageSaveMe::payWhenKeysAllow = false;
-    Modules::hookClearForReborn = nullptr;
-    Modules::hookShowInterstitial = nullptr;
+    GameHooks::clearForReborn = nullptr;
+    GameHooks::showInterstitial = nullptr;
     MainGameTest::TearDown();
   }
   // The scene's stand-in boxes get the run-end behaviour.
@@ -221,7 +222,7 @@ TEST_F(RunEndTest, EverySecondGameOverShowsAnInterstitial) {
   Modules::bonusFirst = 1;
   Modules::totalKey = 0;
   int shown = 0;
-  Modules::hookShowInterstitial = [&] { ++shown; };
+  GameHooks::showInterstitial = [&] { ++shown; };
   const int expected[] = {0, 1, 1, 2};
   for (int want : expected) {
     Play();
@@ -230,7 +231,7 @@ TEST_F(RunEndTest, EverySecondGameOverShowsAnInterstitial) {
     Frames(2);
     EXPECT_EQ(shown, want);
   }
-  Modules::hookShowInterstitial = nullptr;
+  GameHooks::showInterstitial = nullptr;
 }
 
 TEST_F(RunEndTest, ASaveMeClearsTheRoadWithinReachAndPutsTheChaserFar) {
@@ -240,7 +241,7 @@ TEST_F(RunEndTest, ASaveMeClearsTheRoadWithinReachAndPutsTheChaserFar) {
   Modules::totalKey = 1;
   Play();
   std::vector<std::string> cleared;
-  Modules::hookClearForReborn = [&](engine::GameObject& o) { cleared.push_back(o.name); };
+  GameHooks::clearForReborn = [&](engine::GameObject& o) { cleared.push_back(o.name); };
   // Reach is rangeReborn x speedGame: 100 x 0.78 = 78 units.
   const struct {
     const char* name;
@@ -253,7 +254,7 @@ TEST_F(RunEndTest, ASaveMeClearsTheRoadWithinReachAndPutsTheChaserFar) {
   }
   Crash();
   saveMe->ButtonSaveMeClick();
-  Modules::hookClearForReborn = nullptr;
+  GameHooks::clearForReborn = nullptr;
   auto has = [&](const char* n) { return std::count(cleared.begin(), cleared.end(), n) == 1; };
   EXPECT_TRUE(has("Near"));
   EXPECT_TRUE(has("Edge"));

@@ -1,4 +1,5 @@
-#include "game/core/Modules.h"
+#include "game/base/GameHooks.h"
+#include "game/base/Modules.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +20,10 @@ class ModulesTest : public ::testing::Test {
   }
   void TearDown() override {
     Modules::ResetToDefaults();
-    Modules::hookResetMissions = nullptr;
-    Modules::hookResetChallenge = nullptr;
-    Modules::hookReloadRivals = nullptr;
-    Modules::hookResetCollectibles = nullptr;
+    GameHooks::resetMissions = nullptr;
+    GameHooks::resetChallenge = nullptr;
+    GameHooks::reloadRivals = nullptr;
+    GameHooks::resetCollectibles = nullptr;
   }
   // An object with a label, as the interface builds them.
   engine::Text* Label(const std::string& name, GameObject* parent = nullptr) {
@@ -115,10 +116,10 @@ TEST_F(ModulesTest, ResetGameWithEveryReferenceEmptyPutsTheRunValuesBack) {
 
 TEST_F(ModulesTest, ResetGameResetsTheSceneAndCallsTheLaterHooksInOrder) {
   std::vector<std::string> calls;
-  Modules::hookResetMissions = [&] { calls.push_back("missions"); };
-  Modules::hookResetChallenge = [&] { calls.push_back("challenge"); };
-  Modules::hookReloadRivals = [&](GameObject& o) { calls.push_back("rivals:" + o.name); };
-  Modules::hookResetCollectibles = [&](GameObject& o) { calls.push_back("collectibles:" + o.name); };
+  GameHooks::resetMissions = [&] { calls.push_back("missions"); };
+  GameHooks::resetChallenge = [&] { calls.push_back("challenge"); };
+  GameHooks::reloadRivals = [&](GameObject& o) { calls.push_back("rivals:" + o.name); };
+  GameHooks::resetCollectibles = [&](GameObject& o) { calls.push_back("collectibles:" + o.name); };
 
   Modules::listResources = world.CreateObject("Resources");
   Modules::poolOthers = world.CreateObject("PoolOthers");

@@ -7,7 +7,7 @@
 #include <map>
 #include <sstream>
 
-#include "game/core/SaveLoadData.h"
+#include "game/base/SaveLoadData.h"
 #include "platform/PlayerData.h"
 #include "platform/TempDir.h"
 

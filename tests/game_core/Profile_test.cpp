@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "ProfileFixture.h"
-#include "game/presentation/AllLanguages.h"
+#include "game/base/GameHooks.h"
+#include "game/base/AllLanguages.h"
 
 namespace {
 
@@ -342,13 +343,13 @@ TEST_F(ProfileTest, CooldownStampsFallBackToNowPieceByPiece) {
 TEST(ProfileSensitivity, OffsetMovesBothSwipeThresholds) {
   const std::pair<int, int> cases[] = {{60, -2}, {50, 0}, {0, 10}, {100, -10}, {63, -3}, {57, -1}};
   int seen = 99;
-  Modules::hookSwipeThresholds = [&](int offset) { seen = offset; };
+  GameHooks::swipeThresholds = [&](int offset) { seen = offset; };
   for (const auto& [sensitivity, offset] : cases) {
     Modules::valueSensitivity = sensitivity;
     Modules::UpdateValueSensitivity();
     EXPECT_EQ(seen, offset) << sensitivity;
   }
-  Modules::hookSwipeThresholds = nullptr;
+  GameHooks::swipeThresholds = nullptr;
   Modules::ResetToDefaults();
 }
 

@@ -1,4 +1,4 @@
-#include "game/core/SaveLoadData.h"
+#include "game/base/SaveLoadData.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "game/GameHooksBind.h"
 #include "game_crash/CrashFixture.h"
 #include "engine/physics/Collider.h"
-#include "game/core/MessageSaveMe.h"
+#include "game/base/GameHooks.h"
+#include "game/screens/MessageSaveMe.h"
 
 namespace {
 
@@ -119,11 +121,12 @@ TEST_F(CrashTest, RunEndingHitsPlayTheirClipAndOpenTheSaveMeAfterTheirDelay) {
     engine::GameObject* box = world.CreateObject("SaveMeBox");
     auto* offer = box->AddComponent<MessageSaveMe>();
     box->SetActive(false);
+    BindGameHooks();
     Modules::mesSaveMeBox = box;
     std::vector<std::string> triggers;
-    HeroLinks::fireTrigger = [&](engine::GameObject&, const std::string& t) { triggers.push_back(t); };
+    GameHooks::fireTrigger = [&](engine::GameObject&, const std::string& t) { triggers.push_back(t); };
     std::vector<float> lags;
-    HeroLinks::setTimeFollow = [&](float v) { lags.push_back(v); };
+    GameHooks::setTimeFollow = [&](float v) { lags.push_back(v); };
     StartRun();
     lags.clear();
     Modules::distanceEnemy = 2;
@@ -209,8 +212,8 @@ TEST_F(CrashTest, AThrownBackHeroCracksTheScreenOnceItsClipHasPlayed) {
   crack->SetActive(false);
   Modules::panelCrackGlass = crack;
   float lag = -1.0f;
-  HeroLinks::setTimeFollow = [&](float v) { lag = v; };
-  HeroLinks::originTimeFollow = [] { return 0.25f; };
+  GameHooks::setTimeFollow = [&](float v) { lag = v; };
+  GameHooks::originTimeFollow = [] { return 0.25f; };
   StartRun();
   hero->ColliderWithBarrier(TypeFalling::backScene);
   EXPECT_FLOAT_EQ(lag, 0.01f);
@@ -242,7 +245,7 @@ TEST_F(CrashTest, AStoppedRaceFreezesTheHeroAndNeverOffersTheSaveMe) {
   Modules::statusGame = StatusGame::over;
   Modules::startViewOnline = true;
   int cancelled = 0;
-  HeroLinks::cancelRoom = [&] { ++cancelled; };
+  GameHooks::cancelRoom = [&] { ++cancelled; };
   hero->ShowBoxSaveMe();
   EXPECT_EQ(cancelled, 1);
   EXPECT_FALSE(box->activeSelf());

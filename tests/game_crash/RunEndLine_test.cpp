@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "game/core/LoadDataGame.h"
-#include "game/core/Modules.h"
+#include "game/screens/LoadDataGame.h"
+#include "game/base/Modules.h"
 #include "platform/PlayerData.h"
 #include "platform/TempDir.h"
 

@@ -15,9 +15,9 @@
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "game/core/Modules.h"
+#include "game/base/Modules.h"
 #include "game/hero/HeroController.h"
-#include "game/hero/HeroLinks.h"
+#include "game/base/GameHooks.h"
 #include "game/hero/HeroTypes.h"
 #include "platform/SettingsStore.h"
 
@@ -33,7 +33,7 @@ class HeroTest : public ::testing::Test {
     engine::RegisterEngineTypes();
     RegisterHeroTypes();
     Modules::ResetToDefaults();
-    HeroLinks::Clear();
+    GameHooks::Reset();
     engine::Random::Seed(7);
     platform::SettingsStore::SetCurrent(&store);
     Modules::gameGuide = "NO";
@@ -46,7 +46,7 @@ class HeroTest : public ::testing::Test {
 
   void TearDown() override {
     platform::SettingsStore::SetCurrent(nullptr);
-    HeroLinks::Clear();
+    GameHooks::Reset();
     Modules::ResetToDefaults();
   }
 

@@ -5,7 +5,8 @@
 #include "HeroFixture.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Graphic.h"
-#include "game/core/SaveLoadData.h"
+#include "game/base/GameHooks.h"
+#include "game/base/SaveLoadData.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ class HeroGuide : public HeroTest {
     icon = world.CreateObject("IconItemBuy", panel);
     icon->AddComponent<engine::Image>()->SetEnabled(false);
     Modules::panelGameGuide = panel;
-    HeroLinks::localizedText = [](const std::string& name) { return "<" + name + ">"; };
+    GameHooks::localizedText = [](const std::string& name) { return "<" + name + ">"; };
   }
   std::string Prompt() const { return text->GetComponent<engine::Text>()->text; }
   float ArrowZ() const { return arrow->transform().localEulerAngles().z; }
@@ -95,7 +96,7 @@ TEST_F(HeroGuide, HoverboardCallEndsTheGuideOrHandsItToTheHeadStart) {
     missions->SetActive(false);
     Modules::panelMissions = missions;
     int missionFills = 0;
-    HeroLinks::updateValueMissions = [&] { ++missionFills; };
+    GameHooks::updateValueMissions = [&] { ++missionFills; };
 
     hero->StepGuideSkis();
     EXPECT_EQ(Modules::stepGuide, 5);

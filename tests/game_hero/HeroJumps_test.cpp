@@ -210,7 +210,7 @@ TEST_F(HeroJumps, FlightsClimbToTheirHeightAndNeverJumpOrRoll) {
   Modules::useRocket = true;
   hero->typeAniRun = TypeAniRun::runRocket;
   std::vector<float> lags;
-  HeroLinks::setTimeFollow = [&](float v) { lags.push_back(v); };
+  GameHooks::setTimeFollow = [&](float v) { lags.push_back(v); };
   hero->JumpHero();
   EXPECT_TRUE(Body()->isKinematic);
   EXPECT_FLOAT_EQ(hero->maxHeightJump, hero->jumpRocketHeight);
@@ -222,7 +222,7 @@ TEST_F(HeroJumps, FlightsClimbToTheirHeightAndNeverJumpOrRoll) {
   EXPECT_EQ(hero->mesAniRunNow, TypeAniRun::moveRocketRight);
 
   bool flightPanel = true;
-  HeroLinks::flightPanelShown = [&] { return flightPanel; };
+  GameHooks::flightPanelShown = [&] { return flightPanel; };
   ASSERT_GT(FramesUntil([&] { return Pos().y >= hero->jumpRocketHeight; }), 0);
   ASSERT_FALSE(lags.empty());
   EXPECT_NEAR(lags.back(), 0.02f * Pos().y, 0.05f);  // the camera lag grows with the height
@@ -325,7 +325,7 @@ TEST_F(HeroJumps, HeroWithoutAPlayerStillMovesAndPlaysNothing) {
 
 TEST_F(HeroJumps, DisplayCopyNeverMovesOrEndsARun) {
   int gameOvers = 0;
-  HeroLinks::handleGameOver = [&] { ++gameOvers; };
+  GameHooks::handleGameOver = [&] { ++gameOvers; };
   StartRun();
   hero->SetupShowMenu(2);
   Frames(1);

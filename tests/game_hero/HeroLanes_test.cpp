@@ -163,8 +163,8 @@ TEST_F(HeroLanes, BackMoveReturnsToTheLaneItCameFromWithoutChangingIt) {
 
 TEST_F(HeroLanes, LeavingTheRoadSidewaysEndsTheRunOnce) {
   int gameOvers = 0, roomResets = 0;
-  HeroLinks::handleGameOver = [&] { ++gameOvers; };
-  HeroLinks::resetRoom = [&] { ++roomResets; };
+  GameHooks::handleGameOver = [&] { ++gameOvers; };
+  GameHooks::resetRoom = [&] { ++roomResets; };
   StartRun();
   Modules::startViewOnline = true;
   hero->MoveLeft(false);

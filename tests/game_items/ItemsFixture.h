@@ -16,10 +16,10 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/ui/Graphic.h"
 #include "game/GameTypes.h"
-#include "game/core/Modules.h"
-#include "game/core/UiControl.h"
+#include "game/base/Modules.h"
+#include "game/base/UiControl.h"
 #include "game/hero/HeroController.h"
-#include "game/hero/HeroLinks.h"
+#include "game/base/GameHooks.h"
 #include "game/hero/PanelShowUseItem.h"
 #include "game/world/HighItemsController.h"
 #include "game/world/ItemInformation.h"
@@ -33,8 +33,8 @@ class ItemsTest : public ::testing::Test {
     engine::RegisterEngineTypes();
     RegisterGameTypes();
     Modules::ResetToDefaults();
-    HeroLinks::Clear();
-    HeroLinks::flightPanelShown = [] {
+    GameHooks::Reset();
+    GameHooks::flightPanelShown = [] {
       return PanelShowUseItem::RunningOf(TypeItems::jetpack) || PanelShowUseItem::RunningOf(TypeItems::hoverbike);
     };
     engine::Random::Seed(3);
@@ -63,7 +63,7 @@ class ItemsTest : public ::testing::Test {
 
   void TearDown() override {
     platform::SettingsStore::SetCurrent(nullptr);
-    HeroLinks::Clear();
+    GameHooks::Reset();
     Modules::ResetToDefaults();
   }
 

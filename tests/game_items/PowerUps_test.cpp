@@ -4,7 +4,8 @@
 
 #include "ItemsFixture.h"
 #include "engine/core/Time.h"
-#include "game/core/ButtonItemBuy.h"
+#include "game/base/GameHooks.h"
+#include "game/screens/ButtonItemBuy.h"
 
 using engine::Vec2;
 using engine::Vec3;
@@ -236,13 +237,13 @@ TEST_F(ItemsTest, TheHoverboardTakesOneFromStockAndAbsorbsOneCrash) {
   engine::GameObject* gate = Item(TypeItems::nextGate, {0.0f, 1.0f, 10.0f});
   engine::GameObject* tunnel = Item(TypeItems::startTunner, {0.0f, 1.0f, 12.0f});
   std::vector<std::string> others;
-  Modules::hookClearForReborn = [&](engine::GameObject& o) { others.push_back(o.name); };
+  GameHooks::clearForReborn = [&](engine::GameObject& o) { others.push_back(o.name); };
   engine::GameObject* box = world.CreateObject("Barrier");
   box->transform().SetPosition({0.0f, 1.0f, 20.0f});
   box->AddComponent<engine::BoxCollider>();
   Frames(1);
   hero->RebornSkis();
-  Modules::hookClearForReborn = nullptr;
+  GameHooks::clearForReborn = nullptr;
   EXPECT_FALSE(nearCoin->activeSelf());
   EXPECT_TRUE(farCoin->activeSelf());
   EXPECT_TRUE(gate->activeSelf());

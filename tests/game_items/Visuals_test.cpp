@@ -1,6 +1,6 @@
 // The small visual pieces: the count-up text and the stowed hoverboard.
 #include "ItemsFixture.h"
-#include "game/core/EffectUpScore.h"
+#include "game/presentation/EffectUpScore.h"
 #include "game/hero/PlaySparksSkis.h"
 
 TEST_F(ItemsTest, TheCountUpSwellsAndSettlesOnTheFinalNumber) {

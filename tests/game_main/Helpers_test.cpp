@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "MainFixture.h"
-#include "game/core/DebugController.h"
-#include "game/core/GameTexts.h"
-#include "game/core/TextLoading.h"
+#include "game/presentation/DebugController.h"
+#include "game/base/GameTexts.h"
+#include "game/presentation/TextLoading.h"
 
 TEST(TextLoadingTest, CountsUpToThreeDotsAndStartsAgain) {
   Modules::ResetToDefaults();

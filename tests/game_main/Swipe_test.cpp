@@ -5,8 +5,10 @@
 
 #include "engine/core/Input.h"
 #include "engine/core/World.h"
-#include "game/core/Modules.h"
-#include "game/core/PageMainGame.h"
+#include "game/GameHooksBind.h"
+#include "game/base/GameHooks.h"
+#include "game/base/Modules.h"
+#include "game/screens/PageMainGame.h"
 
 using engine::Vec2;
 
@@ -16,6 +18,7 @@ class SwipeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Modules::ResetToDefaults();
+    BindGameHooks();
     engine::Screen::SetSize(1080, 1920);
     page = world.CreateObject("Main Camera")->AddComponent<PageMainGame>();
     world.Step(1.0f / 60.0f);
@@ -23,6 +26,7 @@ class SwipeTest : public ::testing::Test {
   void TearDown() override {
     engine::Screen::SetSize(480, 800);
     Modules::ResetToDefaults();
+    GameHooks::Reset();
   }
   // The direction one press with this drag gives ("" for none).
   std::string Drag(Vec2 delta) {

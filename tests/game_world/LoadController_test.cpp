@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "WorldFixture.h"
-#include "game/core/LoadController.h"
+#include "game/base/GameHooks.h"
+#include "game/screens/LoadController.h"
 #include "engine/ui/Graphic.h"
 
 namespace {
@@ -11,12 +12,12 @@ namespace {
 class LoadingTest : public ::testing::Test, public worldtest::WorldFixture {
  protected:
   LoadingTest() {
-    LoadController::hookLoadScene = [this](const std::string& name) {
+    GameHooks::loadScene = [this](const std::string& name) {
       loaded.push_back(name);
       loadedAt = world.time().time;
     };
   }
-  ~LoadingTest() override { LoadController::hookLoadScene = nullptr; }
+  ~LoadingTest() override { GameHooks::loadScene = nullptr; }
   std::vector<std::string> loaded;
   double loadedAt = 0.0;
 };

@@ -7,7 +7,8 @@
 
 #include "WorldFixture.h"
 #include "engine/ui/Graphic.h"
-#include "game/core/SaveLoadData.h"
+#include "game/base/GameHooks.h"
+#include "game/base/SaveLoadData.h"
 
 using worldtest::SegmentKind;
 
@@ -297,7 +298,7 @@ TEST_F(StreamTest, ScoreToBeatMarkerWalksDownTheFriendsList) {
   Modules::fbAvatarEnemy = {"http://pictures/ann", "http://pictures/carol"};
   Modules::totalScoreNow = 10.0f;
   std::vector<std::string> asked;
-  TerrainController::hookDownloadPicture = [&](const std::string& url, std::function<void(const std::string&)> done) {
+  GameHooks::downloadPicture = [&](const std::string& url, std::function<void(const std::string&)> done) {
     asked.push_back(url);
     done("ann.png");
   };
@@ -325,7 +326,7 @@ TEST_F(StreamTest, ScoreToBeatMarkerWalksDownTheFriendsList) {
   EXPECT_TRUE(Modules::fbHighScore.empty() && Modules::fbNameEnemy.empty() && Modules::fbAvatarEnemy.empty());
   world.FlushDestroys();
   EXPECT_EQ(effects->transform().childCount(), 1) << "each effect goes after 1 s";
-  TerrainController::hookDownloadPicture = nullptr;
+  GameHooks::downloadPicture = nullptr;
 }
 
 }  // namespace

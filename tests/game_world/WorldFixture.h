@@ -8,7 +8,8 @@
 #include "engine/EngineTypes.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
-#include "game/core/Modules.h"
+#include "game/base/GameHooks.h"
+#include "game/base/Modules.h"
 #include "game/world/CreatePoolTerrains.h"
 #include "game/world/TerrainController.h"
 #include "game/world/TerrainInformation.h"
@@ -33,10 +34,10 @@ class WorldFixture {
     Modules::ResetToDefaults();
     platform::SettingsStore::SetCurrent(&store);
     engine::Random::Seed(42);
-    TerrainController::hookGroundNear = nullptr;
-    TerrainController::hookShowMessageBonusRoad = nullptr;
-    TerrainController::hookDownloadPicture = nullptr;
-    TerrainController::hookPlayHighScore = nullptr;
+    GameHooks::groundNear = nullptr;
+    GameHooks::showMessageBonusRoad = nullptr;
+    GameHooks::downloadPicture = nullptr;
+    GameHooks::playHighScore = nullptr;
   }
   ~WorldFixture() { platform::SettingsStore::SetCurrent(nullptr); }
 

@@ -11,9 +11,9 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Selectable.h"
 
-#include "game/core/Modules.h"
-#include "game/core/PageMainGame.h"
-#include "game/core/UiControl.h"
+#include "game/base/Modules.h"
+#include "game/screens/PageMainGame.h"
+#include "game/base/UiControl.h"
 #include "game/hero/HeroController.h"
 #include "game/world/TerrainController.h"
 

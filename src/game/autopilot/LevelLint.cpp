@@ -12,7 +12,7 @@
 #include "game/GameTypes.h"
 #include "game/autopilot/Autopilot.h"
 #include "game/autopilot/HeadlessRun.h"
-#include "game/core/Modules.h"
+#include "game/base/Modules.h"
 #include "game/hero/HeroController.h"
 #include "game/world/CreatePoolTerrains.h"
 #include "game/world/TerrainController.h"

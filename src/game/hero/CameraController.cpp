@@ -5,10 +5,10 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
-#include "game/core/MenuCameraMove.h"
+#include "game/hero/MenuCameraMove.h"
 #include "game/hero/CameraSmooth.h"
 #include "game/hero/HeroController.h"
-#include "game/hero/HeroLinks.h"
+#include "game/base/GameHooks.h"
 
 using engine::Vec3;
 
@@ -70,30 +70,11 @@ void CameraController::OnCreate() {
   allowFollow = true;
   angles_ = Wrap180(transform().eulerAngles());
   current_ = this;
-  // The hero reaches its camera through these links.
-  engine::Ref<CameraController> self(this);
-  HeroLinks::resetTimeFollow = [self] {
-    if (CameraController* c = self.Get()) c->ResetTimeFollow();
-  };
-  HeroLinks::setTimeFollow = [self](float value) {
-    if (CameraController* c = self.Get()) c->timeFollow = value;
-  };
-  HeroLinks::originTimeFollow = [self] {
-    CameraController* c = self.Get();
-    return c ? c->originTimeFollow : 0.25f;
-  };
-  HeroLinks::lowerCameraPitch = [self](float degrees) {
-    if (CameraController* c = self.Get()) c->LowerPitch(degrees);
-  };
 }
 
 void CameraController::OnDestroy() {
   if (current_.Get() != this) return;
   current_.Reset();
-  HeroLinks::resetTimeFollow = nullptr;
-  HeroLinks::setTimeFollow = nullptr;
-  HeroLinks::originTimeFollow = nullptr;
-  HeroLinks::lowerCameraPitch = nullptr;
 }
 
 void CameraController::OnEnable() {

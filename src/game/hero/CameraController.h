@@ -9,7 +9,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
-#include "game/core/Modules.h"
+#include "game/base/Modules.h"
 
 class CameraController : public engine::Component {
   ZEM_COMPONENT(CameraController)

@@ -6,9 +6,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/sound/AudioSource.h"
-#include "game/core/PageMainGame.h"
 #include "game/hero/HeroController.h"
-#include "game/hero/HeroLinks.h"
+#include "game/base/GameHooks.h"
 
 using engine::Vec3;
 
@@ -34,8 +33,7 @@ void EnemyController::Declare(engine::TypeBuilder<EnemyController>& t) {
 }
 
 EnemyController* EnemyController::Current() {
-  PageMainGame* page = PageMainGame::Current();
-  engine::GameObject* chaser = page ? page->createEnemyLeft.Get() : nullptr;
+  engine::GameObject* chaser = GameHooks::currentChaser ? GameHooks::currentChaser() : nullptr;
   return chaser ? chaser->GetComponent<EnemyController>() : nullptr;
 }
 
@@ -130,8 +128,8 @@ void EnemyController::HideMesh() {
 
 void EnemyController::PlaySiren(const SoundClip& clip) {
   if (clip.empty()) return;
-  if (HeroLinks::playAudioClip) {
-    HeroLinks::playAudioClip(clip);
+  if (GameHooks::playAudioClip) {
+    GameHooks::playAudioClip(clip);
   } else if (auto* source = GetComponent<engine::AudioSource>()) {
     source->PlayOneShot(clip);
   }

@@ -12,7 +12,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/RingQueue.h"
-#include "game/core/Modules.h"
+#include "game/base/Modules.h"
 #include "game/hero/StatusHero.h"
 
 namespace engine {

@@ -7,19 +7,17 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
-#include "game/core/MessageSaveMe.h"
-#include "game/core/PageMainGame.h"
 #include "game/hero/EnemyController.h"
 #include "game/hero/HeroCollisionReport.h"
 #include "game/hero/HeroController.h"
-#include "game/hero/HeroLinks.h"
+#include "game/base/GameHooks.h"
 
 using engine::GameObject;
 
 namespace {
 
 void StopRecord() {
-  if (PageMainGame* page = PageMainGame::Current()) page->ButtonStopRecord();
+  if (GameHooks::stopRecord) GameHooks::stopRecord();
 }
 
 }  // namespace
@@ -114,16 +112,16 @@ void HeroController::ShowBoxSaveMe() {
   StopRecord();
   if (Modules::startViewOnline) {
     // A race has no save-me: losing it ends it.
-    if (HeroLinks::cancelRoom) HeroLinks::cancelRoom();
+    if (GameHooks::cancelRoom) GameHooks::cancelRoom();
     return;
   }
   if (Modules::statusGame != StatusGame::over) return;
   GameObject* box = Modules::mesSaveMeBox.Get();
   if (!box) return;
   box->SetActive(true);
-  if (HeroLinks::fireTrigger) HeroLinks::fireTrigger(*box, "TriOpen");
+  if (GameHooks::fireTrigger) GameHooks::fireTrigger(*box, "TriOpen");
   hero_crash::NoteOfferOpened();
-  if (auto* offer = box->GetComponent<MessageSaveMe>()) offer->StartShowMessage();
+  if (GameHooks::startSaveMeOffer) GameHooks::startSaveMeOffer(*box);
 }
 
 void HeroController::SetStopGame() {

@@ -5,8 +5,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
-#include "game/core/MessageSaveMe.h"
-#include "game/core/Modules.h"
+#include "game/base/GameHooks.h"
+#include "game/base/Modules.h"
 #include "game/hero/HeroController.h"
 #include "game/world/TerrainController.h"
 #include "game/world/TerrainInformation.h"
@@ -109,8 +109,7 @@ bool Ended() {
   }
   if (!s.crash.offerOpened) return false;
   engine::GameObject* box = Modules::mesSaveMeBox.Get();
-  auto* offer = box ? box->GetComponent<MessageSaveMe>() : nullptr;
-  return !offer || !offer->mesShow;
+  return !box || !GameHooks::saveMeOfferShown || !GameHooks::saveMeOfferShown(*box);
 }
 
 std::string Line() {

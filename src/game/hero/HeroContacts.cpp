@@ -13,7 +13,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/hero/HeroController.h"
-#include "game/hero/HeroLinks.h"
+#include "game/base/GameHooks.h"
 #include "game/world/BarrierInformation.h"
 #include "game/world/BonusRoadDown.h"
 
@@ -231,7 +231,7 @@ void HeroController::OnContactBegin(const engine::Collision& collision) {
         if (mesAniRunNow != TypeAniRun::balloonDriver) return;
         HandleOnTerrain();
         CallAniNew(aniMoveDown, TypeAniRun::balloonDown, false, 1.0f, 0.0f, -1.0f);
-        if (HeroLinks::landBalloon) HeroLinks::landBalloon(*other);
+        if (GameHooks::landBalloon) GameHooks::landBalloon(*other);
         return;
       }
       HandleOnTerrain();
@@ -302,7 +302,7 @@ void HeroController::JumpSkisWall(TypeCollider side) {
     else
       CallAniNew(aniRightSkisWall, TypeAniRun::wallRightSkis, false, 1.0f, 0.0f, -1.0f);
   }
-  if (HeroLinks::playSparksSkis) HeroLinks::playSparksSkis(left);
+  if (GameHooks::playSparksSkis) GameHooks::playSparksSkis(left);
   doneMoveLeftRight = stopMoveLeftRight = true;
 }
 
@@ -315,7 +315,7 @@ void HeroController::OnContactEnd(const engine::Collision& collision) {
   if (!isDown && !CheckNearGround(5.5f)) {
     checkFalling = true;
     SetAniFalling();
-    if (HeroLinks::originTimeFollow) SetTimeFollow(HeroLinks::originTimeFollow());
+    if (GameHooks::originTimeFollow) SetTimeFollow(GameHooks::originTimeFollow());
   }
 }
 
@@ -324,7 +324,7 @@ void HeroController::ShowPanelCrack() {
   if (!panel || panel->activeSelf()) return;
   panel->SetActive(true);
   PlaySound(Modules::audioBrokenGlass);
-  if (HeroLinks::originTimeFollow) SetTimeFollow(HeroLinks::originTimeFollow());
+  if (GameHooks::originTimeFollow) SetTimeFollow(GameHooks::originTimeFollow());
 }
 
 void HeroController::CheckCeintBlock() {

@@ -6,7 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/hero/HeroLinks.h"
+#include "game/base/GameHooks.h"
 
 using engine::GameObject;
 using engine::Vec3;
@@ -133,22 +133,22 @@ Vec3 HeroController::Position() const { return transform().position(); }
 void HeroController::SetPosition(const Vec3& p) { transform().SetPosition(p); }
 
 void HeroController::PlaySound(const SoundClip& clip) const {
-  if (!clip.empty() && HeroLinks::playAudioClip) HeroLinks::playAudioClip(clip);
+  if (!clip.empty() && GameHooks::playAudioClip) GameHooks::playAudioClip(clip);
 }
 
 void HeroController::SetAllowHoverbike(bool value) const {
-  if (HeroLinks::setAllowHoverbike)
-    HeroLinks::setAllowHoverbike(value);
+  if (GameHooks::setAllowHoverbike)
+    GameHooks::setAllowHoverbike(value);
   else
     Modules::allowUseHoverbike = value;
 }
 
 void HeroController::ResetTimeFollow() const {
-  if (HeroLinks::resetTimeFollow) HeroLinks::resetTimeFollow();
+  if (GameHooks::resetTimeFollow) GameHooks::resetTimeFollow();
 }
 
 void HeroController::SetTimeFollow(float value) const {
-  if (HeroLinks::setTimeFollow) HeroLinks::setTimeFollow(value);
+  if (GameHooks::setTimeFollow) GameHooks::setTimeFollow(value);
 }
 
 void HeroController::ReadOrigin() {
@@ -182,9 +182,9 @@ void HeroController::OnUpdate() {
   if (p.y < -50.0f || p.x > 10.0f || p.x < -10.0f) {
     // Left the world: no save-me, the run is over at once.
     Modules::startViewOnline = false;
-    if (HeroLinks::resetRoom) HeroLinks::resetRoom();
+    if (GameHooks::resetRoom) GameHooks::resetRoom();
     Modules::statusGame = StatusGame::over;
-    if (HeroLinks::handleGameOver) HeroLinks::handleGameOver();
+    if (GameHooks::handleGameOver) GameHooks::handleGameOver();
   }
 }
 
@@ -266,6 +266,6 @@ void HeroController::SetDownBonusRoad(int typeDown) {
   }
   if (GameObject* panel = Modules::panelBGEffectBonus.Get()) {
     panel->SetActive(true);
-    if (HeroLinks::fireTrigger) HeroLinks::fireTrigger(*panel, "TriOpen");
+    if (GameHooks::fireTrigger) GameHooks::fireTrigger(*panel, "TriOpen");
   }
 }

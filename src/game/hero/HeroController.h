@@ -21,12 +21,12 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
-#include "game/core/Modules.h"
+#include "game/base/Modules.h"
 #include "game/hero/StatusHero.h"
 #include "game/hero/TypeAniRun.h"
 #include "game/hero/TypeCollider.h"
 #include "game/world/TypeFalling.h"
-#include "game/world/TypeItems.h"
+#include "game/base/TypeItems.h"
 
 namespace engine {
 class Rigidbody;

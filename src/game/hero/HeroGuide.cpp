@@ -4,7 +4,7 @@
 #include "engine/core/Math.h"
 #include "engine/ui/Graphic.h"
 #include "game/hero/HeroController.h"
-#include "game/hero/HeroLinks.h"
+#include "game/base/GameHooks.h"
 
 using engine::GameObject;
 
@@ -26,7 +26,7 @@ constexpr GuideStep kSwipeSteps[4] = {
 void ShowPrompt(const char* textName) {
   GameObject* panel = Modules::panelGameGuide.Get();
   if (!panel) return;
-  std::string text = HeroLinks::localizedText ? HeroLinks::localizedText(textName) : std::string();
+  std::string text = GameHooks::localizedText ? GameHooks::localizedText(textName) : std::string();
   // A missing text shows its name, so the gap is seen rather than a blank prompt.
   if (text.empty()) text = textName;
   Modules::SetText(Modules::GetChildObject(panel, "TextGuide"), text);
@@ -69,12 +69,12 @@ void HeroController::StepGuideSkis() {
 void HeroController::RemoveGuide() {
   if (GameObject* panel = Modules::panelGameGuide.Get()) panel->SetActive(false);
   if (!Modules::dataMissionsUse.empty()) {
-    if (HeroLinks::updateValueMissions) HeroLinks::updateValueMissions();
+    if (GameHooks::updateValueMissions) GameHooks::updateValueMissions();
     if (GameObject* p = Modules::panelMissions.Get()) p->SetActive(true);
   }
   if (!Modules::dataChallengeUse.empty()) {
-    if (HeroLinks::updateValueChallenge) HeroLinks::updateValueChallenge();
+    if (GameHooks::updateValueChallenge) GameHooks::updateValueChallenge();
     if (GameObject* p = Modules::panelChallenge.Get()) p->SetActive(true);
-    if (HeroLinks::hideChallengeLater) HeroLinks::hideChallengeLater(2.0f);
+    if (GameHooks::hideChallengeLater) GameHooks::hideChallengeLater(2.0f);
   }
 }

@@ -6,7 +6,7 @@
 
 #include "engine/anim/ParticleEmitter.h"
 #include "engine/core/World.h"
-#include "game/core/Modules.h"
+#include "game/base/Modules.h"
 #include "game/hero/HeroController.h"
 #include "game/hero/PanelShowUseItem.h"
 #include "game/world/HighItemsController.h"

@@ -10,7 +10,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/hero/HeroController.h"
-#include "game/hero/HeroLinks.h"
+#include "game/base/GameHooks.h"
 
 using engine::GameObject;
 using engine::Vec3;
@@ -182,7 +182,7 @@ void HeroController::JumpHero() {
     Modules::startBonusRoad = false;
     if (GameObject* panel = Modules::panelBGEffectBonus.Get()) {
       panel->SetActive(true);
-      if (HeroLinks::fireTrigger) HeroLinks::fireTrigger(*panel, "TriOpen");
+      if (GameHooks::fireTrigger) GameHooks::fireTrigger(*panel, "TriOpen");
     }
   } else if (Modules::useJumper) {
     speedJump = numSpeedAct * speedJumpJumper;
@@ -244,7 +244,7 @@ void HeroController::RunJumpHero() {
     SetFallJumpHero();
   } else if (Flying()) {
     SetTimeFollow(timeLerpJump * p.y);
-    if (HeroLinks::lowerCameraPitch) HeroLinks::lowerCameraPitch(70.0f * engine::Time::deltaTime());
+    if (GameHooks::lowerCameraPitch) GameHooks::lowerCameraPitch(70.0f * engine::Time::deltaTime());
   }
 }
 
@@ -260,7 +260,7 @@ void HeroController::SetFallJumpHero() {
     return;
   }
   RemoveSpeedSlow();
-  if (HeroLinks::flightPanelShown && HeroLinks::flightPanelShown()) return;
+  if (GameHooks::flightPanelShown && GameHooks::flightPanelShown()) return;
   // The bonus-road launch holds at its top until the road takes over.
   if (Modules::statusGame == StatusGame::bonusEffect && !overBonusRoad) return;
 

@@ -9,10 +9,10 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "game/core/Modules.h"
+#include "game/base/Modules.h"
 #include "game/hero/CameraController.h"
 #include "game/hero/HeroController.h"
-#include "game/hero/HeroLinks.h"
+#include "game/base/GameHooks.h"
 #include "game/hero/PanelShowUseItem.h"
 #include "game/world/HighItemsController.h"
 #include "game/world/ItemInformation.h"
@@ -260,7 +260,7 @@ void HeroController::RebornSkis() {
     for (const auto& r : objects) {
       GameObject* o = r.Get();
       if (!o) continue;
-      if (!ItemInformation::ClearForReborn(*o) && Modules::hookClearForReborn) Modules::hookClearForReborn(*o);
+      if (!ItemInformation::ClearForReborn(*o) && GameHooks::clearForReborn) GameHooks::clearForReborn(*o);
     }
   }
   PanelShowUseItem::ForEachRunning([](PanelShowUseItem* p) {

@@ -1,7 +1,10 @@
 #include "game/hero/HeroTypes.h"
 
 #include "engine/core/TypeInfo.h"
+#include "game/hero/CameraController.h"
+#include "game/hero/EnemyController.h"
 #include "game/hero/HeroController.h"
+#include "game/hero/MenuCameraMove.h"
 #include "game/hero/PanelShowUseItem.h"
 #include "game/hero/PlaySparksSkis.h"
 
@@ -42,4 +45,7 @@ void RegisterHeroTypes() {
   engine::TypeRegistry::Register<PanelShowUseItem>();
   engine::TypeRegistry::Register<PlaySparksSkis>();
   engine::TypeRegistry::Register<CheckUseSkis>();
+  engine::TypeRegistry::Register<EnemyController>();
+  engine::TypeRegistry::Register<CameraController>();
+  engine::TypeRegistry::Register<MenuCameraMove>();
 }

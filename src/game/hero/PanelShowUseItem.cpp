@@ -7,8 +7,8 @@
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/ui/Graphic.h"
-#include "game/core/Modules.h"
-#include "game/core/UiControl.h"
+#include "game/base/Modules.h"
+#include "game/base/UiControl.h"
 #include "game/hero/HeroController.h"
 
 using engine::GameObject;

@@ -8,8 +8,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
-#include "game/core/Modules.h"
-#include "game/world/TypeItems.h"
+#include "game/base/Modules.h"
+#include "game/base/TypeItems.h"
 
 class PanelShowUseItem : public engine::Component {
   ZEM_COMPONENT(PanelShowUseItem)

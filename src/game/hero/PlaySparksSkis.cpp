@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/anim/ParticleEmitter.h"
-#include "game/core/Modules.h"
+#include "game/base/Modules.h"
 
 using engine::GameObject;
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Random.h"
-#include "game/core/GameAudio.h"
+#include "game/base/GameAudio.h"
 #include "game/world/ItemInformation.h"
 #include "game/world/PlacementRule.h"
 

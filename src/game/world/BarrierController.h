@@ -6,7 +6,7 @@
 // hides itself when it is far enough behind.
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
-#include "game/core/Modules.h"
+#include "game/base/Modules.h"
 
 class BarrierController : public engine::Component {
   ZEM_COMPONENT(BarrierController)

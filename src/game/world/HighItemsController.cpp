@@ -5,12 +5,12 @@
 #include "engine/anim/ParticleEmitter.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
-#include "game/core/GameAudio.h"
-#include "game/core/Modules.h"
+#include "game/base/GameAudio.h"
+#include "game/base/Modules.h"
 #include "game/world/CreatePoolTerrains.h"
 #include "game/world/ItemInformation.h"
 #include "game/world/TerrainController.h"
-#include "game/world/TypeItems.h"
+#include "game/base/TypeItems.h"
 
 using engine::GameObject;
 using engine::Vec3;

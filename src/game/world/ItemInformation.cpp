@@ -5,7 +5,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
-#include "game/core/Modules.h"
+#include "game/base/Modules.h"
 #include "game/world/BarrierController.h"
 #include "game/world/HighItemsController.h"
 #include "game/world/MoveToMagnet.h"

@@ -7,7 +7,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
-#include "game/world/TypeItems.h"
+#include "game/base/TypeItems.h"
 
 class ItemInformation : public engine::Component {
   ZEM_COMPONENT(ItemInformation)

@@ -1,9 +1,10 @@
+#include "game/base/GameHooks.h"
 #include "game/world/ListResourcesGame.h"
 
 #include <nlohmann/json.hpp>
 
 #include "engine/ui/Graphic.h"
-#include "game/core/Modules.h"
+#include "game/base/Modules.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ void ListResourcesGame::Declare(engine::TypeBuilder<ListResourcesGame>& t) {
 void ListResourcesGame::OnStart() { HandOver(); }
 
 void ListResourcesGame::HandOver() {
-  if (hookLanguageResources) hookLanguageResources(*this);
+  if (GameHooks::languageResources) GameHooks::languageResources(*gameObject());
   Modules::listIconItem = listIconItem;
   Modules::listIconBonus = listIconBonus;
   Modules::listMissions = listMissions;
@@ -123,6 +124,6 @@ void ListResourcesGame::HandOver() {
     const size_t lang = static_cast<size_t>(Modules::indexLanguage);
     if (auto* text = label->GetComponent<engine::Text>(); text && lang < listFontLangB.size())
       text->font = listFontLangB[lang];
-    if (hookMenuWaitMoment) Modules::SetText(label, hookMenuWaitMoment(Modules::indexLanguage));
+    if (GameHooks::menuWaitMoment) Modules::SetText(label, GameHooks::menuWaitMoment(Modules::indexLanguage));
   }
 }

@@ -8,7 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/TypeInfo.h"
-#include "game/core/GoalClasses.h"
+#include "game/base/GoalClasses.h"
 
 // Goal models in data: {"icon": "picture", "model": {"template": "Name"}} and
 // {"value": "A", "model": {"template": "Name"}}.
@@ -49,11 +49,6 @@ class ListResourcesGame : public engine::Component {
       audioCable, audioTrapoline, audioBrokenGlass, audioParReborn, audioParColSkis, audioBonusText,
       audioEatBonusBox, audioPoStart, audioPoNear, audioPoFar;
   engine::Ref<engine::GameObject> textWaitAMoment;
-
-  // The language table takes the flags and font sets; empty: skipped.
-  static inline std::function<void(const ListResourcesGame&)> hookLanguageResources;
-  // The localized "Wait a moment..." of a language.
-  static inline std::function<std::string(int indexLanguage)> hookMenuWaitMoment;
 
   void OnStart() override;
   // Copies everything into the registry.

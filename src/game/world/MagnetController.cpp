@@ -6,7 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "game/core/Modules.h"
+#include "game/base/Modules.h"
 #include "game/world/ItemInformation.h"
 #include "game/world/MoveToMagnet.h"
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
-#include "game/core/Modules.h"
+#include "game/base/Modules.h"
 #include "game/world/HighItemsController.h"
 #include "game/world/ItemInformation.h"
 

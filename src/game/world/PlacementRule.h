@@ -3,7 +3,7 @@
 // by the game's state: always in a run; at the start, on the menu and in a
 // flight only when its near edge is past rangeTakeOff, so nothing appears
 // right in front of a hero that is starting or landing.
-#include "game/core/Modules.h"
+#include "game/base/Modules.h"
 
 inline bool MayShowOnPlacement(float nearEdgeZ) {
   const bool farEnough = nearEdgeZ > Modules::rangeTakeOff;

@@ -1,3 +1,4 @@
+#include "game/base/GameHooks.h"
 #include "game/world/TerrainController.h"
 
 #include <algorithm>
@@ -10,7 +11,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/ui/Graphic.h"
-#include "game/core/Modules.h"
+#include "game/base/Modules.h"
 #include "game/world/CreatePoolTerrains.h"
 #include "game/world/TerrainInformation.h"
 
@@ -141,7 +142,7 @@ void TerrainController::AddNewTerrain(bool handleSafe) {
     Modules::startBonusRoad = true;
     runFront = 1;
     AddNewTerrain(handleSafe);
-    if (hookShowMessageBonusRoad) hookShowMessageBonusRoad(2);
+    if (GameHooks::showMessageBonusRoad) GameHooks::showMessageBonusRoad(2);
     return;
   }
   if (Modules::gameGuide == "YES" && runCodeTerrain >= maxShowTerrainFront) runCodeTerrain = 0;
@@ -261,7 +262,7 @@ void TerrainController::UpdateHighScoreMarker() {
   auto* avatarImage = avatar ? avatar->GetComponent<engine::Image>() : nullptr;
   const std::string picture = avatarImage ? avatarImage->sprite : std::string();
   if (Modules::fbHighScore.empty()) {
-    CreateEffectAvatar(picture, hookPlayHighScore ? hookPlayHighScore() : std::string("HIGH SCORE"));
+    CreateEffectAvatar(picture, GameHooks::playHighScore ? GameHooks::playHighScore() : std::string("HIGH SCORE"));
     panel->SetActive(false);
     return;
   }
@@ -301,8 +302,8 @@ void TerrainController::CreateEffectAvatar(const std::string& picture, const std
 void TerrainController::LoadImage(const std::string& url) {
   if (engine::Time::time() - oldTimeLoad < 0.2f) return;
   oldTimeLoad = engine::Time::time();
-  if (!hookDownloadPicture || url == "Null") return;
-  hookDownloadPicture(url, [](const std::string& picture) {
+  if (!GameHooks::downloadPicture || url == "Null") return;
+  GameHooks::downloadPicture(url, [](const std::string& picture) {
     if (picture.empty()) return;  // the placeholder stays
     GameObject* panel = Modules::panelHighScoreNow.Get();
     GameObject* avatar = panel ? panel->FindDescendant("Avatar") : nullptr;
@@ -398,7 +399,7 @@ engine::Vec4 TerrainController::GetPointRunTerrain() {
           : nullptr;
   const float scene = static_cast<float>(indexScenesNow);
   float position = static_cast<float>(runCodeTerrain - maxShowTerrainFront);
-  const float ground = hookGroundNear ? hookGroundNear() : 0.0f;
+  const float ground = GameHooks::groundNear ? GameHooks::groundNear() : 0.0f;
   listCodeTerrain.clear();
   if (position < 0.0f)
     position += Modules::gameGuide == "YES" ? static_cast<float>(maxShowTerrainFront)

@@ -49,16 +49,6 @@ class TerrainController : public engine::Component {
   float oldTimeEffect = 0.0f;
   float oldTimeLoad = 0.0f;
 
-  // ---- hooks to subsystems that are not here; empty ones are skipped.
-  // Ground height under the hero (the hero's ground check).
-  static inline std::function<float()> hookGroundNear;
-  // The bonus-road banner of the run end (type 2 when the bonus scene ends).
-  static inline std::function<void(int type)> hookShowMessageBonusRoad;
-  // The localized "HIGH SCORE" caption of the current language.
-  static inline std::function<std::string()> hookPlayHighScore;
-  // Starts downloading a picture; `done` gets the picture, or an empty one on failure.
-  static inline std::function<void(const std::string& url, std::function<void(const std::string& picture)> done)>
-      hookDownloadPicture;
   // The main camera's controller (there is one), for UpdateIndexRunTerrain.
   static inline engine::Ref<TerrainController> mainTerrain;
 

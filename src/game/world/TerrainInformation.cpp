@@ -1,6 +1,6 @@
 #include "game/world/TerrainInformation.h"
 
-#include "game/core/Modules.h"
+#include "game/base/Modules.h"
 #include "game/world/BarrierController.h"
 #include "game/world/ItemInformation.h"
 

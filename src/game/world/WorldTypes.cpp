@@ -1,7 +1,6 @@
 #include "game/world/WorldTypes.h"
 
 #include "engine/core/TypeInfo.h"
-#include "game/core/LoadController.h"
 #include "game/world/BarrierController.h"
 #include "game/world/BarrierInformation.h"
 #include "game/world/BonusRoadDown.h"
@@ -26,7 +25,6 @@ void RegisterWorldTypes() {
   engine::TypeRegistry::Register<MagnetController>();
   engine::TypeRegistry::Register<MoveToMagnet>();
   engine::TypeRegistry::Register<ListResourcesGame>();
-  engine::TypeRegistry::Register<LoadController>();
 }
 
 content::LoadResult LoadTerrainData(engine::World& world, const std::string& contentDir) {

@@ -1,0 +1,108 @@
+#include "game/GameHooksBind.h"
+
+#include "game/base/GameAudio.h"
+#include "game/base/GameHooks.h"
+#include "game/base/GameTexts.h"
+#include "game/base/Modules.h"
+#include "game/base/UiControl.h"
+#include "game/hero/CameraController.h"
+#include "game/hero/HeroController.h"
+#include "game/hero/PanelShowUseItem.h"
+#include "game/hero/PlaySparksSkis.h"
+#include "game/screens/MessageSaveMe.h"
+#include "game/screens/PageMainGame.h"
+#include "game/world/BarrierInformation.h"
+#include "game/world/HighItemsController.h"
+#include "game/world/ItemInformation.h"
+
+namespace {
+
+HeroController* Hero() {
+  engine::GameObject* h = Modules::mainCharacter.Get();
+  return h ? h->GetComponent<HeroController>() : nullptr;
+}
+
+std::string TextOrEmpty(const std::string& key) { return GameTexts::Has(key) ? GameTexts::Get(key) : std::string(); }
+
+}  // namespace
+
+void BindGameHooks(std::function<void(const std::string& sceneName)> loadScene) {
+  // Camera: the main camera's controller, whichever is current.
+  GameHooks::resetTimeFollow = [] {
+    if (CameraController* c = CameraController::Current()) c->ResetTimeFollow();
+  };
+  GameHooks::setTimeFollow = [](float value) {
+    if (CameraController* c = CameraController::Current()) c->timeFollow = value;
+  };
+  GameHooks::originTimeFollow = [] {
+    CameraController* c = CameraController::Current();
+    return c ? c->originTimeFollow : 0.25f;
+  };
+  GameHooks::lowerCameraPitch = [](float degrees) {
+    if (CameraController* c = CameraController::Current()) c->LowerPitch(degrees);
+  };
+
+  // Sound and texts.
+  GameHooks::playAudioClip = [](const std::string& clip) { GameAudio::PlayOnce(clip); };
+  GameHooks::localizedText = TextOrEmpty;
+  GameHooks::playHighScore = [] { return GameTexts::Get("playHighScore"); };
+  GameHooks::menuWaitMoment = [](int indexLanguage) {
+    return GameTexts::Has("menuWaitMoment") ? GameTexts::Get("menuWaitMoment", indexLanguage) : std::string();
+  };
+
+  // Run end. The hero ends the run itself when it leaves the road.
+  GameHooks::handleGameOver = [] { Modules::HandleGameOver(); };
+  GameHooks::startSaveMeOffer = [](engine::GameObject& box) {
+    if (auto* offer = box.GetComponent<MessageSaveMe>()) offer->StartShowMessage();
+  };
+  GameHooks::saveMeOfferShown = [](engine::GameObject& box) {
+    auto* offer = box.GetComponent<MessageSaveMe>();
+    return offer && offer->mesShow;
+  };
+  GameHooks::stopRecord = [] {
+    if (PageMainGame* page = PageMainGame::Current()) page->ButtonStopRecord();
+  };
+
+  // Interface.
+  GameHooks::setAllowHoverbike = [](bool on) { PageMainGame::SetAllowHoverbike(on); };
+  GameHooks::fireTrigger = [](engine::GameObject& o, const std::string& trigger) { UiControl::FireTrigger(&o, trigger); };
+  GameHooks::flightPanelShown = [] {
+    return PanelShowUseItem::RunningOf(TypeItems::jetpack) || PanelShowUseItem::RunningOf(TypeItems::hoverbike);
+  };
+  GameHooks::swipeThresholds = [](int offset) {
+    if (PageMainGame* p = PageMainGame::Current()) {
+      p->minSwipeDistX = p->originSwipeDistX + static_cast<float>(offset);
+      p->minSwipeDistY = p->originSwipeDistY + static_cast<float>(offset);
+    }
+  };
+  GameHooks::hideChallengeLater = [](float delay) {
+    if (PageMainGame* page = PageMainGame::Current()) page->Invoke("AudoHideChallenge", delay);
+  };
+
+  // World.
+  GameHooks::playSparksSkis = [](bool left) {
+    HeroController* hero = Hero();
+    engine::GameObject* board = hero ? hero->skisNow.Get() : nullptr;
+    if (auto* sparks = board ? board->GetComponentInChildren<PlaySparksSkis>() : nullptr) sparks->PlayParticle(left);
+  };
+  // The saved terrain state keeps the hero's ground.
+  GameHooks::groundNear = [] {
+    HeroController* hero = Hero();
+    return hero ? hero->GetGroundNear() : 0.0f;
+  };
+  GameHooks::currentChaser = []() -> engine::GameObject* {
+    PageMainGame* page = PageMainGame::Current();
+    return page ? page->createEnemyLeft.Get() : nullptr;
+  };
+  GameHooks::resetCollectibles = [](engine::GameObject& pool) {
+    if (auto* high = pool.GetComponent<HighItemsController>()) high->ResetAllItems();
+  };
+  // A save-me clears the road: obstacles and collectibles around the hero.
+  GameHooks::clearForReborn = [](engine::GameObject& o) {
+    if (!BarrierInformation::ClearForReborn(o)) ItemInformation::ClearForReborn(o);
+  };
+  GameHooks::showMessageBonusRoad = [](int type) { Modules::ShowMessageBonusRoad(type); };
+
+  // Scene.
+  GameHooks::loadScene = std::move(loadScene);
+}

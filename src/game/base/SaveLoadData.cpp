@@ -1,0 +1,94 @@
+#include "game/base/SaveLoadData.h"
+
+#include "platform/SettingsStore.h"
+
+namespace {
+
+constexpr std::string_view kTable = "Qp;.y6fE9xLNw8zAUd-j/DM0SCKaouRVg43ZBqlW2sOXIYHFe15t7cvTbGrPJkhmni,";
+static_assert(kTable.size() == SaveLoadData::N);
+
+// Table position of a character, -1 when it is not in the table.
+int IndexOf(char c) {
+  const size_t at = kTable.find(c);
+  return at == std::string_view::npos ? -1 : static_cast<int>(at);
+}
+
+std::string Scrambled(const std::string& varName) { return varName + "mh"; }
+
+}  // namespace
+
+const std::array<std::string, SaveLoadData::N> SaveLoadData::banKyTu = [] {
+  std::array<std::string, N> t;
+  for (size_t i = 0; i < N; ++i) t[i] = std::string(1, kTable[i]);
+  return t;
+}();
+
+std::vector<int> SaveLoadData::ViTriPhanTuKhoa(std::string_view chuoi, std::string_view khoa) {
+  const size_t L = chuoi.size();
+  std::vector<int> R(L, 0);
+  // An empty key shifts nothing (the cyclic extension of nothing is empty).
+  if (khoa.empty()) return R;
+  size_t f = 0;
+  for (size_t i = 0; i < L; ++i) {
+    const int j = IndexOf(khoa[i % khoa.size()]);
+    if (j >= 0) R[f++] = j;
+  }
+  return R;
+}
+
+std::string SaveLoadData::MaHoaVigenere(std::string_view banro, std::string_view khoa) {
+  const std::vector<int> R = ViTriPhanTuKhoa(banro, khoa);
+  std::string out;
+  for (size_t i = 0; i < banro.size(); ++i) {
+    const int j = IndexOf(banro[i]);
+    if (j >= 0) out += kTable[static_cast<size_t>((R[i] + j) % static_cast<int>(N))];
+  }
+  return out;
+}
+
+std::string SaveLoadData::GiaiMaVigenere(std::string_view banma, std::string_view khoa) {
+  const std::vector<int> R = ViTriPhanTuKhoa(banma, khoa);
+  std::string out;
+  for (size_t i = 0; i < banma.size(); ++i) {
+    const int j = IndexOf(banma[i]);
+    if (j < 0) continue;
+    int d = j - R[i];
+    if (d < 0) d += static_cast<int>(N);
+    out += kTable[static_cast<size_t>(d)];
+  }
+  return out;
+}
+
+void SaveLoadData::SaveData(std::string_view varName, std::string_view data, bool MaHoa) {
+  platform::SettingsStore& store = platform::SettingsStore::Current();
+  const std::string key(varName);
+  store.SetString(key, data);
+  if (MaHoa) store.SetString(Scrambled(key), MaHoaVigenere(data, khoaBiMat));
+  // Both copies go out in one commit, so a kill cannot leave them disagreeing.
+  store.Save();
+}
+
+std::string SaveLoadData::LoadData(std::string_view varName, bool MaHoa) {
+  platform::SettingsStore& store = platform::SettingsStore::Current();
+  const std::string key(varName);
+  std::string P = store.GetString(key);
+  if (!MaHoa) return P;
+  const std::string S = store.GetString(Scrambled(key));
+  if (P.empty() || S.empty()) return {};
+  if (GiaiMaVigenere(S, khoaBiMat) == P) return P;
+  return {};
+}
+
+void SaveLoadData::DeleteVar(std::string_view varName) {
+  platform::SettingsStore& store = platform::SettingsStore::Current();
+  const std::string key(varName);
+  store.DeleteKey(key);
+  store.DeleteKey(Scrambled(key));
+  store.Save();
+}
+
+void SaveLoadData::DeleteAllVar(std::string_view /*varName*/) {
+  platform::SettingsStore& store = platform::SettingsStore::Current();
+  store.DeleteAll();
+  store.Save();
+}

@@ -1,0 +1,72 @@
+#include "game/base/UiControl.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/core/World.h"
+#include "engine/ui/Graphic.h"
+
+namespace UiControl {
+
+void SetText(engine::GameObject* label, const std::string& text) {
+  if (!label) return;
+  if (auto* t = label->GetComponent<engine::Text>()) t->text = text;
+}
+
+std::string GetText(const engine::GameObject* label) {
+  if (!label) return "";
+  const auto* t = label->GetComponent<engine::Text>();
+  return t ? t->text : "";
+}
+
+void SetPicture(engine::GameObject* image, const std::string& picture) {
+  if (!image) return;
+  if (auto* i = image->GetComponent<engine::Image>()) i->sprite = picture;
+}
+
+void ShowPicture(engine::GameObject* image, bool shown) {
+  if (!image) return;
+  if (auto* i = image->GetComponent<engine::Image>()) i->SetEnabled(shown);
+}
+
+bool FireTrigger(engine::GameObject* object, const std::string& trigger) {
+  if (!object) return false;
+  if (auto* animator = object->GetComponent<engine::Animator>()) {
+    animator->SetTrigger(trigger);
+    return true;
+  }
+  for (engine::Component* c : object->Components()) {
+    if (c->Type().FindRoutine(trigger)) {
+      c->CallRoutine(trigger);
+      return true;
+    }
+  }
+  if (trigger == "TriOpen") {
+    object->SetActive(true);
+    return true;
+  }
+  if (trigger == "TriClose") {
+    object->SetActive(false);
+    return true;
+  }
+  return false;
+}
+
+void OpenBox(engine::GameObject* box) {
+  if (!box) return;
+  box->SetActive(true);
+  FireTrigger(box, "TriOpen");
+}
+
+void CloseBox(engine::GameObject* box) { FireTrigger(box, "TriClose"); }
+
+bool IsShown(const engine::GameObject* object) { return object && object->activeInHierarchy(); }
+
+void SetActive(engine::GameObject* object, bool on) {
+  if (object) object->SetActive(on);
+}
+
+void DestroyChildren(engine::GameObject* parent) {
+  if (!parent) return;
+  for (engine::Transform* child : parent->transform().children()) parent->world().Destroy(child->gameObject());
+}
+
+}  // namespace UiControl

@@ -1,0 +1,134 @@
+// The main screen's buttons, its home counters and the keys dialog texts.
+// Pages and dialogs whose content is not built yet open
+// empty here; their own controllers fill them once they exist.
+#include "engine/core/Time.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
+#include "game/base/GameAudio.h"
+#include "game/base/GameTexts.h"
+#include "game/base/Modules.h"
+#include "game/screens/PageMainGame.h"
+#include "game/base/UiControl.h"
+
+using engine::GameObject;
+
+void PageMainGame::PlayButtonSound() { GameAudio::PlayOnce(Modules::audioButton); }
+
+void PageMainGame::ShowPage(const ObjRef& page) {
+  UiControl::SetActive(containMainGame.Get(), false);
+  UiControl::SetActive(page.Get(), true);
+}
+
+void PageMainGame::ButtonRankingClick() {
+  PlayButtonSound();
+  ShowPage(containAchievement);
+}
+
+void PageMainGame::ButtonHeroClick() {
+  PlayButtonSound();
+  ShowPage(containHeroConstruct);
+}
+
+void PageMainGame::ButtonShopClick() {
+  PlayButtonSound();
+  ShowPage(containShopItem);
+}
+
+void PageMainGame::ButtonOnlineClick() {
+  PlayButtonSound();
+  UiControl::OpenBox(findOpponentsBox.Get());
+}
+
+void PageMainGame::ButtonSettingClick() {
+  PlayButtonSound();
+  UiControl::OpenBox(mesSetting.Get());
+}
+
+void PageMainGame::ButtonSkisMenuClick() {
+  PlayButtonSound();
+  UiControl::OpenBox(getSkisBox.Get());
+}
+
+void PageMainGame::ButtonKeyMenuClick() {
+  PlayButtonSound();
+  UiControl::OpenBox(getKeysBox.Get());
+}
+
+void PageMainGame::ButtonMissionsClick() {
+  PlayButtonSound();
+  UiControl::OpenBox(missionsBox.Get());
+}
+
+void PageMainGame::ButtonChallengeClick() {
+  PlayButtonSound();
+  UiControl::OpenBox(challengeBox.Get());
+}
+
+void PageMainGame::ButtonRateClick() {
+  PlayButtonSound();
+  UiControl::OpenBox(rateBox.Get());
+}
+
+void PageMainGame::ButtonShareFacebook() {
+  PlayButtonSound();
+  // Without the social network's reward record the reward counts as not yet
+  // received, so the share dialog opens.
+  UiControl::OpenBox(shareFBBox.Get());
+}
+
+void PageMainGame::ButtonInviteFacebook() {
+  PlayButtonSound();
+  if (Modules::coinMaxInvite > 0) UiControl::OpenBox(inviteFBBox.Get());
+}
+
+void PageMainGame::ButtonPauseGameClick() {
+  PlayButtonSound();
+  if (Modules::startViewOnline) return;
+  UiControl::OpenBox(mesPauseGame.Get());
+  engine::Time::SetTimeScale(0.0f);
+}
+
+// Recording needs the device's recorder; without one nothing starts, so the
+// state stays idle and the icon keeps its stop colour.
+void PageMainGame::ButtonRecord() { PlayButtonSound(); }
+
+void PageMainGame::ButtonStopRecord() {
+  statusRecord = 0;
+  if (GameObject* icon = imgRecordIcon.Get())
+    if (auto* img = icon->GetComponent<engine::Image>()) img->color = colorRecordStop;
+}
+
+void PageMainGame::ButtonUploadVideo() {
+  PlayButtonSound();
+  // No recorded video: the share button is switched off.
+  if (GameObject* b = butShareVideo.Get())
+    if (auto* button = b->GetComponent<engine::Button>()) button->SetInteractable(false);
+}
+
+// ---- home counters and key texts
+
+void PageMainGame::EffectAddSkisKeys() {
+  if (Modules::statusGame != StatusGame::menu) return;
+  if (Modules::totalSkis != oldValueSkis) {
+    GameObject* at = parentSkis.Get();
+    Modules::ShowPanelEffectAddPoint(Modules::totalSkis - oldValueSkis, engine::Vec3(0.0f), at, 0.3f);
+    Invoke("UpdateNewTotalSkis", 0.3f);
+    oldValueSkis = Modules::totalSkis;
+  }
+  if (Modules::totalKey != oldValueKeys) {
+    GameObject* at = parentKey.Get();
+    Modules::ShowPanelEffectAddPoint(Modules::totalKey - oldValueKeys, engine::Vec3(0.0f), at, 0.3f);
+    Invoke("UpdateNewTotalKey", 0.3f);
+    oldValueKeys = Modules::totalKey;
+  }
+}
+
+void PageMainGame::UpdateNewTotalSkis() { UiControl::SetText(textSkis.Get(), std::to_string(Modules::totalSkis)); }
+
+void PageMainGame::UpdateNewTotalKey() { UiControl::SetText(textKey.Get(), std::to_string(Modules::totalKey)); }
+
+void PageMainGame::UpdateKeys() { UiControl::SetText(textTotalKeySave.Get(), std::to_string(Modules::totalKey)); }
+
+void PageMainGame::UpdateNeedKeys(int total) {
+  UiControl::SetText(textNeedKeys.Get(), GameTexts::Get("playKeyNeed") + " " + std::to_string(total));
+}

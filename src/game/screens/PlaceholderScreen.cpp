@@ -1,0 +1,34 @@
+#include "game/screens/PlaceholderScreen.h"
+
+#include "engine/core/Input.h"
+#include "engine/core/Time.h"
+#include "game/base/GameAudio.h"
+#include "game/base/GameTexts.h"
+#include "game/base/Modules.h"
+#include "game/screens/PageMainGame.h"
+#include "game/base/UiControl.h"
+
+void PlaceholderScreen::ButtonCloseClick() {
+  GameAudio::PlayOnce(Modules::audioButton);
+  if (resumeTime) engine::Time::SetTimeScale(1.0f);
+  if (!isPage) {
+    UiControl::CloseBox(gameObject());
+    return;
+  }
+  gameObject()->SetActive(false);
+  if (PageMainGame* page = PageMainGame::Current()) page->ResetGame();
+}
+
+void PlaceholderScreen::OnEnable() {
+  openedFrame_ = engine::Time::frameCount();
+  if (!title.empty()) UiControl::SetText(titleLabel.Get(), GameTexts::Get(title));
+}
+
+void PlaceholderScreen::OnLateUpdate() {
+  // The back key closes what is in front, as the real dialogs do; late in the
+  // frame, so the main screen has already seen that a dialog was open, and
+  // not in the frame whose back key opened it.
+  if (isPage || engine::Time::frameCount() == openedFrame_) return;
+  if (engine::Input::GetKeyDown(engine::Key::Escape) || engine::Input::GetKeyDown(engine::Key::Back))
+    ButtonCloseClick();
+}
