@@ -1,11 +1,15 @@
-// zembrick's headless tools: the autopilot, recording and replaying a run,
-// and the level lint.
+// zembrick's headless tools: the autopilot, scripted headless runs,
+// recording and replaying a run, and the level lint.
 #include "AutoCommands.h"
 
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/GameObject.h"
+#include "game/autopilot/Autopilot.h"
 #include "game/autopilot/HeadlessRun.h"
 #include "game/autopilot/LevelLint.h"
 #include "game/base/Modules.h"
@@ -13,6 +17,8 @@
 namespace {
 
 bool ReadText(const std::string& path, std::string& out) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::ostringstream s;
@@ -21,7 +27,26 @@ bool ReadText(const std::string& path, std::string& out) {
   return true;
 }
 
+// Ctrl-C or a kill ends the run after its frame, so the replay's temporary
+// folder is removed on the way out.
+void OnSignal(int) { RequestStop(); }
+
 }  // namespace
+
+void MarkGuideDone(const std::string& contentDir, const std::string& dataDir) {
+  RunOptions mark;
+  mark.contentDir = contentDir;
+  mark.dataDir = dataDir;
+  bool saved = false;
+  mark.onMainScene = [&] {
+    Modules::gameGuide = "NO";
+    Modules::SaveGameGuide();
+    saved = true;
+  };
+  mark.afterFrame = [&](int64_t) { return !saved; };
+  PlayHeadless(mark);
+  if (!saved) throw std::runtime_error("the game did not reach its main scene to mark the guide done");
+}
 
 int RunAutopilotCommand(const AutoCommand& c) {
   RunOptions o;
@@ -29,26 +54,57 @@ int RunAutopilotCommand(const AutoCommand& c) {
   o.dataDir = c.dataDir;
   o.seed = c.seed;
   o.seconds = c.seconds;
-  o.autopilot = c.replayFile.empty();
+  o.frames = c.frames;
+  o.autopilot = c.autopilot && c.replayFile.empty();
   o.payWhenKeysAllow = c.payWhenKeysAllow;
   o.width = c.width;
   o.height = c.height;
   o.stopAtRunEnd = !c.keepPlaying;
-  if (c.noGuide && c.replayFile.empty()) {
-    // A start of its own that saves the guide as done, so a recording's
-    // copy of the store already holds it.
-    RunOptions mark = o;
-    mark.autopilot = false;
-    bool saved = false;
-    mark.onMainScene = [&] {
-      Modules::gameGuide = "NO";
-      Modules::SaveGameGuide();
-      saved = true;
+  o.inputs = c.inputs;
+  if (!c.inputsSource.empty()) o.inputsSource = c.inputsSource;
+  const double skill = c.skill;
+  const uint64_t seed = c.seed;
+  if (skill < 1.0) o.makePilot = [skill, seed](Autopilot& pilot) { pilot.SetSkill(skill, seed); };
+  const RunReport* live = nullptr;
+  o.report = [&](RunReport& r) { live = &r; };
+  double nextProgress = 10.0;
+  if (c.progress)
+    o.afterFrame = [&](int64_t) {
+      if (live && live->playSeconds >= nextProgress) {
+        nextProgress += 10.0;
+        std::fprintf(stderr, "zembrick: %.0f s in play (run %d): score %.0f, coins %d, distance %.0f\n",
+                     live->playSeconds, live->runs, live->score, live->coins, live->distance);
+      }
+      return true;
     };
-    mark.afterFrame = [&](int64_t) { return !saved; };
-    PlayHeadless(mark);
-  }
+  bool pictured = false, pictureOk = false;
+  int64_t lastFrame = o.frames;
+  if (o.seconds >= 0.0 && (lastFrame < 0 || std::llround(o.seconds * 60.0) < lastFrame))
+    lastFrame = std::llround(o.seconds * 60.0);
+  const Recording* replaying = nullptr;
+  if (c.picture)
+    o.render = [&](engine::World& world, int64_t frame) {
+      const bool end = live && live->ended;
+      const bool last = (lastFrame >= 0 && frame + 1 >= lastFrame) || (replaying && frame >= replaying->end.frame);
+      if (pictured || !(end || last)) return;
+      pictured = true;
+      pictureOk = c.picture(world);
+    };
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  auto finish = [&](int code) {
+    if (StopRequested()) {
+      std::fprintf(stderr, "zembrick: stopped by a signal\n");
+      return 130;
+    }
+    if (c.picture && !pictureOk) {
+      std::fprintf(stderr, "zembrick: the picture of the run was %s\n", pictured ? "not written" : "not taken");
+      return code == 0 ? 1 : code;
+    }
+    return code;
+  };
   try {
+    if (c.noGuide && c.replayFile.empty()) MarkGuideDone(c.contentDir, c.dataDir);
     if (!c.replayFile.empty()) {
       std::string text;
       if (!ReadText(c.replayFile, text)) {
@@ -56,20 +112,23 @@ int RunAutopilotCommand(const AutoCommand& c) {
         return 1;
       }
       const Recording recording = Recording::Parse(text, c.replayFile);
+      replaying = &recording;
       o.seconds = -1.0;  // the recording says where it ends
+      o.frames = -1;
       const RunReport r = PlayHeadless(o, nullptr, &recording);
       std::printf("%s\n", r.Json().c_str());
+      if (StopRequested()) return finish(0);
       const std::string diff = CompareEnd(recording, r);
       if (!diff.empty()) {
         std::fprintf(stderr, "zembrick: the replay did not reach the recorded end: %s\n", diff.c_str());
-        return 2;
+        return finish(2);
       }
-      return 0;
+      return finish(0);
     }
     Recording recording;
     const RunReport r = PlayHeadless(o, c.recordFile.empty() ? nullptr : &recording);
     std::printf("%s\n", r.Json().c_str());
-    if (!c.recordFile.empty()) {
+    if (!c.recordFile.empty() && !StopRequested()) {
       std::ofstream out(c.recordFile, std::ios::binary | std::ios::trunc);
       out << recording.Write();
       out.close();
@@ -78,7 +137,7 @@ int RunAutopilotCommand(const AutoCommand& c) {
         return 1;
       }
     }
-    return 0;
+    return finish(0);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "zembrick: %s\n", e.what());
     return 1;

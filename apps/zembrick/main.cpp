@@ -1,6 +1,7 @@
 // zembrick: the game. Windowed where a display and the desktop backends are
 // there, otherwise (or with --headless) a headless run that prints its result.
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -67,6 +68,22 @@ int RunProfile(const std::string& dataDir) {
   return 0;
 }
 
+// "WxH" in pixels, each side 1..8192: larger is no screen and no
+// picture this machine could hold.
+bool ParseSize(const std::string& text, int& width, int& height) {
+  int w = 0, h = 0, used = 0;
+  if (std::sscanf(text.c_str(), "%dx%d%n", &w, &h, &used) != 2 || used != static_cast<int>(text.size())) return false;
+  if (w <= 0 || h <= 0 || w > 8192 || h > 8192) return false;
+  width = w;
+  height = h;
+  return true;
+}
+
+int Refuse(const std::string& why) {
+  std::fprintf(stderr, "zembrick: %s\n", why.c_str());
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,34 +93,53 @@ int main(int argc, char** argv) {
   int64_t frames = -1;
   uint64_t seed = 1;
   std::string dataDir, contentDir = DefaultContentDir();
+  // NaN and infinity pass a plain number check and would never end a run.
+  const auto finite = CLI::Validator(
+      [](std::string& v) {
+        const double d = std::strtod(v.c_str(), nullptr);
+        return std::isfinite(d) ? std::string() : std::string("must be a finite number");
+      },
+      "FINITE");
   app.add_flag("--headless", headless, "Run without window, GL or sound device");
-  app.add_option("--seconds", seconds, "Simulated seconds to run, then exit")->check(CLI::NonNegativeNumber);
-  app.add_option("--frames", frames, "Frames to run, then exit")->check(CLI::NonNegativeNumber);
-  app.add_option("--seed", seed, "Seed of the random source");
-  app.add_option("--data-dir", dataDir, "The player's data folder (default: under $XDG_DATA_HOME)");
+  CLI::Option* secondsOpt = app.add_option("--seconds", seconds, "Simulated seconds to run, then exit")
+                                ->check(CLI::NonNegativeNumber)
+                                ->check(finite);
+  CLI::Option* framesOpt = app.add_option("--frames", frames, "Frames to run, then exit")->check(CLI::NonNegativeNumber);
+  CLI::Option* seedOpt = app.add_option("--seed", seed, "Seed of the random source");
+  CLI::Option* dataDirOpt =
+      app.add_option("--data-dir", dataDir, "The player's data folder (default: under $XDG_DATA_HOME)");
   app.add_option("--content", contentDir, "The game's data files (scenes, segments, texts)");
   std::string screenshot, size;
   bool demo = false;
-  app.add_option("--screenshot", screenshot, "Write the last frame to this PNG file, then exit");
-  app.add_option("--size", size, "Window size WxH in pixels (default 480x800)");
-  app.add_flag("--demo", demo, "Show the demo scene (also shown when there are no scenes)");
+  app.add_option("--screenshot", screenshot,
+                 "Write a picture to this PNG file, then exit (the last frame; with --autopilot or --replay, the run's end)");
+  CLI::Option* sizeOpt = app.add_option("--size", size, "Window size WxH in pixels (default 480x800)");
+  app.add_flag("--demo", demo, "Show the renderer's demo scene instead of the game");
   std::string inputsFile;
   bool showFps = false;
-  app.add_option("--inputs", inputsFile, "Timed input, one \"SECONDS COMMAND\" per line (tap, left, right, up, down, double, back)");
+  app.add_option("--inputs", inputsFile,
+                 "Timed input, one \"SECONDS COMMAND\" per line (tap, left, right, up, down, double, back, touch X Y, "
+                 "press NAME)");
   app.add_flag("--fps", showFps, "Show the frame rate and log lines on screen");
   std::string saveMe = "never";
-  app.add_option("--save-me", saveMe, "At a crash: let the save-me offer run out (never) or pay when keys allow (always)")
-      ->check(CLI::IsMember({"never", "always"}));
+  CLI::Option* saveMeOpt =
+      app.add_option("--save-me", saveMe, "At a crash: let the save-me offer run out (never) or pay when keys allow (always)")
+          ->check(CLI::IsMember({"never", "always"}));
   CLI::App* profile = app.add_subcommand("profile", "Load the player profile as a start does, print it and exit");
   profile->add_option("--data-dir", dataDir, "The player's data folder (default: under $XDG_DATA_HOME)");
-  bool autopilot = false;
+  bool autopilot = false, progress = false;
+  double skill = 1.0;
   std::string recordFile, replayFile;
-  app.add_flag("--autopilot", autopilot, "Headless: let the autopilot play one run and print its result line");
+  app.add_flag("--autopilot", autopilot, "Headless: let the autopilot play and print the run's result line");
+  CLI::Option* skillOpt =
+      app.add_option("--autopilot-skill", skill, "With --autopilot: the share of its moves that are right (0..1)")
+          ->check(CLI::Range(0.0, 1.0));
+  app.add_flag("--progress", progress, "Headless: a line on stderr every ten seconds in play");
   app.add_option("--record", recordFile, "Headless: write the run's seed, save and every input to this file");
   app.add_option("--replay", replayFile, "Headless: play a recorded run back and check it ends as recorded");
   bool keepPlaying = false, noGuide = false;
-  app.add_flag("--no-guide", noGuide, "With --autopilot: mark the first-run guide done in the profile first");
-  app.add_flag("--keep-playing", keepPlaying, "With --autopilot: start the next run after each one until --seconds are up");
+  app.add_flag("--no-guide", noGuide, "Mark the first-run guide done in the profile first (a returning player)");
+  app.add_flag("--keep-playing", keepPlaying, "Headless: start the next run after each one until the time is up");
   std::vector<std::string> lintCodes;
   CLI::App* lint = app.add_subcommand("lint-levels", "Run the autopilot through every segment from every lane; list those it could not pass");
   lint->add_option("--content", contentDir, "The game's data files (scenes, segments, texts)");
@@ -120,125 +156,163 @@ int main(int argc, char** argv) {
   }
   engine::Random::Seed(seed);
   if (*profile) return RunProfile(dataDir);
-  if (autopilot || !recordFile.empty() || !replayFile.empty()) {
-    if (!headless) engine::Log("zembrick: the autopilot, recordings and replays run headless");
-    int width = 480, height = 800;
-    if (!size.empty() && (std::sscanf(size.c_str(), "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0)) {
-      std::fprintf(stderr, "zembrick: --size wants WxH, e.g. 1280x720\n");
-      return 1;
-    }
-    AutoCommand c;
-    c.contentDir = contentDir;
-    c.dataDir = dataDir;
-    c.seed = seed;
-    // A run that never ends still stops, after half an hour of play time.
-    c.seconds = seconds >= 0 ? seconds : 1800.0;
-    c.payWhenKeysAllow = saveMe == "always";
-    c.width = width;
-    c.height = height;
-    c.recordFile = recordFile;
-    c.replayFile = replayFile;
-    c.keepPlaying = keepPlaying;
-    c.noGuide = noGuide;
-    return RunAutopilotCommand(c);
-  }
-  MessageSaveMe::payWhenKeysAllow = saveMe == "always";
-  engine::RegisterEngineTypes();
 
-  engine::World world;
-  // Routes pointer presses to buttons and touch areas, windowed or not.
-  engine::UiSystem uiSystem(world);
-  // The game: loading screen, then the home screen. The demo scene stays for
-  // looking at the renderer alone.
-  const bool haveGame = std::filesystem::exists(contentDir + "/main/" + GameApp::kFirstScene + ".json");
-  std::unique_ptr<platform::PlayerData> player;
-  std::unique_ptr<GameApp> game;
+  // Which options make sense where: each one is either used or refused.
+  const bool replaying = !replayFile.empty();
+  const bool headlessGame = headless || autopilot || !recordFile.empty() || replaying;
+  if (replaying) {
+    const std::pair<bool, const char*> fixed[] = {
+        {seedOpt->count() > 0, "--seed"},        {sizeOpt->count() > 0, "--size"},
+        {saveMeOpt->count() > 0, "--save-me"},   {secondsOpt->count() > 0, "--seconds"},
+        {framesOpt->count() > 0, "--frames"},    {dataDirOpt->count() > 0, "--data-dir"},
+        {!inputsFile.empty(), "--inputs"},       {autopilot, "--autopilot"},
+        {!recordFile.empty(), "--record"},       {noGuide, "--no-guide"},
+        {keepPlaying, "--keep-playing"},         {skillOpt->count() > 0, "--autopilot-skill"}};
+    for (const auto& [given, name] : fixed)
+      if (given)
+        return Refuse(std::string(name) + " does not go with --replay: the recording fixes it (and a replay plays in a "
+                                          "folder of its own)");
+  }
+  if (skillOpt->count() > 0 && !autopilot) return Refuse("--autopilot-skill needs --autopilot");
+  if (autopilot && !inputsFile.empty()) return Refuse("--inputs does not go with --autopilot: the autopilot gives its own input");
+  if (headlessGame && showFps) return Refuse("--fps shows on screen; a headless run has none (use --screenshot for a picture)");
+  if (headlessGame && demo) return Refuse("--demo shows the renderer's demo scene, which needs a window or --screenshot");
+  if (headless && !autopilot && !replaying && !screenshot.empty())
+    return Refuse("--screenshot draws a picture and --headless draws nothing: leave out --headless (no display is needed)");
+  if (!headlessGame && keepPlaying) return Refuse("--keep-playing is for headless runs; a window keeps playing until it is closed");
+  if (!headlessGame && progress) return Refuse("--progress is for headless runs");
+  if (demo && noGuide) return Refuse("--no-guide changes the game's profile; --demo shows no game");
+
+  int width = 480, height = 800;
+  if (!size.empty() && !ParseSize(size, width, height)) return Refuse("--size wants WxH, each from 1 to 8192, e.g. 1280x720");
+  // A folder without the game's data would run an empty world.
+  const bool haveGame = std::filesystem::is_regular_file(contentDir + "/main/" + GameApp::kFirstScene + ".json");
+  if (!demo && !haveGame)
+    return Refuse("no game data in \"" + contentDir + "\" (main/" + GameApp::kFirstScene +
+                  ".json is missing); --content DIR names the data folder");
+  if (demo && !std::filesystem::is_regular_file(contentDir + "/demo/demo.json"))
+    return Refuse("no demo scene in \"" + contentDir + "\" (demo/demo.json is missing)");
+
   engine::InputScript script;
   try {
     if (!inputsFile.empty()) script = engine::InputScript::Parse(content::DataLoader::ReadFileText(inputsFile), inputsFile);
-    if (haveGame && !demo) {
-      player = std::make_unique<platform::PlayerData>(dataDir);
-      game = std::make_unique<GameApp>(world, GameApp::Options{contentDir, showFps});
-      game->Start();
-    } else if (std::filesystem::exists(contentDir + "/demo/demo.json")) {
-      content::DataLoader(world).LoadFile(contentDir + "/demo/demo.json");
-    }
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "zembrick: %s\n", e.what());
-    return 1;
+    return Refuse(e.what());
   }
 
-  int width = 480, height = 800;
-  if (!size.empty() && (std::sscanf(size.c_str(), "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0)) {
-    std::fprintf(stderr, "zembrick: --size wants WxH, e.g. 1280x720\n");
-    return 1;
-  }
-  if (!screenshot.empty() && frames < 0) frames = 60;
-  if (seconds < 0 && frames < 0 && headless) seconds = 5.0;
+  AutoCommand c;
+  c.contentDir = contentDir;
+  c.dataDir = dataDir;
+  c.seed = seed;
+  c.seconds = seconds;
+  c.frames = frames;
+  c.autopilot = autopilot;
+  c.skill = skill;
+  c.payWhenKeysAllow = saveMe == "always";
+  c.width = width;
+  c.height = height;
+  c.recordFile = recordFile;
+  c.replayFile = replayFile;
+  c.keepPlaying = keepPlaying;
+  c.noGuide = noGuide;
+  c.inputs = script.Entries();
+  c.inputsSource = inputsFile;
+  c.progress = progress;
 
-  engine::RunResult r;
-  bool runEnded = false;
 #ifdef ZEM_HAVE_BACKENDS
   std::unique_ptr<engine::SdlDriver> window;
-  if (!headless) {
-    // A screenshot needs no display: without one, draw offscreen (EGL).
-    const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-    if (!screenshot.empty() && !display) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  // A picture needs no display: without one, draw offscreen (EGL).
+  const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+  if (!screenshot.empty() && !display) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  auto openWindow = [&](bool sound, int64_t shotFrame) {
     engine::DriverOptions opt;
     opt.window.width = width;
     opt.window.height = height;
-    opt.sound = screenshot.empty();
+    opt.sound = sound;
     if (!screenshot.empty()) {
       opt.fixedFrameSeconds = 1.0f / 60.0f;
-      opt.screenshotPath = screenshot;
-      opt.screenshotFrame = frames - 1;
+      if (shotFrame >= 0) {
+        opt.screenshotPath = screenshot;
+        opt.screenshotFrame = shotFrame;
+      }
     }
     std::string error;
     window = engine::SdlDriver::Create(opt, &error);
-    if (!window) engine::Log("zembrick: no window (" + error + "); playing a headless run instead");
+    if (!window) engine::Log("zembrick: no window (" + error + ")");
     else window->ui().spriteDir = contentDir + "/ui/icons";
+  };
+#endif
+
+  if (headlessGame) {
+    if (!headless && !replaying && screenshot.empty()) engine::Log("zembrick: the autopilot and recordings run headless");
+    if (!screenshot.empty()) {
+#ifdef ZEM_HAVE_BACKENDS
+      openWindow(false, -1);
+      if (!window) return Refuse("--screenshot: no picture can be drawn here (no window or GL)");
+      c.picture = [&](engine::World& world) { return window->WritePicture(world, screenshot); };
+#else
+      return Refuse("--screenshot: this build has no renderer");
+#endif
+    }
+    // A run that never ends still stops, after half an hour of play time.
+    if (seconds < 0 && frames < 0) c.seconds = autopilot ? 1800.0 : 5.0;
+    return RunAutopilotCommand(c);
   }
-  if (window) {
+
+  // The windowed game (or a picture of it).
+  if (!screenshot.empty() && frames < 0) frames = 60;
+  MessageSaveMe::payWhenKeysAllow = saveMe == "always";
+#ifdef ZEM_HAVE_BACKENDS
+  openWindow(screenshot.empty(), screenshot.empty() ? -1 : frames - 1);
+  if (!window && !screenshot.empty()) return Refuse("--screenshot: no picture can be drawn here (no window or GL)");
+#endif
+#ifdef ZEM_HAVE_BACKENDS
+  if (!window)
+#endif
+  {
+    // No window: the same game, headless.
+    engine::Log("zembrick: no window here; playing a headless run instead");
+    if (demo) return Refuse("--demo needs a window or --screenshot");
+    if (seconds < 0 && frames < 0) c.seconds = 5.0;
+    return RunAutopilotCommand(c);
+  }
+#ifdef ZEM_HAVE_BACKENDS
+  try {
+    if (noGuide) MarkGuideDone(contentDir, dataDir);
+  } catch (const std::exception& e) {
+    return Refuse(e.what());
+  }
+  engine::RegisterEngineTypes();
+  engine::World world;
+  // Routes pointer presses to buttons and touch areas.
+  engine::UiSystem uiSystem(world);
+  script.locate = [&uiSystem](const std::string& name, engine::Vec2& at, std::string& why) {
+    return uiSystem.FindControl(name, at, why);
+  };
+  std::unique_ptr<platform::PlayerData> player;
+  std::unique_ptr<GameApp> game;
+  engine::RunResult r;
+  // Data errors surface while the frames run (the main scene is loaded by
+  // the loading screen), so the loop is inside the same guard.
+  try {
+    if (!demo) {
+      player = std::make_unique<platform::PlayerData>(dataDir);
+      game = std::make_unique<GameApp>(world, GameApp::Options{contentDir, showFps});
+      game->Start();
+    } else {
+      content::DataLoader(world).LoadFile(contentDir + "/demo/demo.json");
+    }
     ScriptedDriver scripted(*window, script);
     engine::AppLoop loop(world, scripted);
     if (game) loop.afterFrame = [&](engine::World&) { game->AfterFrame(); };
     r = loop.Run({frames, seconds});
-    if (!window->screenshotOk()) return 1;
-  } else
-#endif
-  {
-#ifndef ZEM_HAVE_BACKENDS
-    if (!headless) engine::Log("zembrick: no window backend in this build; playing a headless run instead");
-#endif
-    if (seconds < 0 && frames < 0) seconds = 5.0;
-    engine::HeadlessDriver driver;
-    engine::Screen::SetSize(width, height);
-    ScriptedDriver scripted(driver, script);
-    engine::AppLoop loop(world, scripted);
-    if (game)
-      loop.afterFrame = [&](engine::World&) {
-        game->AfterFrame();
-        // A finished run ends the program with its result line.
-        hero_crash::Track();
-        if (!runEnded && hero_crash::Ended()) {
-          runEnded = true;
-          engine::AppLoop::RequestQuit();
-        }
-      };
-    r = loop.Run({frames, seconds});
+  } catch (const std::exception& e) {
+    return Refuse(e.what());
   }
-  if (runEnded) {
-    std::printf("%s\n", hero_crash::Line().c_str());
-    return 0;
-  }
-  std::printf("{\"frames\": %lld, \"seconds\": %.3f, \"objects\": %zu", static_cast<long long>(r.frames),
-              r.realSeconds, world.ObjectCount());
-  if (game) {
-    // What a player would see at the end: the screen, the game state, the hero's lane.
-    const engine::GameObject* hero = Modules::mainCharacter.Get();
-    std::printf(", \"scene\": \"%s\", \"statusGame\": %d, \"score\": %.1f, \"heroX\": %.2f", game->SceneName().c_str(),
-                static_cast<int>(Modules::statusGame), Modules::scorePlayer, hero ? hero->transform().position().x : 0.0f);
-  }
-  std::printf("}\n");
+  if (!window->screenshotOk())
+    return Refuse(window->screenshotTaken() ? "the picture could not be written to " + screenshot
+                                            : "the picture was not taken: the game ended before frame " +
+                                                  std::to_string(frames));
   return 0;
+#endif
 }

@@ -280,11 +280,62 @@ void ApplyFields(const Pending& p, Builder& b) {
 }  // namespace
 
 std::string DataLoader::ReadFileText(const std::string& path) {
+  std::error_code ec;
+  // A folder opens as a stream on Linux and reads as nothing.
+  if (std::filesystem::is_directory(path, ec)) throw DataError(path, "", "is a folder, not a file");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw DataError(path, "", "cannot open the file");
   std::ostringstream ss;
   ss << in.rdbuf();
+  if (in.bad()) throw DataError(path, "", "cannot read the file");
   return ss.str();
+}
+
+namespace {
+// Accepts everything and remembers where the first fault was: the parser
+// reports a number out of range with its place only to a handler like this.
+struct FaultPlace {
+  size_t at = 0;
+  std::string what;
+  bool null() { return true; }
+  bool boolean(bool) { return true; }
+  bool number_integer(json::number_integer_t) { return true; }
+  bool number_unsigned(json::number_unsigned_t) { return true; }
+  bool number_float(json::number_float_t, const std::string&) { return true; }
+  bool string(std::string&) { return true; }
+  bool binary(json::binary_t&) { return true; }
+  bool start_object(size_t) { return true; }
+  bool key(std::string&) { return true; }
+  bool end_object() { return true; }
+  bool start_array(size_t) { return true; }
+  bool end_array() { return true; }
+  bool parse_error(size_t position, const std::string& token, const nlohmann::detail::exception& e) {
+    // A syntax error knows the byte it stopped at; a number out of range is
+    // reported past its token, so the place is where the token began.
+    if (const auto* syntax = dynamic_cast<const json::parse_error*>(&e); syntax && syntax->byte > 0)
+      at = syntax->byte - 1;
+    else
+      at = position >= token.size() ? position - token.size() : 0;
+    what = e.what();
+    return false;
+  }
+};
+}  // namespace
+
+json DataLoader::ParseJson(const std::string& text, const std::string& fileName) {
+  FaultPlace fault;
+  if (json::sax_parse(text, &fault)) return json::parse(text);
+  // "[json.exception.parse_error.101] parse error at line 1, column 5: ..." -> what follows the place.
+  std::string what = fault.what;
+  if (const size_t close = what.find("] "); close != std::string::npos) what.erase(0, close + 2);
+  if (const size_t colon = what.find(": "); what.rfind("parse error", 0) == 0 && colon != std::string::npos)
+    what.erase(0, colon + 2);
+  const size_t upTo = std::min(fault.at, text.size());
+  const size_t line = 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<long>(upTo), '\n'));
+  const size_t lineStart = upTo == 0 ? std::string::npos : text.rfind('\n', upTo - 1);
+  const size_t column = lineStart == std::string::npos ? upTo + 1 : upTo - lineStart;
+  throw DataError(fileName, "", "not valid JSON at line " + std::to_string(line) + ", column " + std::to_string(column) +
+                                    ": " + what);
 }
 
 std::vector<std::string> DataLoader::ListJsonFiles(const std::string& folder) {
@@ -313,11 +364,7 @@ LoadResult DataLoader::LoadSources(const std::vector<std::pair<std::string, std:
   std::vector<FileState> files(sources.size());
   for (size_t i = 0; i < sources.size(); ++i) {
     files[i].name = sources[i].first;
-    try {
-      files[i].doc = json::parse(sources[i].second);
-    } catch (const json::parse_error& e) {
-      throw DataError(files[i].name, "", std::string("not valid JSON: ") + e.what());
-    }
+    files[i].doc = ParseJson(sources[i].second, files[i].name);
     if (!files[i].doc.is_object()) throw DataError(files[i].name, "", "expected {\"templates\": [...], \"objects\": [...]}");
     for (auto it = files[i].doc.begin(); it != files[i].doc.end(); ++it)
       if (it.key() != "templates" && it.key() != "objects" && it.key() != "comment")

@@ -20,6 +20,7 @@
 // name only templates defined earlier (in this file or an earlier one).
 //   null                              no object
 // Errors are DataError: "FILE: /json/pointer: what was expected".
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,9 @@ class DataLoader {
 
   // Reads a whole file as text; DataError when it cannot be read.
   static std::string ReadFileText(const std::string& path);
+  // Parses JSON text; any fault (bad syntax, a number out of range such as
+  // 1e999) is a DataError naming the file, the line and the column.
+  static nlohmann::json ParseJson(const std::string& text, const std::string& fileName);
   // Every *.json file below a folder, sorted by path.
   static std::vector<std::string> ListJsonFiles(const std::string& folder);
 

@@ -97,6 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DataLoaderErrors,
     ::testing::Values(
         BadCase{"broken JSON", R"({"objects": [)", "", "not valid JSON"},
+        BadCase{"number too large", "{\"objects\": [\n  {\"name\": \"A\", \"scale\": 1e999}]}", "",
+                "not valid JSON at line 2, column 26: number overflow"},
+        BadCase{"syntax error placed", "{\"objects\": [\n {\"name\": \"A\",, }]}", "",
+                "not valid JSON at line 2, column 15:"},
         BadCase{"unknown top key", R"({"things": []})", "/things", "unknown key"},
         BadCase{"object without name", R"({"objects": [{"active": true}]})", "/objects/0", "\"name\""},
         BadCase{"unknown component", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
@@ -125,6 +129,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DataLoaderTest, MissingFileIsADataError) {
   EXPECT_THROW(DataLoader(world).LoadFile("/nonexistent/zembrick.json"), DataError);
+}
+
+TEST_F(DataLoaderTest, AFolderIsNoFile) {
+  try {
+    DataLoader::ReadFileText("/tmp");
+    FAIL() << "a folder read as an empty file";
+  } catch (const DataError& e) {
+    EXPECT_NE(e.Message().find("is a folder"), std::string::npos) << e.what();
+  }
 }
 
 }  // namespace

@@ -49,6 +49,12 @@ TEST(InputScriptTest, BadLinesNameTheSourceAndLine) {
       {"tap\n", "run.txt:1: expected"},
       {"0.5 tap\n-1 left\n", "run.txt:2: expected"},
       {"0.5 tap now\n", "run.txt:1: expected"},
+      {"nan tap\n", "run.txt:1: expected"},
+      {"inf tap\n", "run.txt:1: expected"},
+      {"1.0 touch 20\n", "run.txt:1: expected \"SECONDS touch X Y\""},
+      {"1.0 touch -1 20\n", "run.txt:1: expected \"SECONDS touch X Y\""},
+      {"1.0 press\n", "run.txt:1: expected \"SECONDS press NAME\""},
+      {"1.0 press A B\n", "run.txt:1: expected"},
   };
   for (auto& [text, message] : cases) {
     try {
@@ -58,6 +64,68 @@ TEST(InputScriptTest, BadLinesNameTheSourceAndLine) {
       EXPECT_EQ(std::string(e.what()).rfind(message, 0), 0u) << e.what();
     }
   }
+}
+
+// A line of any length is quoted short: the message stays readable.
+TEST(InputScriptTest, AHugeBadLineIsQuotedShort) {
+  try {
+    engine::InputScript::Parse("1.0 " + std::string(1 << 20, 'x') + "\n", "run.txt");
+    ADD_FAILURE();
+  } catch (const std::invalid_argument& e) {
+    EXPECT_LT(std::string(e.what()).size(), 300u);
+    EXPECT_NE(std::string(e.what()).find("xxx...\""), std::string::npos) << e.what();
+  }
+}
+
+// Written in falling time order, a long script still plays in rising order
+// (and is sorted once: this took seconds when each line was inserted).
+TEST(InputScriptTest, ALongScriptInAnyOrderPlaysInTimeOrder) {
+  engine::Screen::SetSize(480, 800);
+  std::string text;
+  for (int i = 20000; i > 0; --i) text += std::to_string(i) + ".0 back\n";
+  text += "0.5 tap\n";
+  auto script = engine::InputScript::Parse(text, "long.txt");
+  const auto seen = Play(script, 200);
+  ASSERT_GE(seen.size(), 4u);
+  EXPECT_EQ(seen[0], "30:down@240,400");
+  EXPECT_EQ(seen[1], "31:up@240,400");
+  EXPECT_EQ(seen[2], "60:back");
+  EXPECT_EQ(seen[3], "120:back");
+}
+
+// "touch X Y" taps a pixel counted from the top-left, as in a picture;
+// "press NAME" taps where the interface says the control is, found when the
+// press falls due; a control that is not there stops the script by its line.
+TEST(InputScriptTest, TouchesAndPressesTapTheirPoints) {
+  engine::Screen::SetSize(480, 800);
+  auto script = engine::InputScript::Parse("0.5 touch 100 700\n1.0 press ButtonPlay\n2.0 press Gone\n", "run.txt");
+  std::vector<std::string> asked;
+  script.locate = [&](const std::string& name, engine::Vec2& at, std::string& why) {
+    asked.push_back(name);
+    if (name != "ButtonPlay") {
+      why = "no control of that name is shown";
+      return false;
+    }
+    at = {300.0f, 200.0f};
+    return true;
+  };
+  try {
+    Play(script, 100);
+  } catch (const std::runtime_error&) {
+    ADD_FAILURE() << "the press of a shown control failed";
+  }
+  EXPECT_EQ(asked, std::vector<std::string>{"ButtonPlay"});
+  auto again = engine::InputScript::Parse("0.5 touch 100 700\n1.0 press ButtonPlay\n", "run.txt");
+  again.locate = script.locate;
+  EXPECT_EQ(Play(again, 100), (std::vector<std::string>{"30:down@100,100", "31:up@100,100", "60:down@300,200",
+                                                        "61:up@300,200"}));
+  try {
+    Play(script, 150);
+    ADD_FAILURE() << "a press of a control that is not shown went through";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), "run.txt:3: press Gone: no control of that name is shown");
+  }
+  engine::Input::Reset();
 }
 
 }  // namespace

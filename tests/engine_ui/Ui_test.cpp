@@ -351,3 +351,37 @@ TEST_F(UiTest, ScrollViewDragMovesContentWithinRangeAndCancelsTheItemTap) {
 }
 
 }  // namespace
+
+// Where a script's "press NAME" lands: the centre of the shown control
+// found by name or path tail, and why not when it is hidden, covered or off.
+TEST_F(UiTest, ControlsAreFoundByNameWhereAFingerWouldPressThem) {
+  auto res = Load(kPage);
+  GameObject* canvas = res.objects[0];
+  GameObject* dialog = canvas->FindDescendant("Dialog");
+  auto* ok = canvas->FindDescendant("Ok")->GetComponent<Button>();
+  const struct {
+    bool dialogOpen, okInteractable;
+    const char* name;
+    bool found;
+    const char* why;
+  } cases[] = {
+      {false, true, "Ok", false, "no control of that name is shown (shown: Touch)"},
+      {true, true, "Ok", true, ""},
+      {true, true, "Dialog/Ok", true, ""},
+      {true, true, "Canvas/Dialog/Ok", true, ""},
+      {true, true, "Ok/Label", true, ""},  // a label on the button presses the button
+      {true, true, "Other/Ok", false, "no control of that name is shown (shown: Ok)"},
+      {true, true, "Touch", false, "it is covered by \"Dialog\""},
+      {true, false, "Ok", false, "it is shown but takes no presses now"},
+  };
+  for (const auto& c : cases) {
+    dialog->SetActive(c.dialogOpen);
+    ok->SetInteractable(c.okInteractable);
+    Frame();
+    Vec2 at{-1.0f};
+    std::string why;
+    EXPECT_EQ(ui.FindControl(c.name, at, why), c.found) << c.name;
+    EXPECT_EQ(why, c.why) << c.name;
+    if (c.found) EXPECT_EQ(at, Vec2(240, 300)) << c.name;
+  }
+}

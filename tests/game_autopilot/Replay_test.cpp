@@ -139,7 +139,16 @@ TEST(Recording, BrokenFilesAreRefusedByLine) {
       {head + "device-id ../../etc/passwd\n", "malformed \"device-id\""},
       {head + "device-id 0123456789ABCDEF0123456789ABCDEF\n", "malformed \"device-id\""},
       {head + "input 3 0.05 jump\n", "malformed \"input\""},
-      {head + "input 9 0.2 up\ninput 3 0.1 up\n", "run.rec:3: inputs out of order"},
+      {head + "input 12 0.2 up\ninput 6 0.1 up\n", "run.rec:3: inputs out of order"},
+      // Cut short: a replay of it would have nothing to stop at.
+      {head + "seed 4\n", "run.rec:2: no \"end\" line"},
+      {head + "input 12 0.2 up\ninput 30 0.5 do", "malformed \"input\""},
+      {head + "input 900 0.2 up\nend 950 1.0 0 -\n", "run.rec:2: input frame 900 does not match its time"},
+      {head + "input 12 0.2 up\ninput 9000 150 up\nend 950 1.0 0 -\n", "run.rec:4: input at frame 9000 after the end"},
+      {head + "end 950 1.0 0 -\nend 950 1.0 0 -\n", "run.rec:3: \"end\" after the end line"},
+      {head + "input 12 nan up\nend 950 1.0 0 -\n", "malformed \"input\""},
+      {head + "press 12 0.2\nend 950 1.0 0 -\n", "malformed \"press\""},
+      {head + "input 12 0.2 press\nend 950 1.0 0 -\n", "malformed \"input\""},
       {head + "touch 3 0.1 1.5 0.2\n", "malformed \"touch\""},
       {head + "touch 3 0.1 0.5\n", "malformed \"touch\""},
       {head + "store-text Save%zz x\n", "malformed \"store-text\""},
@@ -160,13 +169,18 @@ TEST(Recording, StoreTextsWithSpacesAndPercentsAndTouchesSurvive) {
   Recording r;
   r.deviceId = "0123456789abcdef0123456789abcdef";
   r.store = {{"Save Name", false, 0, "a b%c\n"}, {"SaveVersionCode", true, -3, ""}, {"SaveEmpty", false, 0, ""}};
-  r.inputs = {{12, 0.2, engine::InputScript::Command::Double}, {30, 0.5, {}, true, 0.5f, 0.3625f}};
+  r.inputs = {{12, 0.2, engine::InputScript::Command::Double},
+              {30, 0.5, {}, true, 0.5f, 0.3625f},
+              {36, 0.6, engine::InputScript::Command::Press, false, 0.0f, 0.0f, "ButtonClose"}};
   r.hasEnd = true;
-  r.end = {40, 12.5, 3, "front"};
+  // Neither a long cause nor a huge score may cut the end line.
+  r.end = {40, 1e300, 3, std::string(300, '%') + " front"};
   const Recording back = Recording::Parse(r.Write(), "x");
   EXPECT_EQ(back.store, r.store);
   EXPECT_EQ(back.deviceId, r.deviceId);
-  ASSERT_EQ(back.inputs.size(), 2u);
+  ASSERT_EQ(back.inputs.size(), 3u);
+  EXPECT_EQ(back.inputs[2].command, engine::InputScript::Command::Press);
+  EXPECT_EQ(back.inputs[2].name, "ButtonClose");
   EXPECT_EQ(back.inputs[0].command, engine::InputScript::Command::Double);
   EXPECT_FALSE(back.inputs[0].touch);
   EXPECT_TRUE(back.inputs[1].touch);

@@ -12,6 +12,7 @@
 #include "engine/backends/UiRenderer.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/sound/SoundDevice.h"
 
 namespace engine {
@@ -37,6 +38,8 @@ std::unique_ptr<SdlDriver> SdlDriver::Create(const DriverOptions& options, std::
   Screen::SetSize(w, h);
   Log("window: " + std::to_string(w) + "x" + std::to_string(h) + ", " + d->window_->GlVersion());
   d->lastCounter_ = SDL_GetPerformanceCounter();
+  const char* driver = SDL_GetCurrentVideoDriver();
+  d->offscreen_ = driver && std::string(driver) == "offscreen";
   return d;
 }
 
@@ -62,6 +65,7 @@ bool SdlDriver::BeginFrame(float& frameSeconds) {
   const uint64_t now = SDL_GetPerformanceCounter();
   const double real = static_cast<double>(now - lastCounter_) / static_cast<double>(SDL_GetPerformanceFrequency());
   lastCounter_ = now;
+  Time::SetRealDeltaTime(static_cast<float>(real));
   frameSeconds = options_.fixedFrameSeconds > 0.0f ? options_.fixedFrameSeconds : static_cast<float>(std::min(real, 0.25));
   return running;
 }
@@ -71,6 +75,18 @@ void SdlDriver::Draw(World& world) {
   window_->DrawableSize(w, h);
   renderer_->Render(world, w, h);
   ui_->Render(world, w, h, renderer_->MutableStats());
+}
+
+bool SdlDriver::WritePicture(World& world, const std::string& path) {
+  Draw(world);
+  int w = 0, h = 0;
+  window_->DrawableSize(w, h);
+  glFinish();
+  std::vector<uint8_t> rgba;
+  GlRenderer::ReadPixels(w, h, rgba);
+  const bool ok = WritePngBottomUp(path, w, h, rgba);
+  Log(ok ? "picture: " + path : "picture: cannot write " + path);
+  return ok;
 }
 
 void SdlDriver::EndFrame(World& world) {
@@ -86,6 +102,9 @@ void SdlDriver::EndFrame(World& world) {
     Log(screenshotOk_ ? "screenshot: " + options_.screenshotPath : "screenshot: cannot write " + options_.screenshotPath);
   }
   window_->Swap();
+  // The offscreen driver's swap does not wait for the frame: without this
+  // the queued frames pile up without bound.
+  if (offscreen_) glFinish();
   ++frame_;
 }
 

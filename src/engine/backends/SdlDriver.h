@@ -43,9 +43,12 @@ class SdlDriver : public FrameDriver {
   UiRenderer& ui() { return *ui_; }
   SdlWindow& window() { return *window_; }
   void DrawableSize(int& w, int& h) const { window_->DrawableSize(w, h); }
+  // Draws the world now and writes it to a PNG file; false if not written.
+  bool WritePicture(World& world, const std::string& path);
   // False when a screenshot was asked for and not written (unwritable file,
   // or the run ended before its frame).
   bool screenshotOk() const { return options_.screenshotPath.empty() || (screenshotTaken_ && screenshotOk_); }
+  bool screenshotTaken() const { return screenshotTaken_; }
 
  private:
   SdlDriver() = default;
@@ -59,6 +62,7 @@ class SdlDriver : public FrameDriver {
   int64_t frame_ = 0;
   bool screenshotOk_ = true;
   bool screenshotTaken_ = false;
+  bool offscreen_ = false;
 };
 
 }  // namespace engine

@@ -12,6 +12,8 @@ TimeState& Time::State() {
 
 float Time::deltaTime() { return State().inFixedStep ? State().fixedDeltaTime : State().deltaTime; }
 float Time::unscaledDeltaTime() { return State().unscaledDeltaTime; }
+float Time::realDeltaTime() { return State().realDeltaTime; }
+void Time::SetRealDeltaTime(float seconds) { State().realDeltaTime = seconds; }
 float Time::fixedDeltaTime() { return State().fixedDeltaTime; }
 void Time::SetFixedDeltaTime(float seconds) {
   if (seconds > 0.0f) State().fixedDeltaTime = seconds;

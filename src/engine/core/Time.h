@@ -16,6 +16,9 @@ struct TimeState {
   // A frame longer than this is cut, so a stall does not spiral into
   // hundreds of physics steps (0.1 s: at most 5 steps of 0.02 s).
   float maximumDeltaTime = 0.1f;
+  // Wall-clock length of the last frame as the driver measured it, even
+  // when the frames are given a fixed length (0: not measured, headless).
+  float realDeltaTime = 0.0f;
   int64_t frameCount = 0;
   int64_t fixedStepCount = 0;
   bool inFixedStep = false;
@@ -26,6 +29,8 @@ class Time {
  public:
   static float deltaTime();
   static float unscaledDeltaTime();
+  static float realDeltaTime();
+  static void SetRealDeltaTime(float seconds);
   static float fixedDeltaTime();
   static void SetFixedDeltaTime(float seconds);
   static float time();

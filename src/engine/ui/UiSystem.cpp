@@ -115,6 +115,81 @@ void UiSystem::OnInputPhase(World&) {
   ForwardTyping(in);
 }
 
+namespace {
+// Whether the object's path ends with the names of `path` ("A/B").
+bool PathEndsWith(const GameObject* o, const std::string& path) {
+  size_t end = path.size();
+  const Transform* t = &o->transform();
+  while (true) {
+    const size_t slash = end == 0 ? std::string::npos : path.rfind('/', end - 1);
+    const size_t begin = slash == std::string::npos ? 0 : slash + 1;
+    if (!t || t->gameObject()->name.compare(0, std::string::npos, path, begin, end - begin) != 0) return false;
+    if (slash == std::string::npos) return true;
+    end = slash;
+    t = t->parent();
+  }
+}
+
+bool Visible(const UiNode& n, Vec2 screen, UiRect& visible) {
+  visible = n.rect.Intersect(n.clip).Intersect(UiRect{Vec2(0.0f), screen});
+  return visible.size.x > 0.0f && visible.size.y > 0.0f;
+}
+}  // namespace
+
+bool UiSystem::FindControl(const std::string& name, Vec2& centre, std::string& why) {
+  Layout();
+  const Vec2 screen(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
+  const std::vector<UiNode>* foundIn = nullptr;
+  const UiNode* found = nullptr;
+  UiRect visible;
+  // The top-most one first: later canvases, then later nodes, are on top.
+  for (auto ci = canvases_.rbegin(); ci != canvases_.rend() && !found; ++ci) {
+    const auto& nodes = (*ci)->Nodes();
+    for (auto ni = nodes.rbegin(); ni != nodes.rend(); ++ni)
+      if (PathEndsWith(ni->object, name) && Visible(*ni, screen, visible)) {
+        found = &*ni;
+        foundIn = &nodes;
+        break;
+      }
+  }
+  if (!found) {
+    why = "no control of that name is shown";
+    std::string shown;
+    int listed = 0;
+    for (Canvas* c : canvases_)
+      for (const UiNode& n : c->Nodes()) {
+        UiRect v;
+        if (!n.selectable || !n.selectable->enabled() || !n.selectable->interactable || !Visible(n, screen, v)) continue;
+        // Only what a press would reach: not the buttons under a dialog.
+        UiHit over;
+        if (!HitTest(v.center(), over) || over.handler != n.selectable) continue;
+        if (shown.find(" " + n.object->name + ",") != std::string::npos || ++listed > 16) continue;
+        shown += " " + n.object->name + ",";
+      }
+    if (!shown.empty()) {
+      shown.pop_back();
+      why += " (shown:" + shown + (listed > 16 ? ", ..." : "") + ")";
+    }
+    return false;
+  }
+  centre = visible.center();
+  // A press there goes to the nearest Selectable at or above the control.
+  Selectable* own = nullptr;
+  for (int i = static_cast<int>(found - foundIn->data()); i >= 0 && !own; i = (*foundIn)[static_cast<size_t>(i)].parent)
+    if (Selectable* s = (*foundIn)[static_cast<size_t>(i)].selectable; s && s->enabled()) own = s;
+  if (!own) return true;  // a plain element: the tap lands on whatever is there, as a finger's
+  UiHit hit;
+  if (!HitTest(centre, hit) || hit.handler != own) {
+    why = "it is covered by " + (hit.node ? "\"" + hit.node->object->name + "\"" : std::string("nothing that takes taps"));
+    return false;
+  }
+  if (!own->interactable) {
+    why = "it is shown but takes no presses now";
+    return false;
+  }
+  return true;
+}
+
 void UiSystem::ForwardTyping(const InputState& in) {
   if (InputField* f = focused_.Get()) {
     if (!f->IsFocused() || !f->IsActiveAndEnabled()) {

@@ -6,6 +6,7 @@
 // the same element then gets hold events each frame and the release. A
 // drag of more than dragThreshold pixels inside a scroll view hands the
 // press to the scroll view. Typed text goes to the focused InputField.
+#include <string>
 #include <vector>
 
 #include "engine/core/World.h"
@@ -40,6 +41,12 @@ class UiSystem : public WorldSystem {
   bool HitTest(Vec2 pixels, UiHit& hit) const;
   // The interactable handler that a press at the point would reach, or null.
   Selectable* HandlerAt(Vec2 pixels) const;
+
+  // Where a finger would press the shown control called `name` (an object
+  // name, or a tail of its path: "MessageSetting/ButtonClose"): the centre
+  // of its visible rectangle, in pixels. Lays out first. False, with why,
+  // when no such control is shown, it is covered or it takes no presses.
+  bool FindControl(const std::string& name, Vec2& centre, std::string& why);
 
   InputField* Focused() const;
   Selectable* Pressed() const { return pressed_.Get(); }

@@ -433,9 +433,29 @@ bool Autopilot::TakeTouch(engine::Vec2& where) {
   return true;
 }
 
+void Autopilot::SetSkill(double skill, uint64_t seed) {
+  skill_ = std::clamp(skill, 0.0, 1.0);
+  slips_.seed(seed ^ 0x9e3779b97f4a7c15ull);
+}
+
 bool Autopilot::Give(double now, Command c, engine::InputScript& script) {
-  script.Add(now, c);
-  busyUntil_ = now + kGestureGap + (c == Command::Double ? 0.1 : 0.0);
+  double at = now;
+  if (skill_ < 1.0 && Modules::statusGame == StatusGame::play && Modules::gameGuide != "YES") {
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    if (unit(slips_) >= skill_) {
+      if (unit(slips_) < 0.5) {
+        // Late: a quarter to half a second, about what a distracted player loses.
+        at = now + 0.25 + 0.25 * unit(slips_);
+      } else {
+        static constexpr Command kMoves[] = {Command::Left, Command::Right, Command::Up, Command::Down};
+        Command wrong = c;
+        while (wrong == c) wrong = kMoves[static_cast<size_t>(unit(slips_) * 4.0) % 4];
+        c = wrong;
+      }
+    }
+  }
+  script.Add(at, c);
+  busyUntil_ = at + kGestureGap + (c == Command::Double ? 0.1 : 0.0);
   ++commands_;
   return true;
 }

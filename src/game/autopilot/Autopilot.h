@@ -11,6 +11,7 @@
 // followed frame by frame through the boxes of the lane before it is taken,
 // so it comes down on a top rather than against a face.
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "engine/app/InputScript.h"
@@ -42,6 +43,13 @@ class Autopilot {
     float coins = 1e9f;   // first coin or item
   };
   const Lane& Seen(int lane) const { return lanes_[lane + 1]; }
+
+  // Makes it a less careful player: that share (0..1] of its moves in a run
+  // are right, the rest come late or are the wrong move, drawn from a source
+  // of its own seeded with `seed` (the game's source is left alone, so a
+  // recording of the run replays as it was played).
+  void SetSkill(double skill, uint64_t seed);
+  double skill() const { return skill_; }
 
   // Commands given so far.
   int commands() const { return commands_; }
@@ -110,6 +118,8 @@ class Autopilot {
   float heroHeight_ = 2.4f;
   float groundThickness_ = 1.0f;  // of the box the hero stands on
   double lastThink_ = -1.0;
+  double skill_ = 1.0;
+  std::mt19937_64 slips_;
   bool touchAsked_ = false;
   engine::Vec2 touchAt_{0.5f, 0.5f};
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -33,6 +34,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
+volatile std::sig_atomic_t gStop = 0;
 
 // A fresh folder of the replay's own, removed when the replay is done.
 class TempFolder {
@@ -134,6 +136,12 @@ std::string CauseOfEnd(const HeroController* hero) {
   return "over";
 }
 
+bool OutOfWorld(const HeroController* hero) {
+  if (!hero) return false;
+  const engine::Vec3 p = hero->transform().position();
+  return p.y < -50.0f || std::abs(p.x) > 10.0f;
+}
+
 // What a result page would sum up, read after each frame.
 class RunWatch {
  public:
@@ -143,72 +151,104 @@ class RunWatch {
   bool After(int64_t frame, bool payWhenKeysAllow) {
     const StatusGame s = Modules::statusGame;
     HeroController* hero = Hero();
-    if (s == StatusGame::play) {
-      if (!inRun_) {
-        // A new run: the first, or the next after one that ended.
-        inRun_ = true;
-        ++r_.runs;
-        runSeconds_ = 0.0;
-        r_.ended = false;
-      }
+    if (s == StatusGame::play && !inRun_ && !stuck_) {
+      // A new run: the first, or the next after one that ended. Its own
+      // figures start from nothing; the totals go on.
+      inRun_ = true;
+      endSeen_ = false;
+      ++r_.runs;
+      r_.seconds = r_.distance = 0.0;
+      r_.keys = r_.powerUps = r_.headOnHits = 0;
+      r_.hitsAt.clear();
+      r_.ended = false;
+    }
+    if (inRun_ && s == StatusGame::play) {
       played_ = true;
+      r_.seconds += kFrame;
       r_.playSeconds += kFrame;
-      runSeconds_ += kFrame;
-      r_.longestRun = std::max(r_.longestRun, runSeconds_);
+      r_.longestRun = std::max(r_.longestRun, r_.seconds);
       TerrainController* terrain = TerrainController::mainTerrain.Get();
-      r_.distance += (terrain ? terrain->numEditSpeed : 0.0f) * Modules::speedGame *
-                     std::max(Modules::speedAddMoreUse, 0.0f) * kFrame;
+      const double moved = (terrain ? terrain->numEditSpeed : 0.0f) * Modules::speedGame *
+                           std::max(Modules::speedAddMoreUse, 0.0f) * kFrame;
+      r_.distance += moved;
+      r_.totalDistance += moved;
       overFrames_ = 0;
     }
     if (played_) {
       const bool flags[] = {Modules::useSkis,   Modules::usePower,  Modules::useMagnet, Modules::useRocket,
                             Modules::useJumper, Modules::useXPoint, Modules::useCable,  Modules::useBonus};
       for (size_t i = 0; i < std::size(flags); ++i) {
-        if (flags[i] && !was_[i]) ++r_.powerUps;
+        if (flags[i] && !was_[i]) {
+          ++r_.powerUps;
+          ++r_.totalPowerUps;
+        }
         was_[i] = flags[i];
       }
-      if (Modules::totalKey > keys_) r_.keys += Modules::totalKey - keys_;
+      if (Modules::totalKey > keys_) {
+        r_.keys += Modules::totalKey - keys_;
+        r_.totalKeys += Modules::totalKey - keys_;
+      }
       const bool pushed = hero && hero->transform().position().z < -0.05f && s == StatusGame::play;
-      if (pushed && !pushed_ && ++r_.headOnHits <= 5) {
-        char at[48];
-        std::snprintf(at, sizeof at, "%s%s/%d@%.1f", r_.hitsAt.empty() ? "" : " ", SegmentUnderHero().c_str(),
-                      hero->numberLaneOld, r_.playSeconds);
-        r_.hitsAt += at;
+      if (pushed && !pushed_) {
+        ++r_.totalHeadOnHits;
+        if (++r_.headOnHits <= 5) {
+          char at[48];
+          std::snprintf(at, sizeof at, "%s%s/%d@%.1f", r_.hitsAt.empty() ? "" : " ", SegmentUnderHero().c_str(),
+                        hero->numberLaneOld, r_.seconds);
+          r_.hitsAt += at;
+        }
       }
       pushed_ = pushed;
     }
     keys_ = Modules::totalKey;
-    r_.score = Modules::scorePlayer;
-    r_.coins = Modules::coinPlayer;
+    if (inRun_) {
+      r_.score = Modules::scorePlayer;
+      r_.coins = Modules::coinPlayer;
+    }
     if (!played_) return true;
+    if (!inRun_) return !stuck_;
     if (s == StatusGame::over) {
-      if (overFrames_++ == 0) {
-        r_.cause = CauseOfEnd(hero);
-        r_.segment = SegmentUnderHero();
-        r_.lane = hero ? hero->numberLaneOld : 0;
-        r_.endFrame = frame;
-      }
+      if (overFrames_++ == 0) See(frame, hero);
       // Paid save-mes carry the run on; it ends when the offer is left to run out.
       if (!payWhenKeysAllow || overFrames_ > 60 * 6) {
         EndRun();
         return false;
       }
-    } else if (s == StatusGame::menu) {
-      if (inRun_ && r_.endFrame >= 0) EndRun();
+    } else if (s == StatusGame::play && OutOfWorld(hero)) {
+      // Nothing ends a run that fell off the world: the game cannot go on.
+      See(frame, hero);
+      EndRun();
+      stuck_ = true;
       return false;
+    } else if (s != StatusGame::play) {
+      // Home (or any page) without a game over seen: the run ended all the same.
+      if (s == StatusGame::menu) {
+        if (!endSeen_) See(frame, hero);
+        EndRun();
+        return false;
+      }
     }
-    return !r_.ended;
+    return true;
   }
   void AtLimit(int64_t frame) {
-    if (r_.ended || (!inRun_ && r_.runs > 0)) return;
+    if (!inRun_ && r_.runs > 0) return;
     HeroController* hero = Hero();
     r_.cause = "time";
     r_.segment = SegmentUnderHero();
     r_.lane = hero ? hero->numberLaneOld : 0;
     r_.endFrame = frame;
   }
+  // A run fell off the world: the game stops whatever else was asked.
+  bool Stuck() const { return stuck_; }
 
  private:
+  void See(int64_t frame, HeroController* hero) {
+    endSeen_ = true;
+    r_.cause = OutOfWorld(hero) ? "leftWorld" : CauseOfEnd(hero);
+    r_.segment = SegmentUnderHero();
+    r_.lane = hero ? hero->numberLaneOld : 0;
+    r_.endFrame = frame;
+  }
   void EndRun() {
     if (!inRun_) return;
     inRun_ = false;
@@ -216,14 +256,13 @@ class RunWatch {
     if (++endsListed_ > 20) return;
     char end[96];
     std::snprintf(end, sizeof end, "%s%s@%s/%d %.1f", r_.ends.empty() ? "" : "; ", r_.cause.c_str(),
-                  r_.segment.c_str(), r_.lane, runSeconds_);
+                  r_.segment.c_str(), r_.lane, r_.seconds);
     r_.ends += end;
   }
 
   RunReport& r_;
   bool played_ = false, pushed_ = false;
-  bool inRun_ = false;
-  double runSeconds_ = 0.0;
+  bool inRun_ = false, endSeen_ = false, stuck_ = false;
   int endsListed_ = 0;
   bool was_[8] = {};
   int keys_ = 0;
@@ -232,17 +271,23 @@ class RunWatch {
 
 }  // namespace
 
+void RequestStop() { gStop = 1; }
+bool StopRequested() { return gStop != 0; }
+
 RunEnd RunReport::End() const { return RunEnd{endFrame, std::round(score * 1000.0) / 1000.0, coins, cause}; }
 
 std::string RunReport::Json() const {
   char buf[2560];
   std::snprintf(buf, sizeof buf,
-                "{\"seconds\": %.3f, \"distance\": %.1f, \"score\": %.1f, \"coins\": %d, \"keys\": %d, "
+                "{\"runEnd\": %s, \"seconds\": %.3f, \"distance\": %.1f, \"score\": %.1f, \"coins\": %d, \"keys\": %d, "
                 "\"powerUps\": %d, \"cause\": \"%s\", \"segment\": \"%s\", \"lane\": %d, \"frames\": %" PRId64
                 ", \"endFrame\": %" PRId64 ", \"headOnHits\": %d, \"hitsAt\": \"%s\", \"runs\": %d, "
-                "\"longestRun\": %.1f, \"ends\": \"%s\"}",
-                playSeconds, distance, score, coins, keys, powerUps, cause.c_str(), segment.c_str(), lane, frames,
-                endFrame, headOnHits, hitsAt.c_str(), runs, longestRun, ends.c_str());
+                "\"longestRun\": %.1f, \"ends\": \"%s\", \"totalSeconds\": %.3f, \"totalDistance\": %.1f, "
+                "\"totalKeys\": %d, \"totalPowerUps\": %d, \"totalHeadOnHits\": %d, \"scene\": \"%s\", "
+                "\"statusGame\": %d, \"heroX\": %.2f}",
+                ended ? "true" : "false", seconds, distance, score, coins, keys, powerUps, cause.c_str(),
+                segment.c_str(), lane, frames, endFrame, headOnHits, hitsAt.c_str(), runs, longestRun, ends.c_str(),
+                playSeconds, totalDistance, totalKeys, totalPowerUps, totalHeadOnHits, scene.c_str(), statusGame, heroX);
   return buf;
 }
 
@@ -254,6 +299,7 @@ RunReport PlayHeadless(const RunOptions& o, Recording* record, const Recording* 
   const int width = replay ? replay->width : o.width, height = replay ? replay->height : o.height;
   const bool pay = replay ? replay->payWhenKeysAllow : o.payWhenKeysAllow;
   int64_t clockEpoch = replay ? replay->clockEpoch : engine::Clock::NowEpoch();
+  if (replay && !replay->hasEnd) throw std::invalid_argument("the recording has no end to replay to");
   if (replay) {
     temp = std::make_unique<TempFolder>();
     RestoreSave(*replay, temp->path());
@@ -287,14 +333,33 @@ RunReport PlayHeadless(const RunOptions& o, Recording* record, const Recording* 
     GameApp game(world, GameApp::Options{o.contentDir, false});
     game.Start();
     engine::InputScript script;
+    script.locate = [&ui](const std::string& name, engine::Vec2& at, std::string& why) {
+      return ui.FindControl(name, at, why);
+    };
+    script.source = replay ? "recording" : o.inputsSource;
     TouchFeed touches;
     if (replay)
       for (const Recording::Input& i : replay->inputs) {
-        if (i.touch)
+        if (i.touch) {
           touches.Add(i.seconds, engine::Vec2(i.x, i.y));
-        else
-          script.Add(i.seconds, i.command);
+        } else {
+          engine::InputScript::Entry e{i.seconds, i.command};
+          e.name = i.name;
+          script.Add(std::move(e));
+        }
       }
+    for (const engine::InputScript::Entry& e : o.inputs) {
+      script.Add(e);
+      if (!record) continue;
+      const int64_t frame = std::llround(e.seconds * 60.0);
+      if (e.command == engine::InputScript::Command::Touch)
+        // Kept as a point of the screen, as the autopilot's taps are.
+        record->inputs.push_back({frame, e.seconds, engine::InputScript::Command::Tap, true,
+                                  std::clamp(e.point.x / static_cast<float>(width), 0.0f, 1.0f),
+                                  std::clamp(1.0f - e.point.y / static_cast<float>(height), 0.0f, 1.0f)});
+      else
+        record->inputs.push_back({frame, e.seconds, e.command, false, 0.0f, 0.0f, e.name});
+    }
     std::unique_ptr<Autopilot> pilot;
     if (o.autopilot && !replay) pilot = std::make_unique<Autopilot>(world);
     if (pilot && o.makePilot) o.makePilot(*pilot);
@@ -303,10 +368,14 @@ RunReport PlayHeadless(const RunOptions& o, Recording* record, const Recording* 
     RunWatch watch(report);
     double clock = 0.0;
     bool mainSceneSeen = false;
-    const int64_t maxFrames = o.seconds >= 0.0 ? static_cast<int64_t>(std::llround(o.seconds * 60.0)) : -1;
+    int64_t maxFrames = o.seconds >= 0.0 ? static_cast<int64_t>(std::llround(o.seconds * 60.0)) : -1;
+    if (o.frames >= 0 && (maxFrames < 0 || o.frames < maxFrames)) maxFrames = o.frames;
+    // A script's run goes on while the script has commands left (a page
+    // after the run to press through).
+    const bool scripted = !o.inputs.empty();
     // A replay runs to the recorded end and no further.
     const int64_t lastFrame = replay && replay->hasEnd ? replay->end.frame : -1;
-    while (maxFrames < 0 || report.frames < maxFrames) {
+    while ((maxFrames < 0 || report.frames < maxFrames) && !gStop) {
       engine::Input::BeginFrame();
       script.Feed(clock);
       touches.Feed(clock);
@@ -320,7 +389,9 @@ RunReport PlayHeadless(const RunOptions& o, Recording* record, const Recording* 
       }
       const bool going = watch.After(frame, pay);
       if (o.afterFrame && !o.afterFrame(frame)) break;
-      if (!going && o.stopAtRunEnd) break;
+      if (o.render) o.render(world, frame);
+      if (watch.Stuck()) break;
+      if (!going && o.stopAtRunEnd && !(scripted && !script.Finished())) break;
       if (lastFrame >= 0 && frame >= lastFrame) break;
       if (pilot) {
         const size_t before = script.Entries().size();
@@ -335,9 +406,16 @@ RunReport PlayHeadless(const RunOptions& o, Recording* record, const Recording* 
       }
     }
     if (!report.ended) watch.AtLimit(report.frames - 1);
+    report.scene = game.SceneName();
+    report.statusGame = static_cast<int>(Modules::statusGame);
+    if (HeroController* hero = Hero()) report.heroX = hero->transform().position().x;
     if (record) {
       record->hasEnd = true;
       record->end = report.End();
+      // A script's commands past the end were never given.
+      auto& in = record->inputs;
+      std::stable_sort(in.begin(), in.end(), [](const auto& a, const auto& b) { return a.seconds < b.seconds; });
+      while (!in.empty() && in.back().frame > record->end.frame + 1) in.pop_back();
     }
   }
   engine::Clock::Release();

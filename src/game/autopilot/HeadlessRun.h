@@ -6,32 +6,45 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "game/autopilot/Recording.h"
+
+namespace engine {
+class World;
+}
 
 class Autopilot;
 
 struct RunReport {
-  int64_t frames = 0;        // frames stepped in all
-  double playSeconds = 0.0;  // simulated seconds in play
-  double distance = 0.0;     // world units the road moved in play
+  int64_t frames = 0;  // frames stepped in all
+  // The last run (the one going on, or the one that ended last).
+  double seconds = 0.0;   // simulated seconds in play
+  double distance = 0.0;  // world units the road moved in play
   double score = 0.0;
   int coins = 0;
-  int keys = 0;      // keys picked up
-  int powerUps = 0;  // power-ups switched on
+  int keys = 0;        // keys picked up
+  int powerUps = 0;    // power-ups switched on
   int headOnHits = 0;  // times a box pushed the hero back
-  std::string hitsAt;  // where the first few were: "A08/-1@123.4" (segment/lane@seconds in play)
-  bool ended = false;  // a run-ending hit (or leaving the world) ended the run
+  std::string hitsAt;  // where the first few were: "A08/-1@123.4" (segment/lane@seconds in the run)
+  bool ended = false;  // a run-ending hit (or leaving the world) ended it
   int64_t endFrame = -1;
   std::string cause;    // "time" when the limit came first
   std::string segment;  // code of the segment under the hero at the end
   int lane = 0;
-  // With more runs in one game (keep playing): how many were started, the
-  // longest one in seconds of play, and how each ended ("front@A06/1 881.5",
-  // the first twenty). The fields above then tell of the last run.
+  // The whole game, over every run (keep playing): how many were started,
+  // the longest one in seconds of play, how each ended ("front@A06/1 881.5",
+  // the first twenty), and the sums of the run figures.
   int runs = 0;
   double longestRun = 0.0;
   std::string ends;
+  double playSeconds = 0.0;
+  double totalDistance = 0.0;
+  int totalKeys = 0, totalPowerUps = 0, totalHeadOnHits = 0;
+  // Where the game was left: the scene, the game status and the hero's x.
+  std::string scene;
+  int statusGame = 0;
+  float heroX = 0.0f;
 
   RunEnd End() const;
   // The one-line result of a headless run.
@@ -43,6 +56,7 @@ struct RunOptions {
   std::string dataDir;  // the player's folder; a replay makes its own
   uint64_t seed = 1;
   double seconds = -1.0;  // simulated seconds to run at most; < 0: no limit
+  int64_t frames = -1;    // frames to run at most; < 0: no limit
   bool autopilot = false;
   bool payWhenKeysAllow = false;
   int width = 480, height = 800;
@@ -56,6 +70,12 @@ struct RunOptions {
   // Called once with the autopilot before it plays, and with the report
   // that fills while the game runs.
   std::function<void(Autopilot&)> makePilot;
+  // Scripted commands (--inputs), played and recorded like the autopilot's.
+  std::vector<engine::InputScript::Entry> inputs;
+  std::string inputsSource = "input";  // named in its errors
+  // Called after every frame is stepped, before the checks: the place to
+  // draw it (a picture of the run).
+  std::function<void(engine::World&, int64_t frame)> render;
   std::function<void(RunReport&)> report;
 };
 
@@ -63,6 +83,11 @@ struct RunOptions {
 // `replay`, starts from its save and feeds its inputs (its seed, clock,
 // screen and save-me choice win over the options).
 RunReport PlayHeadless(const RunOptions& options, Recording* record = nullptr, const Recording* replay = nullptr);
+
+// Asks a running PlayHeadless to stop after its frame, the way a signal
+// handler may (it only sets a flag), so its temporary folder is removed.
+void RequestStop();
+bool StopRequested();
 
 // The first difference between a replay's end and the recorded one, or empty.
 std::string CompareEnd(const Recording& recorded, const RunReport& replayed);

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 
@@ -48,24 +49,26 @@ bool IsDeviceId(const std::string& s) {
   return true;
 }
 
+// An "input" line holds a gesture of its own; touches and presses have lines of theirs.
 bool CommandNamed(const std::string& word, engine::InputScript::Command& out) {
   using C = engine::InputScript::Command;
-  for (C c : {C::Tap, C::Left, C::Right, C::Up, C::Down, C::Double, C::Back})
-    if (word == engine::InputScript::Name(c)) {
-      out = c;
-      return true;
-    }
-  return false;
+  return engine::InputScript::Named(word, out) && out != C::Touch && out != C::Press;
+}
+
+// printf into a string of whatever length the values need.
+template <typename... A>
+std::string Format(const char* format, A... args) {
+  const int n = std::snprintf(nullptr, 0, format, args...);
+  std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
+  std::snprintf(out.data(), out.size() + 1, format, args...);
+  return out;
 }
 
 }  // namespace
 
 std::string Recording::Write() const {
-  std::string out;
-  char buf[256];
-  std::snprintf(buf, sizeof buf, "%s %d\nseed %" PRIu64 "\nclock %" PRId64 "\nscreen %d %d\nsave-me %s\n", kMagic,
-                kVersion, seed, clockEpoch, width, height, payWhenKeysAllow ? "always" : "never");
-  out += buf;
+  std::string out = Format("%s %d\nseed %" PRIu64 "\nclock %" PRId64 "\nscreen %d %d\nsave-me %s\n", kMagic, kVersion,
+                           seed, clockEpoch, width, height, payWhenKeysAllow ? "always" : "never");
   if (!deviceId.empty()) out += "device-id " + deviceId + "\n";
   for (const auto& e : store) {
     if (e.isInt)
@@ -75,17 +78,16 @@ std::string Recording::Write() const {
   }
   for (const Input& i : inputs) {
     if (i.touch)
-      std::snprintf(buf, sizeof buf, "touch %" PRId64 " %.17g %.9g %.9g\n", i.frame, i.seconds, i.x, i.y);
+      out += Format("touch %" PRId64 " %.17g %.9g %.9g\n", i.frame, i.seconds, i.x, i.y);
+    else if (i.command == engine::InputScript::Command::Press)
+      out += Format("press %" PRId64 " %.17g ", i.frame, i.seconds) + Escape(i.name) + "\n";
     else
-      std::snprintf(buf, sizeof buf, "input %" PRId64 " %.17g %s\n", i.frame, i.seconds,
-                    engine::InputScript::Name(i.command));
-    out += buf;
+      out += Format("input %" PRId64 " %.17g %s\n", i.frame, i.seconds, engine::InputScript::Name(i.command));
   }
-  if (hasEnd) {
-    std::snprintf(buf, sizeof buf, "end %" PRId64 " %.3f %d %s\n", end.frame, end.score, end.coins,
-                  Escape(end.cause.empty() ? std::string("-") : end.cause).c_str());
-    out += buf;
-  }
+  // Whatever the cause or the score, the end line is written whole.
+  if (hasEnd)
+    out += Format("end %" PRId64 " %.3f %d ", end.frame, end.score, end.coins) +
+           Escape(end.cause.empty() ? std::string("-") : end.cause) + "\n";
   return out;
 }
 
@@ -113,6 +115,7 @@ Recording Recording::Parse(const std::string& text, const std::string& sourceNam
       sawMagic = true;
       continue;
     }
+    if (r.hasEnd) fail("\"" + word + "\" after the end line");
     bool ok = true;
     if (word == "seed") {
       ok = static_cast<bool>(ls >> r.seed);
@@ -139,29 +142,43 @@ Recording Recording::Parse(const std::string& text, const std::string& sourceNam
         if (ls >> value) ok = Unescape(value, e.text);
       }
       if (ok) r.store.push_back(std::move(e));
-    } else if (word == "input") {
+    } else if (word == "input" || word == "touch" || word == "press") {
       Input i{};
       std::string name;
-      ok = (ls >> i.frame >> i.seconds >> name) && i.frame >= 0 && i.seconds >= 0.0 && CommandNamed(name, i.command);
-      if (ok && !r.inputs.empty() && i.seconds < r.inputs.back().seconds) fail("inputs out of order");
-      if (ok) r.inputs.push_back(i);
-    } else if (word == "touch") {
-      Input i{};
-      i.touch = true;
-      ok = (ls >> i.frame >> i.seconds >> i.x >> i.y) && i.frame >= 0 && i.seconds >= 0.0 && i.x >= 0.0f &&
-           i.x <= 1.0f && i.y >= 0.0f && i.y <= 1.0f;
-      if (ok && !r.inputs.empty() && i.seconds < r.inputs.back().seconds) fail("inputs out of order");
-      if (ok) r.inputs.push_back(i);
+      ok = static_cast<bool>(ls >> i.frame >> i.seconds) && i.frame >= 0 && std::isfinite(i.seconds) && i.seconds >= 0.0;
+      if (ok && word == "input") {
+        ok = (ls >> name) && CommandNamed(name, i.command);
+      } else if (ok && word == "touch") {
+        i.touch = true;
+        ok = (ls >> i.x >> i.y) && i.x >= 0.0f && i.x <= 1.0f && i.y >= 0.0f && i.y <= 1.0f;
+      } else if (ok) {
+        i.command = engine::InputScript::Command::Press;
+        ok = (ls >> name) && Unescape(name, i.name) && !i.name.empty() &&
+             i.name.find_first_of(" \t\r\n") == std::string::npos;
+      }
+      if (ok && !r.inputs.empty() && (i.seconds < r.inputs.back().seconds || i.frame < r.inputs.back().frame))
+        fail("inputs out of order");
+      // The frame is when the command was given, at 60 frames a second.
+      if (ok && std::abs(i.seconds * 60.0 - static_cast<double>(i.frame)) > 1.0)
+        fail("input frame " + std::to_string(i.frame) + " does not match its time");
+      if (ok) r.inputs.push_back(std::move(i));
     } else if (word == "end") {
       std::string cause;
       ok = (ls >> r.end.frame >> r.end.score >> r.end.coins >> cause) && Unescape(cause, r.end.cause);
       if (r.end.cause == "-") r.end.cause.clear();
+      ok = ok && r.end.frame >= 0 && std::isfinite(r.end.score) && r.end.coins >= 0;
       r.hasEnd = ok;
     } else {
       fail("unknown item \"" + word + "\"");
     }
-    if (!ok || (ls >> extra)) fail("malformed \"" + word + "\" line: \"" + line + "\"");
+    if (!ok || (ls >> extra))
+      fail("malformed \"" + word + "\" line: \"" + line.substr(0, 80) + (line.size() > 80 ? "...\"" : "\""));
   }
   if (!sawMagic) fail("empty: not a zembrick recording");
+  // A replay runs to the recorded end: without it there is nothing to stop at.
+  if (!r.hasEnd) fail("no \"end\" line: the recording is cut short");
+  if (!r.inputs.empty() && r.inputs.back().frame > r.end.frame + 1)
+    fail("input at frame " + std::to_string(r.inputs.back().frame) + " after the end at frame " +
+         std::to_string(r.end.frame));
   return r;
 }

@@ -14,6 +14,7 @@
 //   store-int SaveVersionCode 3
 //   input 312 5.2000000000000002 up        (frame, driver seconds, command)
 //   touch 9001 150.2 0.5 0.36              (frame, driver seconds, screen point)
+//   press 9400 156.7 ButtonPlay            (frame, driver seconds, control name)
 //   end 3912 1234.500 17 dieFront
 //
 // Nothing in a recording names a file or folder: a replay writes the store
@@ -49,6 +50,7 @@ struct Recording {
     // fraction of the screen, origin bottom-left.
     bool touch = false;
     float x = 0.0f, y = 0.0f;
+    std::string name = {};  // Press: the interface control
   };
   std::vector<Input> inputs;
   bool hasEnd = false;

@@ -14,12 +14,7 @@ std::unordered_map<std::string, std::vector<std::string>>& GameTexts::Table() {
 void GameTexts::LoadFile(const std::string& path) { LoadText(content::DataLoader::ReadFileText(path), path); }
 
 void GameTexts::LoadText(const std::string& text, const std::string& fileName) {
-  nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::exception& e) {
-    throw engine::DataError(fileName, "", e.what());
-  }
+  nlohmann::json doc = content::DataLoader::ParseJson(text, fileName);
   if (!doc.is_object() || !doc.contains("texts") || !doc["texts"].is_object())
     throw engine::DataError(fileName, "", "expected an object with \"texts\": {KEY: [TEXT per language]}");
   for (auto& [key, list] : doc["texts"].items()) {

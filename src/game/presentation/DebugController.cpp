@@ -25,7 +25,10 @@ void DebugController::OnDisable() {
 }
 
 void DebugController::OnUpdate() {
-  const float dt = engine::Time::unscaledDeltaTime();
+  // The wall clock's frame where the driver measures one: fixed-length
+  // frames (pictures) would otherwise always read the fixed rate.
+  const float real = engine::Time::realDeltaTime();
+  const float dt = real > 0.0f ? real : engine::Time::unscaledDeltaTime();
   if (dt <= 0.0f) return;
   // A tenth of each new frame: steady enough to read, quick to follow a drop.
   smoothed_ = smoothed_ <= 0.0f ? dt : smoothed_ + (dt - smoothed_) * 0.1f;
