@@ -161,3 +161,17 @@ TEST(ZembrickBadInput, ARecordingCutShortIsRefusedAndLeavesNoFolder) {
   EXPECT_EQ(WEXITSTATUS(status), 130);
   EXPECT_TRUE(fs::is_empty(tmp));
 }
+
+// --no-guide works without the autopilot too: the returning player's run
+// has obstacles, and the hero that keeps to the middle meets one.
+TEST(ZembrickBadInput, NoGuideWorksInAPlainHeadlessRun) {
+  if (!fs::exists(kGame)) GTEST_SKIP() << "zembrick is not built";
+  for (const bool noGuide : {false, true}) {
+    TempDir dir;
+    Write(dir.File("in.txt"), "6.0 tap\n");
+    const Outcome o = Zembrick(std::string("--headless --seconds 40 --inputs ") + dir.File("in.txt") + " --data-dir " +
+                               dir.File("data") + (noGuide ? " --no-guide" : ""));
+    EXPECT_EQ(o.code, 0) << o.text;
+    EXPECT_NE(o.text.find(noGuide ? "\"runEnd\": true" : "\"runEnd\": false"), std::string::npos) << noGuide << o.text;
+  }
+}

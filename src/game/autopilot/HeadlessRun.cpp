@@ -310,6 +310,7 @@ RunReport PlayHeadless(const RunOptions& o, Recording* record, const Recording* 
   Modules::ResetToDefaults();
   SaveLoadData::khoaBiMat = SaveLoadData::kStartingKey;
   engine::Input::Reset();
+  hero_crash::Clear();  // a crash of an earlier game in this process is not this one's
   engine::Screen::SetSize(width, height);
   engine::Random::Seed(seed);
   engine::Clock::SetFixedEpoch(clockEpoch);

@@ -1,4 +1,5 @@
 #include "game/hero/HeroController.h"
+#include "game/hero/HeroCollisionReport.h"
 
 #include "engine/anim/Animation.h"
 #include "engine/core/GameObject.h"
@@ -180,7 +181,10 @@ void HeroController::OnUpdate() {
     return;
   }
   if (p.y < -50.0f || p.x > 10.0f || p.x < -10.0f) {
-    // Left the world: no save-me, the run is over at once.
+    // Left the world: no save-me, the run is over at once (and may go
+    // straight home, so the cause is kept now).
+    hero_crash::Note("leftWorld");
+    hero_crash::Record(*this, TypeFalling::front);
     Modules::startViewOnline = false;
     if (GameHooks::resetRoom) GameHooks::resetRoom();
     Modules::statusGame = StatusGame::over;
