@@ -4,15 +4,18 @@
 # a new run whenever one ends. Reports every fault with the seed that shows
 # it: a sanitizer report (with its first frames), a crash or other failed
 # exit, a run that ended by leaving the world, or a game that stopped
-# starting new runs. Not part of the default test run.
+# starting new runs. Even seeds play at full skill; odd seeds at SKILL
+# (default 0.93: runs end every minute or two), so save-me, game over and
+# banking are reached over and over. Not part of the default test run.
 #
-#   tools/soak.sh [SEEDS] [MINUTES]      env: JOBS (default: all cores), BUILD_DIR
+#   tools/soak.sh [SEEDS] [MINUTES]      env: JOBS (default: all cores), BUILD_DIR, SKILL
 set -uo pipefail
 cd "$(dirname "$0")/.."
 seeds=${1:-50}
 minutes=${2:-30}
 jobs=${JOBS:-$(nproc)}
 build=${BUILD_DIR:-build/soak-asan}
+skill=${SKILL:-0.93}
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEM_SANITIZE=ON -DZEM_BUILD_BENCH=OFF >/dev/null \
   || { echo "soak: configure failed"; exit 1; }
@@ -23,15 +26,16 @@ trap 'rm -rf "$out"' EXIT
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 one() {
-  local seed=$1
+  local seed=$1 skilled=()
+  [ $((seed % 2)) = 1 ] && skilled=(--autopilot-skill "$skill")
   mkdir -p "$out/data-$seed"
-  "$build/zembrick" --headless --autopilot --no-guide --keep-playing --save-me always \
+  "$build/zembrick" --headless --autopilot --no-guide --keep-playing --save-me always "${skilled[@]}" \
     --seed "$seed" --seconds $((minutes * 60)) --data-dir "$out/data-$seed" \
     >"$out/$seed.json" 2>"$out/$seed.err"
   echo $? >"$out/$seed.rc"
 }
 export -f one
-export out build minutes
+export out build minutes skill
 seq 1 "$seeds" | xargs -P "$jobs" -I{} bash -c 'one {}'
 
 # A field of the run line: number or string.
@@ -51,7 +55,7 @@ for seed in $(seq 1 "$seeds"); do
   elif [[ "$line" == *leftWorld* ]]; then
     fault="the hero left the world"
   elif [ "$(field "$line" cause)" != time ] &&
-    awk -v s="$(field "$line" seconds)" -v m="$minutes" 'BEGIN { exit !(s < m * 60 - 60) }'; then
+    awk -v s="$(field "$line" totalSeconds)" -v m="$minutes" 'BEGIN { exit !(s < m * 60 - 60) }'; then
     fault="no new run after the last one ended"
   fi
   if [ -n "$fault" ]; then
@@ -59,7 +63,9 @@ for seed in $(seq 1 "$seeds"); do
     echo "seed $seed: FAULT $fault"
     [ -n "$line" ] && echo "  $line"
   else
-    echo "seed $seed: ok, $(field "$line" runs) runs, longest $(field "$line" longestRun) s; ends: $(field "$line" ends)"
+    skilled=""
+    [ $((seed % 2)) = 1 ] && skilled=" (skill $skill)"
+    echo "seed $seed: ok$skilled, $(field "$line" runs) runs, longest $(field "$line" longestRun) s; ends: $(field "$line" ends)"
   fi
 done
 echo "soak: $seeds seeds x $minutes simulated minutes, $faults with faults"

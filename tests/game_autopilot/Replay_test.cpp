@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "game/autopilot/Autopilot.h"
 #include "game/autopilot/HeadlessRun.h"
 #include "game/autopilot/Recording.h"
 #include "game/base/Modules.h"
@@ -65,6 +66,26 @@ TEST(Replay, SixtySecondsOfAutopilotPlayReplayToTheSameEnd) {
   EXPECT_EQ(replayed.End(), played.End());
   EXPECT_EQ(replayed.keys, played.keys);
   EXPECT_EQ(replayed.powerUps, played.powerUps);
+}
+
+// A less skilled autopilot slips (late or wrong moves) from a source of its
+// own: the run ends by a hit soon, and its recording replays to that end.
+TEST(Replay, ALessSkilledAutopilotCrashesSoonAndItsRunReplays) {
+  TempDir dir;
+  MakeReturningPlayer(dir.path.string());
+  RunOptions o;
+  o.contentDir = ZEM_SOURCE_CONTENT_DIR;
+  o.dataDir = dir.path.string();
+  o.seed = 11;
+  o.seconds = 300.0;
+  o.autopilot = true;
+  o.makePilot = [](Autopilot& pilot) { pilot.SetSkill(0.8, 11); };
+  Recording recorded;
+  const RunReport played = PlayHeadless(o, &recorded);
+  ASSERT_TRUE(played.ended) << played.Json();
+  EXPECT_NE(played.cause, "time") << played.Json();
+  const RunReport replayed = Replay(Recording::Parse(recorded.Write(), "run.rec"));
+  EXPECT_EQ(replayed.End(), played.End()) << played.Json() << "\n" << replayed.Json();
 }
 
 TEST(Replay, ARecordingWithoutItsInputsNeverStartsTheRun) {

@@ -46,3 +46,19 @@ TEST_F(MainGameTest, FpsOverlayShowsTheFrameRateAndKeepsThirtyLines) {
   for (int i = 0; i < 60 * 30 && game->SceneName() != "MainGame"; ++i) Frame();
   EXPECT_TRUE(Shown("DebugOverlay/TextDebug"));
 }
+
+// Pictures are made of fixed 1/60 s frames; the overlay still shows how
+// fast the frames really came, as the driver measured them.
+TEST(FpsOverlayTest, ShowsTheMeasuredRateNotTheFixedFrameTime) {
+  Modules::ResetToDefaults();
+  engine::World world;
+  engine::GameObject* label = world.CreateObject("Label");
+  label->AddComponent<engine::Text>();
+  auto* debug = label->AddComponent<DebugController>();
+  debug->captureLog = false;
+  for (int i = 0; i < 150; ++i) {
+    engine::Time::SetRealDeltaTime(1.0f / 30.0f);
+    world.Step(1.0f / 60.0f);
+  }
+  EXPECT_EQ(debug->LastFps(), 30) << UiControl::GetText(label);
+}

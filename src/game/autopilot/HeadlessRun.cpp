@@ -399,7 +399,8 @@ RunReport PlayHeadless(const RunOptions& o, Recording* record, const Recording* 
         pilot->Think(clock, script);
         if (record)
           for (size_t i = before; i < script.Entries().size(); ++i)
-            record->inputs.push_back({report.frames, script.Entries()[i].seconds, script.Entries()[i].command});
+            record->inputs.push_back({std::llround(script.Entries()[i].seconds * 60.0), script.Entries()[i].seconds,
+                                      script.Entries()[i].command});
         if (engine::Vec2 at; pilot->TakeTouch(at)) {
           touches.Add(clock, at);
           if (record) record->inputs.push_back({report.frames, clock, engine::InputScript::Command::Tap, true, at.x, at.y});

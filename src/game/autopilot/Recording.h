@@ -12,7 +12,7 @@
 //   device-id 0123456789abcdef0123456789abcdef
 //   store-text SaveCoin%20mh 4f%3Ba        (keys and texts percent-escaped)
 //   store-int SaveVersionCode 3
-//   input 312 5.2000000000000002 up        (frame, driver seconds, command)
+//   input 312 5.2000000000000002 up        (frame it falls due, driver seconds, command)
 //   touch 9001 150.2 0.5 0.36              (frame, driver seconds, screen point)
 //   press 9400 156.7 ButtonPlay            (frame, driver seconds, control name)
 //   end 3912 1234.500 17 dieFront
