@@ -2,6 +2,7 @@
 # Set-up for a fresh Debian 12 machine.
 #   ./setup.sh play   install what is missing, build (release) and start the game
 #   ./setup.sh test   install what is missing, build (debug) and run every test
+#   ./setup.sh fuzz [SECONDS]   also clang-16: build the fuzz targets, run each SECONDS (default 5)
 # Packages are installed with apt-get when run as root; otherwise the exact
 # apt-get line is printed and the script stops.
 set -euo pipefail
@@ -17,9 +18,12 @@ PACKAGES=(
   libcurl4-openssl-dev libpugixml-dev libenet-dev libcpp-httplib-dev
 )
 
+# Only for the fuzz build: clang-16 with libFuzzer and the sanitizers' runtime.
+FUZZ_PACKAGES=(clang-16 libclang-rt-16-dev)
+
 install_missing() {
   local missing=()
-  for p in "${PACKAGES[@]}"; do
+  for p in "${PACKAGES[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -51,16 +55,30 @@ case "${1:-}" in
     if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
       exec ./build/release/zembrick "$@"
     fi
-    echo "setup: no display here (DISPLAY is not set), so this is a headless run instead:"
-    exec ./build/release/zembrick --headless "$@"
+    # No display: the autopilot plays a real run offscreen, with a profile of
+    # its own (the player's is never touched), and a picture of how it ended.
+    profile=$(mktemp -d "${TMPDIR:-/tmp}/zembrick-play-XXXXXX")
+    trap 'rm -rf "$profile"' EXIT
+    picture="$PWD/build/release/last-run.png"
+    echo "setup: no display here (DISPLAY is not set): the autopilot plays a run offscreen instead"
+    rc=0
+    ./build/release/zembrick --autopilot --no-guide --autopilot-skill 0.9 --seconds 180 --progress \
+      --data-dir "$profile" --screenshot "$picture" "$@" || rc=$?
+    [ -f "$picture" ] && echo "setup: a picture of the run: $picture"
+    exit "$rc"
     ;;
   test)
     install_missing
     build debug
     ctest --preset debug -j "$(jobs)"
     ;;
+  fuzz)
+    install_missing "${FUZZ_PACKAGES[@]}"
+    build fuzz
+    tools/fuzz.sh "${2:-5}"
+    ;;
   *)
-    echo "usage: ./setup.sh play [game options] | ./setup.sh test" >&2
+    echo "usage: ./setup.sh play [game options] | ./setup.sh test | ./setup.sh fuzz [SECONDS]" >&2
     exit 2
     ;;
 esac

@@ -88,6 +88,36 @@ TEST(Replay, ALessSkilledAutopilotCrashesSoonAndItsRunReplays) {
   EXPECT_EQ(replayed.End(), played.End()) << played.Json() << "\n" << replayed.Json();
 }
 
+// A script that presses through a dialog by name and taps "tap to play" by
+// its pixel is recorded as it was given, and replays to the same end.
+TEST(Replay, AScriptsPressesAndTouchesAreRecordedAndReplay) {
+  TempDir dir;
+  auto at = [](double seconds, engine::InputScript::Command c, std::string name = {}, engine::Vec2 point = {}) {
+    engine::InputScript::Entry e{};
+    e.seconds = seconds;
+    e.command = c;
+    e.name = std::move(name);
+    e.point = point;
+    return e;
+  };
+  using C = engine::InputScript::Command;
+  RunOptions o;
+  o.contentDir = ZEM_SOURCE_CONTENT_DIR;
+  o.dataDir = dir.path.string();
+  o.seconds = 14.0;
+  o.inputs = {at(5.0, C::Press, "ButtonSetting"), at(6.5, C::Press, "ButtonClose"),
+              at(8.0, C::Touch, "", {240.0f, 570.0f}), at(12.0, C::Left)};
+  Recording recorded;
+  const RunReport played = PlayHeadless(o, &recorded);
+  EXPECT_EQ(played.runs, 1) << "the touch did not start the run: " << played.Json();
+  const std::string text = recorded.Write();
+  EXPECT_NE(text.find("press 300 5 ButtonSetting\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("touch 480 8 0.5 0.287500024\n"), std::string::npos) << text;
+  const RunReport replayed = Replay(Recording::Parse(text, "run.rec"));
+  EXPECT_EQ(replayed.End(), played.End()) << played.Json() << "\n" << replayed.Json();
+  EXPECT_EQ(replayed.heroX, played.heroX);
+}
+
 TEST(Replay, ARecordingWithoutItsInputsNeverStartsTheRun) {
   TempDir dir;
   MakeReturningPlayer(dir.path.string());

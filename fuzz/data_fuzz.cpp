@@ -1,0 +1,31 @@
+// Fuzzes the data loader with every component type of the game: a file it
+// refuses is a DataError and leaves nothing behind; anything else thrown is
+// a fault.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "content/DataLoader.h"
+#include "engine/EngineTypes.h"
+#include "engine/core/TypeInfo.h"
+#include "engine/core/World.h"
+#include "game/GameTypes.h"
+#include "game/base/Modules.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool registered = [] {
+    engine::RegisterEngineTypes();
+    RegisterGameTypes();
+    return true;
+  }();
+  (void)registered;
+  Modules::ResetToDefaults();
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  engine::World world;
+  try {
+    content::DataLoader(world).LoadText(text, "fuzz.json");
+  } catch (const engine::DataError&) {
+    if (world.ObjectCount() != 0) __builtin_trap();
+  }
+  return 0;
+}
