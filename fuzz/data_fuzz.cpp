@@ -1,6 +1,6 @@
 // Fuzzes the data loader with every component type of the game: a file it
-// refuses is a DataError and leaves nothing behind; anything else thrown is
-// a fault.
+// refuses is a DataError (or a UsageError for a name that does not resolve)
+// and leaves nothing behind; anything else thrown is a fault.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,6 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     content::DataLoader(world).LoadText(text, "fuzz.json");
   } catch (const engine::DataError&) {
+    if (world.ObjectCount() != 0) __builtin_trap();
+  } catch (const engine::UsageError&) {
+    // A name that does not resolve (a routine, a trigger) as the objects came alive.
     if (world.ObjectCount() != 0) __builtin_trap();
   }
   return 0;

@@ -374,6 +374,15 @@ LoadResult DataLoader::LoadSources(const std::vector<std::pair<std::string, std:
   LoadResult result;
   Builder b(world_, files);
   world_.BeginBatch();
+  bool batchOpen = true;
+  // A file that fails leaves nothing behind, also when it fails as its
+  // objects come alive (a button naming a routine its target lacks).
+  auto cleanUp = [&] {
+    for (GameObject* o : result.objects) world_.Destroy(o);
+    for (GameObject* o : result.templates) world_.Destroy(o);
+    if (batchOpen) world_.EndBatch();
+    world_.FlushDestroys();
+  };
   try {
     // Each template is finished (fields too) before the next, so a template
     // or an object may copy any template defined before it. Scene objects are
@@ -403,14 +412,17 @@ LoadResult DataLoader::LoadSources(const std::vector<std::pair<std::string, std:
       }
     }
     for (const Pending& p : pending) ApplyFields(p, b);
+    batchOpen = false;
+    world_.EndBatch();  // binds handlers by name and runs the creation callbacks
+  } catch (const engine::UsageError& e) {
+    cleanUp();
+    std::string names;
+    for (const FileState& f : files) names += (names.empty() ? "" : ", ") + f.name;
+    throw engine::UsageError(names + ": " + e.what());
   } catch (...) {
-    for (GameObject* o : result.objects) world_.Destroy(o);
-    for (GameObject* o : result.templates) world_.Destroy(o);
-    world_.EndBatch();
-    world_.FlushDestroys();
+    cleanUp();
     throw;
   }
-  world_.EndBatch();
   return result;
 }
 

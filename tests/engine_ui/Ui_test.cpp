@@ -280,7 +280,10 @@ TEST_F(UiTest, UnknownHandlerRoutineIsALoudErrorAtLoad) {
     FAIL() << "expected a UsageError";
   } catch (const UsageError& e) {
     EXPECT_NE(std::string(e.what()).find("ButtonNoSuchClick"), std::string::npos);
+    EXPECT_EQ(std::string(e.what()).rfind("page.json: ", 0), 0u) << e.what();
   }
+  // Found as the page came alive: still nothing of it is left behind.
+  EXPECT_EQ(world.ObjectCount(), 0u);
 }
 
 TEST_F(UiTest, InputFieldTakesFocusTypedTextAndShowsThePlaceholderWhenEmpty) {

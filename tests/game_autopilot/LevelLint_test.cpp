@@ -4,6 +4,12 @@
 
 #include "game/autopilot/LevelLint.h"
 
+#include <cstdio>
+
+#include "content/DataLoader.h"
+#include "engine/EngineTypes.h"
+#include "engine/core/World.h"
+
 namespace {
 
 TEST(LevelLint, TheAutopilotPassesEverySegmentFromEveryLane) {
@@ -17,3 +23,35 @@ TEST(LevelLint, TheAutopilotPassesEverySegmentFromEveryLane) {
 }
 
 }  // namespace
+
+// A side wall the hero can jump over leaves the road open; one as high as
+// the hero can reach, over the whole length, closes it.
+TEST(LevelLint, RoadSidesMustStopTheHeroAtEveryHeight) {
+  engine::RegisterEngineTypes();
+  const auto wall = [](const char* name, float x, float height, float length, float z) {
+    char buf[256];
+    std::snprintf(buf, sizeof buf,
+                  R"({"name": "%s", "position": [%g, 0, %g], "components": [{"type": "BoxCollider", "size": [0.4, %g, %g], "center": [0, %g, 0]}]})",
+                  name, x, z, height, length, 0.5f * height);
+    return std::string(buf);
+  };
+  const struct {
+    std::string walls;
+    const char* gap;
+  } cases[] = {
+      {wall("L", -7.85f, 120, 20, 0) + "," + wall("R", 7.85f, 120, 20, 0), ""},
+      {wall("L", -7.85f, 1.4f, 20, 0) + "," + wall("R", 7.85f, 120, 20, 0), "the left side is open to the hero from z 0.0"},
+      {wall("L", -7.85f, 120, 20, 0) + "," + wall("R", 7.85f, 120, 10, -5),
+       "the right side is open to the hero from z 10.0"},
+      {wall("L", -7.85f, 120, 10, -5) + "," + wall("L2", -7.85f, 120, 10, 5) + "," + wall("R", 7.85f, 120, 20, 0), ""},
+      // In a lane it is an obstacle, not a side.
+      {wall("L", -5.0f, 120, 20, 0) + "," + wall("R", 7.85f, 120, 20, 0), "the left side is open to the hero from z 0.0"},
+  };
+  for (const auto& c : cases) {
+    engine::World world;
+    const std::string text = R"({"templates": [{"name": "Seg", "children": [)" + c.walls + "]}]}";
+    const content::LoadResult loaded = content::DataLoader(world).LoadText(text, "seg.json");
+    ASSERT_EQ(loaded.templates.size(), 1u);
+    EXPECT_EQ(RoadSideGap(*loaded.templates[0], 20.0f), c.gap) << c.walls;
+  }
+}

@@ -148,18 +148,36 @@ TEST_F(ItemsTest, DuringAJetpackFlightOnlyTheFlightPanelCountsDown) {
   EXPECT_GT(hero->transform().position().y, 10.0f);
 }
 
+// A trampoline on the road bounces at 1.5 times the world speed; one taken
+// in a flight ends the flight and its speed effect, so it bounces at the
+// normal speed.
 TEST_F(ItemsTest, ATrampolineEndsAFlightAndItsSpeedEffect) {
+  const struct {
+    const char* what;
+    TypeItems flight;  // coin: no flight
+    float speed;
+  } cases[] = {
+      {"on the road", TypeItems::coin, 1.5f},
+      {"in a hoverbike flight", TypeItems::hoverbike, 1.0f},
+      {"in a jetpack flight", TypeItems::jetpack, 1.0f},
+  };
   StartRun();
-  hero->RunFunctionItem(TypeItems::hoverbike, 0.0f, false);
-  Seconds(0.5f);
-  hero->RunFunctionItem(TypeItems::trampoline, 0.0f, false);
-  EXPECT_FALSE(Modules::useCable);
-  EXPECT_TRUE(Modules::useJumper);
-  EXPECT_FLOAT_EQ(Modules::speedAddMoreUse, 1.5f);
-  // The bounce ends at its top after its hang time, back at normal speed.
-  EXPECT_GT(FramesUntil([] { return !Modules::useJumper; }, 60 * 8), 0);
-  EXPECT_FLOAT_EQ(Modules::speedAddMoreUse, 1.0f);
-  EXPECT_EQ(hero->typeAniRun, TypeAniRun::runNormal);
+  for (const auto& c : cases) {
+    if (c.flight != TypeItems::coin) {
+      hero->RunFunctionItem(c.flight, 0.0f, false);
+      Seconds(0.5f);
+    }
+    hero->RunFunctionItem(TypeItems::trampoline, 0.0f, false);
+    EXPECT_FALSE(Modules::useCable) << c.what;
+    EXPECT_FALSE(Modules::useRocket) << c.what;
+    EXPECT_TRUE(Modules::useJumper) << c.what;
+    EXPECT_FLOAT_EQ(Modules::speedAddMoreUse, c.speed) << c.what;
+    // The bounce ends at its top after its hang time, back at normal speed.
+    EXPECT_GT(FramesUntil([] { return !Modules::useJumper; }, 60 * 8), 0) << c.what;
+    EXPECT_FLOAT_EQ(Modules::speedAddMoreUse, 1.0f) << c.what;
+    EXPECT_EQ(hero->typeAniRun, TypeAniRun::runNormal) << c.what;
+    Seconds(3.0f);  // down again
+  }
 }
 
 TEST_F(ItemsTest, TheMultiplierDoublesShowsItsTextAndGivesItBack) {
@@ -259,6 +277,32 @@ TEST_F(ItemsTest, TheHoverboardTakesOneFromStockAndAbsorbsOneCrash) {
   EXPECT_LT(frames, 30);
   EXPECT_EQ(Modules::GetChildObject(hero->gameObject(), "Skis"), nullptr);
   EXPECT_EQ(Modules::totalSkis, 2);
+}
+
+// When the board runs out on the road, the hero runs again at once (with
+// the magnet's clip when it holds one), not on in the riding clip.
+TEST_F(ItemsTest, TheRunClipFollowsAtOnceWhenTheHoverboardEnds) {
+  for (const bool magnet : {false, true}) {
+    Modules::totalSkis = 1;
+    StartRun();
+    if (magnet) hero->RunFunctionItem(TypeItems::magnet, 0.0f, false);
+    hero->UseSkis();
+    Seconds(1.0f);
+    // The next stretch of road under the board: a new contact, as each
+    // segment's road is, while the riding clip loops on.
+    engine::GameObject* road = world.CreateObject("NextRoad");
+    road->SetLayerByName("QTR-Terrain");
+    road->transform().SetPosition({0.0f, -0.45f, 0.0f});
+    road->AddComponent<engine::BoxCollider>()->size = {40.0f, 1.0f, 400.0f};
+    Seconds(1.0f);
+    ASSERT_TRUE(Modules::useSkis);
+    ASSERT_EQ(hero->mesAniRunNow, TypeAniRun::none) << "no contact cleared the clip marker";
+    hero->RemoveSkisItem(true);
+    Frames(1);
+    const TypeAniRun run = magnet ? TypeAniRun::runMagnet : TypeAniRun::runNormal;
+    EXPECT_EQ(hero->typeAniRun, run) << magnet;
+    EXPECT_EQ(hero->mesAniRunNow, run) << "the riding clip played on; magnet " << magnet;
+  }
 }
 
 TEST_F(ItemsTest, NoHoverboardWithoutStockOrOutsidePlay) {

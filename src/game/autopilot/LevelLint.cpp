@@ -9,6 +9,7 @@
 
 #include "engine/EngineTypes.h"
 #include "engine/core/World.h"
+#include "engine/physics/Collider.h"
 #include "game/GameTypes.h"
 #include "game/autopilot/Autopilot.h"
 #include "game/autopilot/HeadlessRun.h"
@@ -27,6 +28,7 @@ struct Scenes {
   std::vector<std::vector<std::string>> codes;  // per scene
   std::vector<int> normal;
   std::map<std::string, float> length;
+  std::map<std::string, std::string> sideGap;  // code -> where its sides are open
 };
 
 Scenes ReadScenes(const std::string& contentDir) {
@@ -40,7 +42,10 @@ Scenes ReadScenes(const std::string& contentDir) {
       for (const auto& scene : pool->listSceneTerrain) s.codes.push_back(scene.listTerrain);
       for (const auto& seg : pool->listTypeTerrain)
         if (seg)
-          if (auto* info = seg->GetComponent<TerrainInformation>()) s.length[info->codeTerrain] = info->lengthTerrain;
+          if (auto* info = seg->GetComponent<TerrainInformation>()) {
+            s.length[info->codeTerrain] = info->lengthTerrain;
+            s.sideGap[info->codeTerrain] = RoadSideGap(*seg, info->lengthTerrain);
+          }
     }
     if (auto* stream = o->GetComponent<TerrainController>()) s.normal = stream->listIndexScenesNormal;
   };
@@ -70,6 +75,46 @@ HeroController* Hero() {
 }
 
 }  // namespace
+
+std::string RoadSideGap(const engine::GameObject& segment, float length) {
+  // Beyond the edge lanes (x = +-5) by more than the hero's half width.
+  constexpr float kRoadEdge = 5.6f, kGround = 0.5f, kSlack = 0.05f;
+  std::vector<std::pair<float, float>> spans[2];  // left, right: z ranges of full-height boxes
+  const engine::Mat4 toSegment = segment.transform().worldToLocalMatrix();
+  std::vector<engine::BoxCollider*> boxes;
+  segment.GetComponentsInChildren<engine::BoxCollider>(boxes, true);
+  for (const engine::BoxCollider* box : boxes) {
+    if (box->isTrigger || !box->enabled()) continue;
+    engine::Vec3 lo(1e9f), hi(-1e9f);
+    const engine::Mat4 m = toSegment * box->transform().localToWorldMatrix();
+    for (int corner = 0; corner < 8; ++corner) {
+      const engine::Vec3 sign((corner & 1) ? 0.5f : -0.5f, (corner & 2) ? 0.5f : -0.5f, (corner & 4) ? 0.5f : -0.5f);
+      const engine::Vec3 p = engine::Vec3(m * engine::Vec4(box->center + box->size * sign, 1.0f));
+      lo = glm::min(lo, p);
+      hi = glm::max(hi, p);
+    }
+    if (lo.y > kGround || hi.y < kHeroReach) continue;
+    if (hi.x <= -kRoadEdge) spans[0].push_back({lo.z, hi.z});
+    if (lo.x >= kRoadEdge) spans[1].push_back({lo.z, hi.z});
+  }
+  std::string gaps;
+  for (int side = 0; side < 2; ++side) {
+    auto& list = spans[side];
+    std::sort(list.begin(), list.end());
+    float reached = -0.5f * length;
+    for (const auto& [from, to] : list) {
+      if (from > reached + kSlack) break;
+      reached = std::max(reached, to);
+    }
+    if (reached < 0.5f * length - kSlack) {
+      char at[96];
+      std::snprintf(at, sizeof at, "%sthe %s side is open to the hero from z %.1f", gaps.empty() ? "" : "; ",
+                    side == 0 ? "left" : "right", reached + 0.5f * length);
+      gaps += at;
+    }
+  }
+  return gaps;
+}
 
 std::vector<std::string> LintableCodes(const std::string& contentDir) {
   const Scenes s = ReadScenes(contentDir);
@@ -113,6 +158,8 @@ std::vector<LintFailure> LintLevels(const LintOptions& options) {
         fail("not in any normal scene's code list");
         continue;
       }
+      if (lane == 0 && scenes.sideGap.count(code) && !scenes.sideGap.at(code).empty())
+        fail(scenes.sideGap.at(code) + " (up to " + std::to_string(static_cast<int>(kHeroReach)) + " high)");
       // Segments before it, enough to carry the hero at the start while
       // the segment itself begins just past the start's quiet stretch.
       const auto& list = scenes.codes[static_cast<size_t>(scene)];

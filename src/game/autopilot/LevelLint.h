@@ -24,6 +24,20 @@ struct LintOptions {
   std::function<void(const std::string& code, int lane, const std::string& failure)> progress;
 };
 
+namespace engine {
+class GameObject;
+}
+
+// The height a hero can reach: the top of a jump at its highest
+// (HeroController::maxHeightJump, 100) plus its own height.
+constexpr float kHeroReach = 102.5f;
+
+// Where the sides of a segment (centred on its object, `length` long along
+// z) would let the hero off the road: solid boxes beyond the edge lanes
+// must cover each side from the ground up to kHeroReach over the whole
+// length. Empty when they do.
+std::string RoadSideGap(const engine::GameObject& segment, float length);
+
 // The segment codes of the normal scenes, each once, in scene order.
 std::vector<std::string> LintableCodes(const std::string& contentDir);
 std::vector<LintFailure> LintLevels(const LintOptions& options);

@@ -203,11 +203,10 @@ void HeroController::SetAniAddJumper() {
   RemoveProgress(TypeItems::jetpack);
   RemoveProgress(TypeItems::hoverbike);
   if (GameObject* board = Modules::HideModelUseItem(gameObject(), "Skis")) skisHide = board;
-  // Both also switch the flight effect off: the bounce runs at its own speed.
+  // Both also switch the flight effect off, the trampoline's own included:
+  // a bounce taken in a flight runs at the normal world speed.
   if (Modules::useCable) RemoveCableItem(false);
   if (Modules::useRocket) RemoveRocketItem(false);
-  Modules::speedAddMoreUse = Modules::speedAddUseRocket * 0.75f;
-  SetEmitting(Modules::parSpeedFly.Get(), true);
   typeAniRun = TypeAniRun::runJumper;
   CallAniNew(aniRunJumper, TypeAniRun::runJumper, false, 1.0f, 0.0f, -1.0f);
   ResetDown(false, false);

@@ -243,7 +243,11 @@ void HeroController::RemoveSkisItem(bool setAni) {
   skisNow = nullptr;
   if (typeAniRun == TypeAniRun::runSkisMagnet) typeAniRun = TypeAniRun::runMagnet;
   else if (typeAniRun == TypeAniRun::runSkis) typeAniRun = TypeAniRun::runNormal;
-  if (setAni && CheckAniRunBasic()) StartRunClip(typeAniRun);
+  // Each contact clears the clip marker while the riding clip loops on, so
+  // the run clip takes over whenever no jump, side move or roll is under way.
+  const bool running = CheckAniRunBasic() ||
+                       (mesAniRunNow == TypeAniRun::none && doneJumpHero && doneMoveLeftRight && !isDown);
+  if (setAni && running) StartRunClip(typeAniRun);
   ResetDown(false, false);
 }
 
