@@ -140,6 +140,23 @@ TEST_F(CollectiblesTest, LiveCollectiblesSpinAndHideOnceBehind) {
   EXPECT_FALSE(key->activeSelf());
 }
 
+// A pop-in sparkle rides on its coin; when the coin is hidden mid-sparkle
+// nothing advances it, and it must still come back for the next coin.
+TEST_F(CollectiblesTest, APopInSparkleWhoseCoinWasHiddenIsFreeAgain) {
+  StartRun();
+  HighItemsController* high = Pool(1, 1);
+  GameObject* first = world.CreateObject("CoinA");
+  GameObject* second = world.CreateObject("CoinB");
+  high->PlayEffectCoin(*first);
+  Frames(1);
+  first->SetActive(false);  // taken or recycled before its sparkle finished
+  Frames(120);
+  high->PlayEffectCoin(*second);
+  GameObject* sparkle = high->listParCoins[0].Get();
+  EXPECT_EQ(sparkle->transform().parent(), &second->transform()) << "the sparkle stayed stuck on the hidden coin";
+  EXPECT_TRUE(Playing(high->listParCoins, 0));
+}
+
 TEST_F(CollectiblesTest, WhenEverySparkleIsBusyAPickupStillCounts) {
   StartRun();
   HighItemsController* high = Pool(1, 1);

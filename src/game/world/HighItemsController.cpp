@@ -44,9 +44,11 @@ bool Busy(GameObject* par) {
 }
 
 
+// A sparkle under a coin that was hidden is advanced by nothing: its
+// particles would read as alive for ever, so it counts as free.
 GameObject* FirstFree(const std::vector<engine::Ref<GameObject>>& pool) {
   for (const auto& r : pool)
-    if (GameObject* p = r.Get(); p && !Busy(p)) return p;
+    if (GameObject* p = r.Get(); p && (!p->activeInHierarchy() || !Busy(p))) return p;
   return nullptr;
 }
 
