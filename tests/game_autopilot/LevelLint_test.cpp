@@ -55,3 +55,22 @@ TEST(LevelLint, RoadSidesMustStopTheHeroAtEveryHeight) {
     EXPECT_EQ(RoadSideGap(*loaded.templates[0], 20.0f), c.gap) << c.walls;
   }
 }
+
+// A variant is drawn from a free copy of it in the list, outside the window
+// of slots the list needs next and the ones still shown behind.
+TEST(LevelLint, AVariantThatCanNeverBeDrawnIsReported) {
+  const std::map<std::string, std::vector<std::string>> variants = {{"X", {"V"}}};
+  const struct {
+    std::vector<std::string> list;
+    std::vector<std::string> never;
+  } cases[] = {
+      {{"X", "a", "b", "c", "V", "d", "e", "f"}, {}},
+      {{"X", "a", "V", "c", "d", "e", "f", "g"}, {"X at slot 0: its variant V"}},          // in the window ahead
+      {{"X", "a", "b", "c", "d", "e", "V", "g"}, {"X at slot 0: its variant V"}},          // still shown behind
+      {{"a", "b", "c", "d", "e", "f", "X", "V"}, {"X at slot 6: its variant V"}},          // the window wraps round
+      {{"V", "a", "b", "c", "d", "e", "X", "f"}, {"X at slot 6: its variant V"}},
+      {{"X", "a", "b", "c", "V", "d", "X", "e"}, {"X at slot 6: its variant V"}},  // one slot reaches it
+      {{"X", "a", "b", "c", "d", "V", "e", "f", "g", "h", "X", "i"}, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(VariantsNeverDrawn(c.list, variants, 4), c.never) << c.list.size();
+}

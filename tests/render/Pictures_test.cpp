@@ -66,6 +66,12 @@ TEST(OffscreenPictures, APictureThatIsNotWrittenFailsTheRun) {
   if (!fs::exists(kGame)) GTEST_SKIP() << "zembrick is not built";
   TempDir dir;
   EXPECT_EQ(Zembrick({"--screenshot", "/nonexistent/zembrick/a.png", "--frames", "5", "--data-dir", dir.File("data")}).code, 1);
+  // The time ran out before the frame of the picture.
+  EXPECT_EQ(Zembrick({"--screenshot", dir.File("b.png"), "--frames", "100", "--seconds", "0.5", "--data-dir",
+                      dir.File("data")})
+                .code,
+            1);
+  EXPECT_FALSE(fs::exists(dir.File("b.png")));
   EXPECT_EQ(Zembrick({"--autopilot", "--seconds", "2", "--screenshot", "/nonexistent/zembrick/a.png", "--data-dir",
                       dir.File("data")})
                 .code,

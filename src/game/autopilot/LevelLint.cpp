@@ -29,6 +29,8 @@ struct Scenes {
   std::vector<int> normal;
   std::map<std::string, float> length;
   std::map<std::string, std::string> sideGap;  // code -> where its sides are open
+  std::map<std::string, std::vector<std::string>> variants;
+  int front = 4;  // segments shown ahead, the stream's window
 };
 
 Scenes ReadScenes(const std::string& contentDir) {
@@ -45,9 +47,13 @@ Scenes ReadScenes(const std::string& contentDir) {
           if (auto* info = seg->GetComponent<TerrainInformation>()) {
             s.length[info->codeTerrain] = info->lengthTerrain;
             s.sideGap[info->codeTerrain] = RoadSideGap(*seg, info->lengthTerrain);
+            if (info->percentRan > 0) s.variants[info->codeTerrain] = info->listTerrainRan;
           }
     }
-    if (auto* stream = o->GetComponent<TerrainController>()) s.normal = stream->listIndexScenesNormal;
+    if (auto* stream = o->GetComponent<TerrainController>()) {
+      s.normal = stream->listIndexScenesNormal;
+      s.front = stream->maxShowTerrainFront;
+    }
   };
   for (engine::GameObject* t : loaded.templates) read(t);
   for (engine::GameObject* o : loaded.objects) read(o);
@@ -116,6 +122,28 @@ std::string RoadSideGap(const engine::GameObject& segment, float length) {
   return gaps;
 }
 
+std::vector<std::string> VariantsNeverDrawn(const std::vector<std::string>& list,
+                                            const std::map<std::string, std::vector<std::string>>& variants,
+                                            int front) {
+  std::vector<std::string> out;
+  const int n = static_cast<int>(list.size());
+  for (int slot = 0; slot < n; ++slot) {
+    auto it = variants.find(list[static_cast<size_t>(slot)]);
+    if (it == variants.end()) continue;
+    for (const std::string& v : it->second) {
+      bool drawable = false;
+      for (int p = 0; p < n && !drawable; ++p) {
+        const int ahead = ((p - slot) % n + n) % n;  // 0: the slot itself
+        const bool reserved = ahead < front;
+        const bool shown = ahead >= n - (front - 1);
+        drawable = !reserved && !shown && list[static_cast<size_t>(p)] == v;
+      }
+      if (!drawable) out.push_back(list[static_cast<size_t>(slot)] + " at slot " + std::to_string(slot) + ": its variant " + v);
+    }
+  }
+  return out;
+}
+
 std::vector<std::string> LintableCodes(const std::string& contentDir) {
   const Scenes s = ReadScenes(contentDir);
   std::vector<std::string> out;
@@ -131,6 +159,15 @@ std::vector<LintFailure> LintLevels(const LintOptions& options) {
   const Scenes scenes = ReadScenes(options.contentDir);
   const std::vector<std::string> codes = options.codes.empty() ? LintableCodes(options.contentDir) : options.codes;
   std::vector<LintFailure> failures;
+  for (int scene : scenes.normal) {
+    if (scene < 0 || scene >= static_cast<int>(scenes.codes.size())) continue;
+    for (const std::string& never :
+         VariantsNeverDrawn(scenes.codes[static_cast<size_t>(scene)], scenes.variants, scenes.front)) {
+      const std::string what = "in scene " + std::to_string(scene) + ", " + never + " can never be drawn";
+      failures.push_back({never.substr(0, never.find(' ')), 0, what});
+      if (options.progress) options.progress(failures.back().code, 0, what);
+    }
+  }
   // The segment begins this far ahead at the start: past the stretch where
   // barriers wait for the run to begin, and far enough for the hero to be
   // in its lane before the autopilot sees the segment.

@@ -6,6 +6,7 @@
 // off the road is listed with the lane and what happened.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,14 @@ constexpr float kHeroReach = 102.5f;
 // must cover each side from the ground up to kHeroReach over the whole
 // length. Empty when they do.
 std::string RoadSideGap(const engine::GameObject& segment, float length);
+
+// The variants of a scene's code list that can never be drawn: a variant is
+// taken from a free segment of the list outside the `front` positions the
+// list needs next, and the `front` - 1 placed before are still shown. One
+// line per slot and variant ("B07 at slot 8: its variant B17").
+std::vector<std::string> VariantsNeverDrawn(const std::vector<std::string>& list,
+                                            const std::map<std::string, std::vector<std::string>>& variants,
+                                            int front);
 
 // The segment codes of the normal scenes, each once, in scene order.
 std::vector<std::string> LintableCodes(const std::string& contentDir);

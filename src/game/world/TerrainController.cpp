@@ -173,12 +173,12 @@ void TerrainController::AddNewTerrain(bool handleSafe) {
         const Ref<GameObject>& s = segments[static_cast<size_t>(p)];
         return s && !s->activeSelf() && Info(s)->codeTerrain == want;
       };
-      // The next maxShowTerrainFront positions are the ones the list itself needs next.
+      // The next maxShowTerrainFront positions are the ones the list itself
+      // needs next, counted round the end of the list too.
+      auto reserved = [&](int p) { return ((p - idx) % count + count) % count < maxShowTerrainFront; };
       int found = -1;
-      for (int p = 0; p < idx && found < 0; ++p)
-        if (freeMatch(p)) found = p;
-      for (int p = idx + maxShowTerrainFront; p < count && found < 0; ++p)
-        if (freeMatch(p)) found = p;
+      for (int p = 0; p < count && found < 0; ++p)
+        if (!reserved(p) && freeMatch(p)) found = p;
       if (found >= 0) chosenSegment = segments[static_cast<size_t>(found)];
     }
   }
