@@ -63,17 +63,12 @@ const Defaults& Default() {
 }
 }  // namespace
 
-#define ZEM_RESET(name) name = Default().name
+#define ZEM_RESET(name) Modules::name = Default().name
 
-void Modules::ResetGame() {
-  ZEM_RESET(statusGame);
-  ZEM_RESET(startBonusRoad);
-  ZEM_RESET(speedGame);
+namespace {
+// No power-up runs at a run's start or after a save-me.
+void ResetPowerUps() {
   ZEM_RESET(speedAddMoreUse);
-  ZEM_RESET(coinPlayer);
-  ZEM_RESET(scorePlayer);
-  ZEM_RESET(xPointPlayer);
-  ZEM_RESET(numberXpoint);
   ZEM_RESET(useSkis);
   ZEM_RESET(usePower);
   ZEM_RESET(useMagnet);
@@ -82,6 +77,18 @@ void Modules::ResetGame() {
   ZEM_RESET(useXPoint);
   ZEM_RESET(useCable);
   ZEM_RESET(useBonus);
+}
+}  // namespace
+
+void Modules::ResetGame() {
+  ZEM_RESET(statusGame);
+  ZEM_RESET(startBonusRoad);
+  ZEM_RESET(speedGame);
+  ZEM_RESET(coinPlayer);
+  ZEM_RESET(scorePlayer);
+  ZEM_RESET(xPointPlayer);
+  ZEM_RESET(numberXpoint);
+  ResetPowerUps();
   ZEM_RESET(allowUseHoverbike);
   ZEM_RESET(distanceEnemy);
   ZEM_RESET(timeSaveMe);
@@ -124,15 +131,7 @@ void Modules::ResetGame() {
 
 void Modules::RebornGame() {
   statusGame = StatusGame::play;
-  ZEM_RESET(speedAddMoreUse);
-  ZEM_RESET(useSkis);
-  ZEM_RESET(usePower);
-  ZEM_RESET(useMagnet);
-  ZEM_RESET(useRocket);
-  ZEM_RESET(useJumper);
-  ZEM_RESET(useXPoint);
-  ZEM_RESET(useCable);
-  ZEM_RESET(useBonus);
+  ResetPowerUps();
   distanceEnemy = 2;  // the chaser comes back close after a save-me
   timeSaveMe += 1;
   Deactivate(panelCrackGlass);
