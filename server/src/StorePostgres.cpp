@@ -1,0 +1,156 @@
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <chrono>
+#include <numeric>
+
+#include "Store.h"
+
+namespace zem::server {
+namespace {
+
+struct ResultDeleter {
+  void operator()(PGresult* r) const { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+int64_t ToInt(const char* s) { return s ? std::strtoll(s, nullptr, 10) : 0; }
+
+class PostgresStore final : public Store {
+ public:
+  explicit PostgresStore(const std::string& url) : url_(url) {
+    conn_ = PQconnectdb(url.c_str());
+    if (PQstatus(conn_) != CONNECTION_OK) {
+      std::string msg = PQerrorMessage(conn_);
+      PQfinish(conn_);
+      throw StoreError("cannot connect to PostgreSQL: " + msg);
+    }
+    Exec("SET synchronous_commit = on");
+    Exec("CREATE TABLE IF NOT EXISTS \"useZembrick\" (iduser TEXT PRIMARY KEY, name TEXT NOT NULL, avatar TEXT NOT NULL, "
+         "score BIGINT NOT NULL, country TEXT NOT NULL, win BIGINT NOT NULL, lose BIGINT NOT NULL, "
+         "fail BIGINT NOT NULL, updated BIGINT NOT NULL)");
+    Exec("CREATE INDEX IF NOT EXISTS \"useZembrick_score\" ON \"useZembrick\" (score DESC, iduser)");
+    Exec("CREATE INDEX IF NOT EXISTS \"useZembrick_country\" ON \"useZembrick\" (country, score DESC, iduser)");
+    Exec("CREATE INDEX IF NOT EXISTS \"useZembrick_win\" ON \"useZembrick\" (win DESC, iduser)");
+    Prepare();
+  }
+  ~PostgresStore() override { PQfinish(conn_); }
+
+  std::string Describe() const override {
+    return std::string("postgresql database ") + PQdb(conn_) + " on " + (PQhost(conn_) ? PQhost(conn_) : "?");
+  }
+
+  std::vector<PlayerRow> Apply(const std::vector<PostRecord>& posts) override {
+    EnsureConnected();
+    // Rows are locked in idUser order so that two servers writing the same
+    // players in one batch each cannot deadlock on each other.
+    std::vector<size_t> order(posts.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return posts[a].idUser < posts[b].idUser; });
+    std::vector<PlayerRow> rows(posts.size());
+    const std::string now = std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
+                                               std::chrono::system_clock::now().time_since_epoch()).count());
+    Exec("BEGIN");
+    try {
+      for (size_t i : order) {
+        const PostRecord& p = posts[i];
+        const std::string score = std::to_string(p.score), win = std::to_string(p.win), lose = std::to_string(p.lose),
+                          fail = std::to_string(p.fail);
+        const char* values[] = {p.idUser.c_str(), p.name.c_str(), p.avatar.c_str(), score.c_str(), p.country.c_str(),
+                                win.c_str(), lose.c_str(), fail.c_str(), now.c_str()};
+        Result r(PQexecPrepared(conn_, "upsert", 9, values, nullptr, nullptr, 0));
+        if (PQresultStatus(r.get()) != PGRES_TUPLES_OK || PQntuples(r.get()) != 1)
+          throw StoreError(std::string("postgres upsert: ") + PQerrorMessage(conn_));
+        PlayerRow row{p.idUser, p.name, p.avatar, p.country};
+        row.score = ToInt(PQgetvalue(r.get(), 0, 0));
+        row.win = ToInt(PQgetvalue(r.get(), 0, 1));
+        row.lose = ToInt(PQgetvalue(r.get(), 0, 2));
+        row.fail = ToInt(PQgetvalue(r.get(), 0, 3));
+        rows[i] = std::move(row);
+      }
+      Exec("COMMIT");
+    } catch (...) {
+      Result r(PQexec(conn_, "ROLLBACK"));
+      throw;
+    }
+    return rows;
+  }
+
+  std::vector<PlayerRow> TopByScore(size_t n) override { return Query(sql::kTopByScore + std::to_string(n)); }
+  std::vector<PlayerRow> TopByWins(size_t n) override { return Query(sql::kTopByWins + std::to_string(n)); }
+  std::vector<PlayerRow> TopOfEveryCountry(size_t n) override {
+    return Query(sql::kTopOfEveryCountry + std::to_string(n));
+  }
+  std::vector<PlayerRow> TopByScoreIn(const std::string& country, size_t n) override {
+    EnsureConnected();
+    const std::string limit = std::to_string(n);
+    const char* values[] = {country.c_str(), limit.c_str()};
+    Result r(PQexecPrepared(conn_, "country_top", 2, values, nullptr, nullptr, 0));
+    return Rows(r.get());
+  }
+
+ private:
+  void Prepare() {
+    const char* upsert =
+        "INSERT INTO \"useZembrick\" AS u (iduser, name, avatar, score, country, win, lose, fail, updated) "
+        "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) ON CONFLICT (iduser) DO UPDATE SET name = EXCLUDED.name, "
+        "avatar = EXCLUDED.avatar, country = EXCLUDED.country, score = GREATEST(u.score, EXCLUDED.score), "
+        "win = u.win + EXCLUDED.win, lose = u.lose + EXCLUDED.lose, fail = u.fail + EXCLUDED.fail, "
+        "updated = EXCLUDED.updated RETURNING score, win, lose, fail";
+    PrepareOne("upsert", upsert, 9);
+    PrepareOne("country_top",
+               (std::string("SELECT ") + sql::kColumns +
+                " FROM \"useZembrick\" WHERE country = $1 ORDER BY score DESC, iduser LIMIT $2")
+                   .c_str(),
+               2);
+  }
+  void PrepareOne(const char* name, const char* text, int params) {
+    Result r(PQprepare(conn_, name, text, params, nullptr));
+    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
+      throw StoreError(std::string("postgres prepare: ") + PQerrorMessage(conn_));
+  }
+  void EnsureConnected() {
+    if (PQstatus(conn_) == CONNECTION_OK) return;
+    PQreset(conn_);
+    if (PQstatus(conn_) != CONNECTION_OK) throw StoreError(std::string("postgres: ") + PQerrorMessage(conn_));
+    Exec("SET synchronous_commit = on");
+    Prepare();
+  }
+  void Exec(const char* text) {
+    Result r(PQexec(conn_, text));
+    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
+      throw StoreError(std::string("postgres: ") + PQerrorMessage(conn_));
+  }
+  static std::vector<PlayerRow> Rows(PGresult* r) {
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) throw StoreError(std::string("postgres query: ") + PQresultErrorMessage(r));
+    std::vector<PlayerRow> rows;
+    for (int i = 0; i < PQntuples(r); ++i) {
+      PlayerRow row;
+      row.idUser = PQgetvalue(r, i, 0);
+      row.name = PQgetvalue(r, i, 1);
+      row.avatar = PQgetvalue(r, i, 2);
+      row.score = ToInt(PQgetvalue(r, i, 3));
+      row.country = PQgetvalue(r, i, 4);
+      row.win = ToInt(PQgetvalue(r, i, 5));
+      row.lose = ToInt(PQgetvalue(r, i, 6));
+      row.fail = ToInt(PQgetvalue(r, i, 7));
+      rows.push_back(std::move(row));
+    }
+    return rows;
+  }
+  // Only for the fixed texts of Store.h with a number appended here.
+  std::vector<PlayerRow> Query(const std::string& text) {
+    EnsureConnected();
+    Result r(PQexecParams(conn_, text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0));
+    return Rows(r.get());
+  }
+
+  std::string url_;
+  PGconn* conn_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<Store> OpenPostgresStore(const std::string& url) { return std::make_unique<PostgresStore>(url); }
+
+}  // namespace zem::server
