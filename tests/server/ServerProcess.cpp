@@ -166,7 +166,7 @@ void ServerProcess::FreshDatabase() {
     PQfinish(c);
     throw std::runtime_error("test database: " + msg);
   }
-  PGresult* r = PQexec(c, (std::string("DROP SCHEMA IF EXISTS ") + kSchema + " CASCADE; CREATE SCHEMA " + kSchema).c_str());
+  PGresult* r = PQexec(c, (std::string("SET client_min_messages TO warning; DROP SCHEMA IF EXISTS ") + kSchema + " CASCADE; CREATE SCHEMA " + kSchema).c_str());
   const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
   PQclear(r);
   PQfinish(c);

@@ -79,6 +79,9 @@ class ServerTest : public ::testing::Test {
 
 TEST_F(ServerTest, EveryEndpointAnswersInTheGamesFormat) {
   StartServer();
+  // The PostgreSQL run of this suite must really be on PostgreSQL.
+  EXPECT_NE(server_->Log().find(ServerProcess::OnPostgres() ? "storage: postgresql" : "storage: sqlite"),
+            std::string::npos);
   // An empty board answers "null", which the game reads as "no list".
   EXPECT_EQ(World(), "null");
   EXPECT_EQ(Race(), "null");
