@@ -1,5 +1,7 @@
 #include "Writer.h"
 
+#include <chrono>
+
 #include "Log.h"
 
 namespace zem::server {
@@ -49,8 +51,14 @@ void Writer::Run() {
     }
     bool stored = true;
     try {
+      const auto t0 = std::chrono::steady_clock::now();
       const std::vector<PlayerRow> rows = store_.Apply(posts);
+      const auto t1 = std::chrono::steady_clock::now();
       boards_.Apply(rows, refill);
+      if (LogEnabled(LogLevel::debug))
+        Log(LogLevel::debug, "wrote ", posts.size(), " posts: commit ",
+            std::chrono::duration<double, std::milli>(t1 - t0).count(), " ms, lists ",
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t1).count(), " ms");
     } catch (const std::exception& e) {
       stored = false;
       Log(LogLevel::error, "storage: ", e.what(), " (", posts.size(), " posts refused)");

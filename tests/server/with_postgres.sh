@@ -9,6 +9,10 @@ shift
 
 bindir=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1 || true)
 if [ -z "$bindir" ] || [ ! -x "$bindir/initdb" ] || [ ! -x "$bindir/pg_ctl" ]; then
+  if [ -n "${ZEM_REQUIRE_POSTGRES:-}" ]; then
+    echo "FAIL: ZEM_REQUIRE_POSTGRES is set but the PostgreSQL server binaries are not installed"
+    exit 1
+  fi
   echo "SKIP: PostgreSQL server binaries (initdb, pg_ctl) are not installed: apt-get install postgresql"
   exit 77
 fi
