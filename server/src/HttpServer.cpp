@@ -31,6 +31,10 @@ struct Loop {
   // pending on the loop itself; dropped once stopping and no connection is left.
   std::optional<net::executor_work_guard<net::io_context::executor_type>> guard;
   std::optional<net::steady_timer> deadline;
+  // Idle connections are closed by one sweep a second instead of a timer per
+  // request: re-arming a timer on every read and write costs system calls.
+  std::optional<net::steady_timer> sweeper;
+  std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
 
   void EndIfDone() {
     if (!stopping || !sessions.empty()) return;
@@ -47,10 +51,10 @@ struct Shared {
 class Session : public std::enable_shared_from_this<Session> {
  public:
   Session(tcp::socket socket, Loop& loop, const Shared& shared)
-      : stream_(std::move(socket)), loop_(loop), shared_(shared) {
+      : socket_(std::move(socket)), loop_(loop), shared_(shared) {
     boost::system::error_code ec;
-    peer_ = stream_.socket().remote_endpoint(ec).address().to_string();
-    stream_.socket().set_option(tcp::no_delay(true), ec);
+    peer_ = socket_.remote_endpoint(ec).address().to_string();
+    socket_.set_option(tcp::no_delay(true), ec);
     loop_.sessions.insert(this);
   }
   ~Session() {
@@ -61,11 +65,11 @@ class Session : public std::enable_shared_from_this<Session> {
   void Start() { Read(); }
   // Stop: an idle connection is closed now, a busy one after its answer.
   void CloseIfIdle() {
-    if (!busy_) {
-      boost::system::error_code ec;
-      stream_.socket().shutdown(tcp::socket::shutdown_both, ec);
-      stream_.socket().close(ec);
-    }
+    if (!busy_) Close();
+  }
+  // The sweep: a request must arrive whole, and an answer be taken, within the idle time.
+  void CloseIfStale(std::chrono::steady_clock::time_point now, std::chrono::seconds idle) {
+    if (now - since_ > (busy_ ? 2 * idle : idle)) Close();
   }
 
  private:
@@ -73,8 +77,8 @@ class Session : public std::enable_shared_from_this<Session> {
     parser_.emplace();
     parser_->body_limit(shared_.config.maxBodyBytes);
     parser_->header_limit(8 * 1024);
-    stream_.expires_after(std::chrono::seconds(shared_.config.idleTimeoutSeconds));
-    http::async_read(stream_, buffer_, *parser_,
+    since_ = loop_.now;
+    http::async_read(socket_, buffer_, *parser_,
                      [self = shared_from_this()](beast::error_code ec, size_t) { self->OnRead(ec); });
   }
 
@@ -108,7 +112,7 @@ class Session : public std::enable_shared_from_this<Session> {
     const bool ready = shared_.service.Handle(in, now, [self = shared_from_this()](Reply r) mutable {
       // Called on the writer thread: hop back to this connection's loop. The
       // reference moves along so the connection always dies on its own loop.
-      auto executor = self->stream_.get_executor();
+      auto executor = self->socket_.get_executor();
       net::post(executor, [self = std::move(self), r = std::move(r)]() mutable { self->Write(std::move(r)); });
     });
     if (ready) Write(std::move(now));
@@ -123,19 +127,26 @@ class Session : public std::enable_shared_from_this<Session> {
     res_.keep_alive(keepAlive_ && !loop_.stopping);
     res_.body() = std::move(r.body);
     res_.prepare_payload();
-    stream_.expires_after(std::chrono::seconds(shared_.config.idleTimeoutSeconds));
-    http::async_write(stream_, res_, [self = shared_from_this()](beast::error_code ec, size_t) {
+    since_ = loop_.now;
+    http::async_write(socket_, res_, [self = shared_from_this()](beast::error_code ec, size_t) {
       self->busy_ = false;
       if (ec) return;
       if (!self->res_.keep_alive()) {
-        self->stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+        self->socket_.shutdown(tcp::socket::shutdown_send, ec);
         return;
       }
       self->Read();
     });
   }
 
-  beast::tcp_stream stream_;
+  void Close() {
+    boost::system::error_code ec;
+    socket_.shutdown(tcp::socket::shutdown_both, ec);
+    socket_.close(ec);
+  }
+
+  tcp::socket socket_;
+  std::chrono::steady_clock::time_point since_;
   Loop& loop_;
   const Shared& shared_;
   beast::flat_buffer buffer_;
@@ -145,6 +156,17 @@ class Session : public std::enable_shared_from_this<Session> {
   bool busy_ = false, keepAlive_ = true;
   unsigned version_ = 11;
 };
+
+void Sweep(Loop& loop, const Shared& shared) {
+  loop.sweeper->expires_after(std::chrono::seconds(1));
+  loop.sweeper->async_wait([&loop, &shared](beast::error_code ec) {
+    if (ec || loop.stopping) return;
+    loop.now = std::chrono::steady_clock::now();
+    std::vector<Session*> open(loop.sessions.begin(), loop.sessions.end());
+    for (Session* s : open) s->CloseIfStale(loop.now, std::chrono::seconds(shared.config.idleTimeoutSeconds));
+    Sweep(loop, shared);
+  });
+}
 
 void Accept(Loop& loop, const Shared& shared) {
   loop.acceptor->async_accept([&loop, &shared](beast::error_code ec, tcp::socket socket) {
@@ -192,6 +214,8 @@ unsigned short HttpServer::Bind(const std::string& address, unsigned short port,
 void HttpServer::Run() {
   for (auto& loop : impl_->loops) {
     loop->guard.emplace(loop->context.get_executor());
+    loop->sweeper.emplace(loop->context);
+    Sweep(*loop, impl_->shared);
     Accept(*loop, impl_->shared);
   }
   std::vector<std::thread> threads;
@@ -207,6 +231,7 @@ void HttpServer::Stop() {
       l->stopping = true;
       boost::system::error_code ec;
       l->acceptor->close(ec);
+      l->sweeper->cancel();
       // Copy first: closing may end a session, which leaves the set.
       std::vector<Session*> open(l->sessions.begin(), l->sessions.end());
       for (Session* s : open) s->CloseIfIdle();

@@ -1,6 +1,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <numeric>
 
@@ -29,9 +30,8 @@ class PostgresStore final : public Store {
     Exec("CREATE TABLE IF NOT EXISTS \"useZembrick\" (iduser TEXT PRIMARY KEY, name TEXT NOT NULL, avatar TEXT NOT NULL, "
          "score BIGINT NOT NULL, country TEXT NOT NULL, win BIGINT NOT NULL, lose BIGINT NOT NULL, "
          "fail BIGINT NOT NULL, updated BIGINT NOT NULL)");
-    Exec("CREATE INDEX IF NOT EXISTS \"useZembrick_score\" ON \"useZembrick\" (score DESC, iduser)");
+    // As on SQLite: only the index the write path may need (country refills).
     Exec("CREATE INDEX IF NOT EXISTS \"useZembrick_country\" ON \"useZembrick\" (country, score DESC, iduser)");
-    Exec("CREATE INDEX IF NOT EXISTS \"useZembrick_win\" ON \"useZembrick\" (win DESC, iduser)");
     Prepare();
   }
   ~PostgresStore() override { PQfinish(conn_); }
@@ -50,28 +50,67 @@ class PostgresStore final : public Store {
     std::vector<PlayerRow> rows(posts.size());
     const std::string now = std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
                                                std::chrono::system_clock::now().time_since_epoch()).count());
-    Exec("BEGIN");
-    try {
-      for (size_t i : order) {
-        const PostRecord& p = posts[i];
-        const std::string score = std::to_string(p.score), win = std::to_string(p.win), lose = std::to_string(p.lose),
-                          fail = std::to_string(p.fail);
-        const char* values[] = {p.idUser.c_str(), p.name.c_str(), p.avatar.c_str(), score.c_str(), p.country.c_str(),
-                                win.c_str(), lose.c_str(), fail.c_str(), now.c_str()};
-        Result r(PQexecPrepared(conn_, "upsert", 9, values, nullptr, nullptr, 0));
-        if (PQresultStatus(r.get()) != PGRES_TUPLES_OK || PQntuples(r.get()) != 1)
-          throw StoreError(std::string("postgres upsert: ") + PQerrorMessage(conn_));
-        PlayerRow row{p.idUser, p.name, p.avatar, p.country};
-        row.score = ToInt(PQgetvalue(r.get(), 0, 0));
-        row.win = ToInt(PQgetvalue(r.get(), 0, 1));
-        row.lose = ToInt(PQgetvalue(r.get(), 0, 2));
-        row.fail = ToInt(PQgetvalue(r.get(), 0, 3));
-        rows[i] = std::move(row);
+    // One round trip for the whole batch: BEGIN, the upserts and COMMIT go out
+    // together in pipeline mode and their results are read back in order.
+    std::vector<std::array<std::string, 4>> numbers(posts.size());
+    if (!PQenterPipelineMode(conn_)) throw StoreError(std::string("postgres pipeline: ") + PQerrorMessage(conn_));
+    bool sent = PQsendQueryParams(conn_, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0);
+    for (size_t i : order) {
+      const PostRecord& p = posts[i];
+      numbers[i] = {std::to_string(p.score), std::to_string(p.win), std::to_string(p.lose), std::to_string(p.fail)};
+      const char* values[] = {p.idUser.c_str(), p.name.c_str(), p.avatar.c_str(), numbers[i][0].c_str(),
+                              p.country.c_str(), numbers[i][1].c_str(), numbers[i][2].c_str(), numbers[i][3].c_str(),
+                              now.c_str()};
+      sent = sent && PQsendQueryPrepared(conn_, "upsert", 9, values, nullptr, nullptr, 0);
+    }
+    sent = sent && PQsendQueryParams(conn_, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0);
+    sent = sent && PQpipelineSync(conn_);
+    std::string error = sent ? "" : PQerrorMessage(conn_);
+    // Read every result up to the sync, even after a failure, so the
+    // connection is clean for the next batch.
+    auto next = [&]() -> Result {
+      Result r(PQgetResult(conn_));
+      if (r && PQresultStatus(r.get()) != PGRES_PIPELINE_SYNC) {
+        // Each query's results end with a null.
+        while (PGresult* extra = PQgetResult(conn_)) PQclear(extra);
       }
-      Exec("COMMIT");
-    } catch (...) {
+      return r;
+    };
+    if (sent) {
+      auto check = [&](PGresult* r, ExecStatusType want) {
+        if (error.empty() && (!r || PQresultStatus(r) != want))
+          error = r ? PQresultErrorMessage(r) : PQerrorMessage(conn_);
+        return error.empty();
+      };
+      { Result r = next(); check(r.get(), PGRES_COMMAND_OK); }
+      for (size_t i : order) {
+        Result r = next();
+        if (check(r.get(), PGRES_TUPLES_OK) && PQntuples(r.get()) == 1) {
+          const PostRecord& p = posts[i];
+          PlayerRow row{p.idUser, p.name, p.avatar, p.country};
+          row.score = ToInt(PQgetvalue(r.get(), 0, 0));
+          row.win = ToInt(PQgetvalue(r.get(), 0, 1));
+          row.lose = ToInt(PQgetvalue(r.get(), 0, 2));
+          row.fail = ToInt(PQgetvalue(r.get(), 0, 3));
+          rows[i] = std::move(row);
+        }
+      }
+      { Result r = next(); check(r.get(), PGRES_COMMAND_OK); }
+      for (Result r = next(); r && PQresultStatus(r.get()) != PGRES_PIPELINE_SYNC; r = next()) {
+      }
+    }
+    if (!sent || !PQexitPipelineMode(conn_)) {
+      // A half-sent pipeline leaves the connection unusable: start it afresh.
+      PQreset(conn_);
+      if (PQstatus(conn_) == CONNECTION_OK) {
+        Exec("SET synchronous_commit = on");
+        Prepare();
+      }
+      throw StoreError("postgres upsert: " + (error.empty() ? std::string("pipeline failed") : error));
+    }
+    if (!error.empty()) {
       Result r(PQexec(conn_, "ROLLBACK"));
-      throw;
+      throw StoreError("postgres upsert: " + error);
     }
     return rows;
   }

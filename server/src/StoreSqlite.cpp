@@ -56,9 +56,11 @@ class SqliteStore final : public Store {
     Exec("CREATE TABLE IF NOT EXISTS \"useZembrick\" (iduser TEXT PRIMARY KEY, name TEXT NOT NULL, avatar TEXT NOT NULL, "
          "score INTEGER NOT NULL, country TEXT NOT NULL, win INTEGER NOT NULL, lose INTEGER NOT NULL, "
          "fail INTEGER NOT NULL, updated INTEGER NOT NULL)");
-    Exec("CREATE INDEX IF NOT EXISTS \"useZembrick_score\" ON \"useZembrick\" (score DESC, iduser)");
+    // Only the country index: it serves the rare refill of a country list on
+    // the write path. The world and race lists are read once, at start, where
+    // a scan is cheap; more indexes would cost every post.
     Exec("CREATE INDEX IF NOT EXISTS \"useZembrick_country\" ON \"useZembrick\" (country, score DESC, iduser)");
-    Exec("CREATE INDEX IF NOT EXISTS \"useZembrick_win\" ON \"useZembrick\" (win DESC, iduser)");
+    Exec("PRAGMA cache_size=-65536");
     upsert_ = std::make_unique<Statement>(
         db_,
         "INSERT INTO \"useZembrick\" (iduser, name, avatar, score, country, win, lose, fail, updated) "

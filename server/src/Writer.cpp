@@ -16,7 +16,8 @@ void Writer::Submit(PostRecord post, Done done) {
     std::lock_guard g(lock_);
     if (!stopping_) {
       queue_.emplace_back(std::move(post), std::move(done));
-      wake_.notify_one();
+      // While a commit is running the writer looks at the queue by itself afterwards.
+      if (idle_) wake_.notify_one();
       return;
     }
   }
@@ -41,7 +42,9 @@ void Writer::Run() {
     dones.clear();
     {
       std::unique_lock g(lock_);
+      idle_ = true;
       wake_.wait(g, [&] { return stopping_ || !queue_.empty(); });
+      idle_ = false;
       if (queue_.empty()) return;  // stopping, and everything queued is written
       while (!queue_.empty() && posts.size() < batchMax_) {
         posts.push_back(std::move(queue_.front().first));

@@ -35,6 +35,7 @@ class Writer {
   std::condition_variable wake_;
   std::deque<std::pair<PostRecord, Done>> queue_;
   bool stopping_ = false;
+  bool idle_ = false;  // waiting for work
   std::thread thread_;
 };
 
