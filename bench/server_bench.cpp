@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sched.h>
+#include <sys/epoll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -130,6 +131,7 @@ class Conn {
     throw std::runtime_error("cannot connect to port " + std::to_string(port));
   }
   ~Conn() { close(fd_); }
+  int Fd() const { return fd_; }
   void Send(const std::string& s) {
     for (size_t sent = 0; sent < s.size();) {
       const ssize_t n = send(fd_, s.data() + sent, s.size() - sent, MSG_NOSIGNAL);
@@ -220,39 +222,112 @@ struct Figures {
   long count = 0, errors = 0;
 };
 
-// Runs `clients` connections on the load cores for `seconds`, each repeating `one`.
-Figures Load(int clients, double seconds, const std::vector<int>& cores, int port,
-             const std::function<bool(Conn&, std::mt19937&)>& one) {
-  std::vector<std::vector<uint32_t>> latencies(static_cast<size_t>(clients));
+// One kind of exchange: the next request, and where a complete answer in
+// `buf` ends (npos while incomplete) with whether it was the expected one.
+struct Exchange {
+  std::function<std::string(std::mt19937&)> request;
+  std::function<size_t(const std::string& buf, bool& ok)> answer;
+};
+
+size_t HttpEnd(const std::string& buf, const char* expectBody, bool& ok) {
+  const size_t head = buf.find("\r\n\r\n");
+  if (head == std::string::npos) return std::string::npos;
+  const size_t cl = buf.find("Content-Length: ");
+  if (cl == std::string::npos || cl > head) return std::string::npos;
+  const size_t end = head + 4 + std::strtoul(buf.c_str() + cl + 16, nullptr, 10);
+  if (buf.size() < end) return std::string::npos;
+  ok = buf.compare(0, 12, "HTTP/1.1 200") == 0 && (!expectBody || buf.compare(head + 4, end - head - 4, expectBody) == 0);
+  return end;
+}
+
+size_t RespEnd(const std::string& buf, size_t pos) {
+  const size_t eol = buf.find("\r\n", pos);
+  if (eol == std::string::npos) return std::string::npos;
+  const long n = std::atol(buf.c_str() + pos + 1);
+  if (buf[pos] == '$') {
+    if (n < 0) return eol + 2;
+    const size_t end = eol + 2 + static_cast<size_t>(n) + 2;
+    return buf.size() >= end ? end : std::string::npos;
+  }
+  if (buf[pos] == '*') {
+    size_t at = eol + 2;
+    for (long i = 0; i < n; ++i)
+      if ((at = RespEnd(buf, at)) == std::string::npos) return at;
+    return at;
+  }
+  return eol + 2;
+}
+
+// `clients` keep-alive connections, one request in flight each, spread over a
+// few epoll threads on the load cores, for `seconds`.
+Figures Load(int clients, double seconds, const std::vector<int>& cores, int port, const Exchange& ex) {
+  const int threads = std::max(1, std::min<int>(static_cast<int>(cores.size()), 8));
+  std::vector<std::vector<uint32_t>> latencies(static_cast<size_t>(threads));
   std::atomic<long> errors{0};
+  std::atomic<int> ready{0};
   std::atomic<bool> go{false}, stop{false};
-  std::vector<std::thread> threads;
-  for (int c = 0; c < clients; ++c) {
-    threads.emplace_back([&, c] {
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t) {
+    pool.emplace_back([&, t] {
       Pin(cores);
-      std::mt19937 rng(static_cast<unsigned>(c * 7919 + 1));
-      try {
-        Conn conn(port);
-        while (!go) std::this_thread::yield();
-        auto& lat = latencies[static_cast<size_t>(c)];
-        lat.reserve(200'000);
-        while (!stop) {
-          const auto t0 = Clock::now();
-          if (!one(conn, rng)) ++errors;
-          lat.push_back(static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - t0).count()));
-        }
-      } catch (const std::exception&) {
-        ++errors;
+      struct C {
+        std::unique_ptr<Conn> conn;
+        std::string buf;
+        Clock::time_point sent;
+        std::mt19937 rng;
+      };
+      std::vector<C> conns;
+      for (int c = t; c < clients; c += threads)
+        conns.push_back(C{std::make_unique<Conn>(port), {}, {}, std::mt19937(static_cast<unsigned>(c * 7919 + 1))});
+      const int ep = epoll_create1(0);
+      for (size_t i = 0; i < conns.size(); ++i) {
+        epoll_event e{};
+        e.events = EPOLLIN;
+        e.data.u64 = i;
+        epoll_ctl(ep, EPOLL_CTL_ADD, conns[i].conn->Fd(), &e);
       }
+      auto& lat = latencies[static_cast<size_t>(t)];
+      lat.reserve(1'000'000);
+      ++ready;
+      while (!go) std::this_thread::yield();
+      for (C& c : conns) {
+        c.sent = Clock::now();
+        c.conn->Send(ex.request(c.rng));
+      }
+      epoll_event events[64];
+      while (!stop) {
+        const int n = epoll_wait(ep, events, 64, 20);
+        for (int k = 0; k < n; ++k) {
+          C& c = conns[events[k].data.u64];
+          char b[16384];
+          const ssize_t got = recv(c.conn->Fd(), b, sizeof b, MSG_DONTWAIT);
+          if (got <= 0) {
+            ++errors;
+            epoll_ctl(ep, EPOLL_CTL_DEL, c.conn->Fd(), nullptr);
+            continue;
+          }
+          c.buf.append(b, static_cast<size_t>(got));
+          bool ok = false;
+          const size_t end = ex.answer(c.buf, ok);
+          if (end == std::string::npos) continue;
+          const auto now = Clock::now();
+          lat.push_back(static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::microseconds>(now - c.sent).count()));
+          if (!ok) ++errors;
+          c.buf.erase(0, end);
+          c.sent = now;
+          c.conn->Send(ex.request(c.rng));
+        }
+      }
+      close(ep);
     });
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  while (ready < threads) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   const auto t0 = Clock::now();
   go = true;
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   stop = true;
   const double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
-  for (auto& t : threads) t.join();
+  for (auto& t : pool) t.join();
   std::vector<uint32_t> all;
   for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
   std::sort(all.begin(), all.end());
@@ -394,10 +469,17 @@ void StopPostgres(Postgres& pg) {
 
 // ---- the comparison ----
 
-bool ReadTop(Conn& c, std::mt19937&) {
+Exchange ReadTop() {
   static const std::string req = HttpPost("/GetScoreZR.php", "table=useZembrick&limit=30");
-  c.Send(req);
-  return c.HttpAnswer().size() > 30;
+  return {[](std::mt19937&) { return req; },
+          [](const std::string& buf, bool& ok) { return HttpEnd(buf, nullptr, ok); }};
+}
+
+Exchange PostScores(long players) {
+  return {[players](std::mt19937& rng) {
+            return HttpPost("/PostScoreZR.php", PostBody(static_cast<long>(rng() % players), rng() % 1'000'000));
+          },
+          [](const std::string& buf, bool& ok) { return HttpEnd(buf, "Done", ok); }};
 }
 
 void ServerRounds(const char* storage, const std::string& database, const Options& o, const std::vector<int>& one,
@@ -413,22 +495,15 @@ void ServerRounds(const char* storage, const std::string& database, const Option
     StopProcess(s.pid);
   }
   Server s = StartServer(dir, database, 1, one);
-  Print((std::string(storage) + " top-30 reads, 1 core").c_str(), Load(o.clients, o.seconds, loadCores, s.port, ReadTop));
-  const long players = o.players;
+  Print((std::string(storage) + " top-30 reads, 1 core").c_str(), Load(o.clients, o.seconds, loadCores, s.port, ReadTop()));
   Print((std::string(storage) + " durable posts, 1 core").c_str(),
-        Load(o.clients, o.seconds, loadCores, s.port, [players](Conn& c, std::mt19937& rng) {
-          c.Send(HttpPost("/PostScoreZR.php", PostBody(static_cast<long>(rng() % players), rng() % 1'000'000)));
-          return c.HttpAnswer() == "Done";
-        }));
+        Load(o.clients, o.seconds, loadCores, s.port, PostScores(o.players)));
   StopProcess(s.pid);
   s = StartServer(dir, database, static_cast<unsigned>(serverCores.size()), serverCores);
   Print((std::string(storage) + " top-30 reads, " + std::to_string(serverCores.size()) + " cores").c_str(),
-        Load(o.clients, o.seconds, loadCores, s.port, ReadTop));
+        Load(o.clients, o.seconds, loadCores, s.port, ReadTop()));
   Print((std::string(storage) + " durable posts, " + std::to_string(serverCores.size()) + " cores").c_str(),
-        Load(o.clients, o.seconds, loadCores, s.port, [players](Conn& c, std::mt19937& rng) {
-          c.Send(HttpPost("/PostScoreZR.php", PostBody(static_cast<long>(rng() % players), rng() % 1'000'000)));
-          return c.HttpAnswer() == "Done";
-        }));
+        Load(o.clients, o.seconds, loadCores, s.port, PostScores(o.players)));
   StopProcess(s.pid);
   // The server's log outlives the run, for a look at what it said.
   fs::copy_file(dir + "/server.log", std::string("/tmp/zem-bench-") + storage + "-server.log",
@@ -478,19 +553,24 @@ int main(int argc, char** argv) {
     Redis r = StartRedis(redisDir, false, one);
     FillRedis(r.port, o.players);
     static const std::string zrev = Resp({"ZREVRANGE", "useZembrick", "0", "29", "WITHSCORES"});
-    Print("redis ZREVRANGE 0 29 WITHSCORES, 1 core", Load(o.clients, o.seconds, loadCores, r.port, [](Conn& c, std::mt19937&) {
-            c.Send(zrev);
-            return c.RespValue()[0] == '*';
-          }));
+    const auto resp = [](char kind) {
+      return [kind](const std::string& buf, bool& ok) {
+        const size_t end = RespEnd(buf, 0);
+        ok = !buf.empty() && buf[0] == kind;
+        return end;
+      };
+    };
+    Print("redis ZREVRANGE 0 29 WITHSCORES, 1 core",
+          Load(o.clients, o.seconds, loadCores, r.port, Exchange{[](std::mt19937&) { return zrev; }, resp('*')}));
     StopProcess(r.pid);
     r = StartRedis(redisDir, true, one);
     FillRedis(r.port, o.players);
     const long players = o.players;
-    Print("redis ZADD, appendfsync always, 1 core", Load(o.clients, o.seconds, loadCores, r.port, [players](Conn& c, std::mt19937& rng) {
-            c.Send(Resp({"ZADD", "useZembrick", "GT", std::to_string(rng() % 1'000'000),
-                         PlayerId(static_cast<long>(rng() % players))}));
-            return c.RespValue()[0] == ':';
-          }));
+    Print("redis ZADD GT, appendfsync always, 1 core",
+          Load(o.clients, o.seconds, loadCores, r.port, Exchange{[players](std::mt19937& rng) {
+                 return Resp({"ZADD", "useZembrick", "GT", std::to_string(rng() % 1'000'000),
+                              PlayerId(static_cast<long>(rng() % players))});
+               }, resp(':')}));
     StopProcess(r.pid);
   } else {
     std::printf("  redis-server not installed: no anchor figures\n");

@@ -55,7 +55,7 @@ class SqliteStore final : public Store {
     Exec("PRAGMA synchronous=FULL");
     Exec("CREATE TABLE IF NOT EXISTS \"useZembrick\" (iduser TEXT PRIMARY KEY, name TEXT NOT NULL, avatar TEXT NOT NULL, "
          "score INTEGER NOT NULL, country TEXT NOT NULL, win INTEGER NOT NULL, lose INTEGER NOT NULL, "
-         "fail INTEGER NOT NULL, updated INTEGER NOT NULL)");
+         "fail INTEGER NOT NULL, updated INTEGER NOT NULL) WITHOUT ROWID");
     // Only the country index: it serves the rare refill of a country list on
     // the write path. The world and race lists are read once, at start, where
     // a scan is cheap; more indexes would cost every post.
