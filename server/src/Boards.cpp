@@ -59,6 +59,7 @@ Boards::Boards(size_t size) : size_(size), world_(size), race_(size) {
 
 void Boards::Seed(const std::vector<PlayerRow>& world, const std::vector<PlayerRow>& countries,
                   const std::vector<PlayerRow>& race) {
+  std::lock_guard applying(applyLock_);
   std::vector<std::string> touched;
   for (const PlayerRow& r : world) world_.Offer(r.idUser, r.name, r.avatar, r.score);
   for (const PlayerRow& r : race)
@@ -99,6 +100,7 @@ void Boards::ApplyOne(const PlayerRow& r, const Refill& refill, std::vector<std:
 }
 
 void Boards::Apply(const std::vector<PlayerRow>& rows, const Refill& refill) {
+  std::lock_guard applying(applyLock_);
   std::vector<std::string> touched;
   bool world = false, race = false;
   for (const PlayerRow& r : rows) {

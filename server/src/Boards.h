@@ -7,6 +7,7 @@
 // full country list that loses a player is read again from the store.
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <shared_mutex>
 #include <string>
 #include <unordered_map>
@@ -48,7 +49,7 @@ class Boards {
   // Start-up: rows of the three kinds of lists, in any order.
   void Seed(const std::vector<PlayerRow>& world, const std::vector<PlayerRow>& countries,
             const std::vector<PlayerRow>& race);
-  // One merged row from the store. Called by one thread at a time.
+  // Merged rows from the store: this server's writes, or other servers' on a shared database.
   void Apply(const std::vector<PlayerRow>& rows, const Refill& refill);
 
   // Reads, from any thread. `limit` cuts the answer to its first records.
@@ -63,7 +64,7 @@ class Boards {
   static std::string Cut(const Text& text, size_t limit);
 
   size_t size_;
-  // Owned by the applying thread.
+  std::mutex applyLock_;  // the writer and the follower of other servers both apply
   TopList world_, race_;
   std::unordered_map<std::string, TopList> countries_;
   std::unordered_map<std::string, std::string> countryOf_;  // players in a country list

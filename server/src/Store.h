@@ -1,6 +1,7 @@
 #pragma once
 // Durable storage of the player records: one row per idUser in "useZembrick".
 // A store is used by one thread at a time (the writer, or start-up).
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -32,6 +33,12 @@ class Store {
   // The best n of every country at once, for start-up.
   virtual std::vector<PlayerRow> TopOfEveryCountry(size_t n) = 0;
   virtual std::vector<PlayerRow> TopByWins(size_t n) = 0;
+
+  // A store that other servers write too reports the rows they commit: a
+  // thread calls `apply` with them and a store to refill lists from, until the
+  // returned handle is dropped. nullptr where this process is the only writer.
+  using OthersRows = std::function<void(const std::vector<PlayerRow>& rows, Store& refillFrom)>;
+  virtual std::shared_ptr<void> FollowOthers(OthersRows) { return nullptr; }
 };
 
 std::unique_ptr<Store> OpenSqliteStore(const std::string& path);

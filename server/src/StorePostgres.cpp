@@ -1,10 +1,15 @@
 #include <libpq-fe.h>
 
+#include <poll.h>
+
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <array>
 #include <chrono>
 #include <numeric>
 
+#include "Log.h"
 #include "Store.h"
 
 namespace zem::server {
@@ -63,6 +68,14 @@ class PostgresStore final : public Store {
                               now.c_str()};
       sent = sent && PQsendQueryPrepared(conn_, "upsert", 9, values, nullptr, nullptr, 0);
     }
+    // Other servers on this database learn which players changed when this
+    // commits (NOTIFY is delivered at commit), and read those rows back.
+    const std::vector<std::string> notices = NoticePayloads(posts);
+    for (const std::string& payload : notices) {
+      const char* values[] = {payload.c_str()};
+      sent = sent && PQsendQueryParams(conn_, "SELECT pg_notify('zembrick_rows', $1)", 1, nullptr, values, nullptr,
+                                       nullptr, 0);
+    }
     sent = sent && PQsendQueryParams(conn_, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0);
     sent = sent && PQpipelineSync(conn_);
     std::string error = sent ? "" : PQerrorMessage(conn_);
@@ -95,6 +108,10 @@ class PostgresStore final : public Store {
           rows[i] = std::move(row);
         }
       }
+      for (size_t k = 0; k < notices.size(); ++k) {
+        Result r = next();
+        check(r.get(), PGRES_TUPLES_OK);
+      }
       { Result r = next(); check(r.get(), PGRES_COMMAND_OK); }
       for (Result r = next(); r && PQresultStatus(r.get()) != PGRES_PIPELINE_SYNC; r = next()) {
       }
@@ -114,6 +131,18 @@ class PostgresStore final : public Store {
     }
     return rows;
   }
+
+  std::shared_ptr<void> FollowOthers(OthersRows apply) override;
+
+  // Rows of the given players, for a follower.
+  std::vector<PlayerRow> RowsOf(const std::string& idsArray) {
+    EnsureConnected();
+    const char* values[] = {idsArray.c_str()};
+    Result r(PQexecPrepared(conn_, "rows_of", 1, values, nullptr, nullptr, 0));
+    return Rows(r.get());
+  }
+  PGconn* Connection() { return conn_; }
+  int BackendPid() const { return backendPid_.load(); }
 
   std::vector<PlayerRow> TopByScore(size_t n) override { return Query(sql::kTopByScore + std::to_string(n)); }
   std::vector<PlayerRow> TopByWins(size_t n) override { return Query(sql::kTopByWins + std::to_string(n)); }
@@ -137,6 +166,8 @@ class PostgresStore final : public Store {
         "win = u.win + EXCLUDED.win, lose = u.lose + EXCLUDED.lose, fail = u.fail + EXCLUDED.fail, "
         "updated = EXCLUDED.updated RETURNING score, win, lose, fail";
     PrepareOne("upsert", upsert, 9);
+    PrepareOne("rows_of", (std::string("SELECT ") + sql::kColumns + " FROM \"useZembrick\" WHERE iduser = ANY($1::text[])").c_str(), 1);
+    backendPid_ = PQbackendPID(conn_);
     PrepareOne("country_top",
                (std::string("SELECT ") + sql::kColumns +
                 " FROM \"useZembrick\" WHERE country = $1 ORDER BY score DESC, iduser LIMIT $2")
@@ -184,9 +215,78 @@ class PostgresStore final : public Store {
     return Rows(r.get());
   }
 
+  // idUser lists of at most ~7900 bytes each (NOTIFY payloads stay under 8000).
+  static std::vector<std::string> NoticePayloads(const std::vector<PostRecord>& posts) {
+    std::vector<std::string> out(1);
+    for (const PostRecord& p : posts) {
+      if (out.back().size() + p.idUser.size() + 1 > 7900) out.emplace_back();
+      if (!out.back().empty()) out.back() += ',';
+      out.back() += p.idUser;
+    }
+    return out;
+  }
+
   std::string url_;
   PGconn* conn_ = nullptr;
+  std::atomic<int> backendPid_{0};
 };
+
+// Listens on its own connection; a follower thread per server.
+class Follower {
+ public:
+  Follower(const std::string& url, const PostgresStore& writer, Store::OthersRows apply)
+      : store_(url), writer_(writer), apply_(std::move(apply)) {
+    Result r(PQexec(store_.Connection(), "LISTEN zembrick_rows"));
+    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
+      throw StoreError(std::string("postgres listen: ") + PQerrorMessage(store_.Connection()));
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~Follower() {
+    stop_ = true;
+    thread_.join();
+  }
+
+ private:
+  void Run() {
+    while (!stop_) {
+      PGconn* c = store_.Connection();
+      pollfd p{PQsocket(c), POLLIN, 0};
+      if (poll(&p, 1, 200) <= 0) continue;
+      if (!PQconsumeInput(c)) {
+        Log(LogLevel::warn, "postgres follower: ", PQerrorMessage(c));
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        PQreset(c);
+        Result r(PQexec(c, "LISTEN zembrick_rows"));
+        continue;
+      }
+      std::string ids;
+      while (PGnotify* n = PQnotifies(c)) {
+        if (n->be_pid != writer_.BackendPid()) {
+          ids += ids.empty() ? "" : ",";
+          ids += n->extra;
+        }
+        PQfreemem(n);
+      }
+      if (ids.empty()) continue;
+      try {
+        // Ids are hex digits and hyphens (checked before storing): safe inside an array literal.
+        apply_(store_.RowsOf("{" + ids + "}"), store_);
+      } catch (const std::exception& e) {
+        Log(LogLevel::warn, "postgres follower: ", e.what());
+      }
+    }
+  }
+
+  PostgresStore store_;
+  const PostgresStore& writer_;
+  Store::OthersRows apply_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+std::shared_ptr<void> PostgresStore::FollowOthers(OthersRows apply) {
+  return std::make_shared<Follower>(url_, *this, std::move(apply));
+}
 
 }  // namespace
 

@@ -87,6 +87,11 @@ int Serve(ServerConfig& config) {
   }
 
   Writer writer(*store, boards, config.batchMax);
+  // On a shared database, other servers' posts reach these lists too.
+  std::shared_ptr<void> follower = store->FollowOthers([&boards](const std::vector<PlayerRow>& rows, Store& from) {
+    boards.Apply(rows, [&](const std::string& country) { return from.TopByScoreIn(country, boards.Size()); });
+  });
+  if (follower) Log(LogLevel::info, "following the posts of other servers on this database");
   Service service(config, boards, writer, std::move(goals), std::move(icon));
   HttpServer http(service, config);
   const unsigned short bound = http.Bind(address, port, loops);
@@ -106,6 +111,7 @@ int Serve(ServerConfig& config) {
   });
   http.Run();
   writer.Stop();
+  follower.reset();
   store.reset();
   // Wake the signal thread if the loops ended for another reason.
   finished = true;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -354,6 +355,37 @@ TEST_F(ServerTest, ConcurrentPostsForOnePlayerKeepTheHighest) {
   EXPECT_EQ(Race(), "Same;Null;" + std::to_string(kThreads * kPosts));
   Restart();
   EXPECT_EQ(World(), "Same;Null;" + std::to_string(highest.load()));
+}
+
+}  // namespace
+
+namespace {
+
+// Several servers behind a load balancer share one PostgreSQL database: a
+// post answered by one shows in the lists of the other.
+TEST_F(ServerTest, ServersOnOneDatabaseShareTheirLists) {
+  if (!ServerProcess::OnPostgres()) GTEST_SKIP() << "needs PostgreSQL (the suite's second run)";
+  StartServer();
+  TempDir otherDir;
+  ServerProcess other(otherDir.Path());
+  other.Start();
+  HttpClient otherClient(other.Port());
+  auto otherWorld = [&] { return otherClient.Post("/GetScoreZR.php", kWorld).body; };
+  auto waitFor = [](const std::function<std::string()>& read, const std::string& want) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    std::string got;
+    while ((got = read()) != want && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return got;
+  };
+  Store(PostFields(Id(1), "Ana", 700, "ES", 1));
+  Store(PostFields(Id(2), "Bao", 900, "VN"));
+  EXPECT_EQ(waitFor(otherWorld, World()), "Bao;Null;900\nAna;Null;700");
+  const HttpAnswer a = otherClient.Post("/PostScoreZR.php", EncodeForm(PostFields(Id(1), "Ana", 1000, "ES", 2)));
+  ASSERT_EQ(a.body, "Done");
+  EXPECT_EQ(waitFor([&] { return World(); }, "Ana;Null;1000\nBao;Null;900"), "Ana;Null;1000\nBao;Null;900");
+  EXPECT_EQ(waitFor([&] { return Race(); }, "Ana;Null;3"), "Ana;Null;3");
+  EXPECT_EQ(other.Stop(), 0);
 }
 
 }  // namespace
