@@ -24,6 +24,8 @@
 #include "game/hero/HeroCollisionReport.h"
 #include "platform/PlayerData.h"
 #include "platform/DataDir.h"
+#include "platform/GameSettings.h"
+#include "platform/WebBrowser.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiSystem.h"
 #ifdef ZEM_HAVE_BACKENDS
@@ -120,6 +122,17 @@ int main(int argc, char** argv) {
   }
   engine::Random::Seed(seed);
   if (*profile) return RunProfile(dataDir);
+  try {
+    const platform::GameSettings settings =
+        platform::GameSettings::Load(dataDir + "/" + platform::GameSettings::kFileName);
+    if (settings.scoreService || settings.linkService)
+      Modules::SetServiceAddresses(settings.scoreService.value_or(Modules::kScoreServiceBase),
+                                   settings.linkService.value_or(Modules::kLinkServiceBase));
+    if (settings.privacyPolicy) Modules::linkPrivacyPolicy = *settings.privacyPolicy;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "zembrick: %s\n", e.what());
+    return 1;
+  }
   if (autopilot || !recordFile.empty() || !replayFile.empty()) {
     if (!headless) engine::Log("zembrick: the autopilot, recordings and replays run headless");
     int width = 480, height = 800;
@@ -198,6 +211,10 @@ int main(int argc, char** argv) {
     if (!window) engine::Log("zembrick: no window (" + error + "); playing a headless run instead");
     else window->ui().spriteDir = contentDir + "/ui/icons";
   }
+  // Pages open in the user's browser only in a window a person plays in,
+  // never from screenshots or scripted runs.
+  platform::XdgOpenBrowser browser;
+  if (window && screenshot.empty() && inputsFile.empty()) platform::WebBrowser::SetCurrent(&browser);
   if (window) {
     ScriptedDriver scripted(*window, script);
     engine::AppLoop loop(world, scripted);

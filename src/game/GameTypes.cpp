@@ -3,11 +3,13 @@
 #include "game/hero/HeroTypes.h"
 #include "game/presentation/PresentationTypes.h"
 #include "game/screens/ScreenTypes.h"
+#include "game/services/ServicesTypes.h"
 #include "game/world/WorldTypes.h"
 
 void RegisterGameTypes() {
   RegisterWorldTypes();
   RegisterHeroTypes();
   RegisterPresentationTypes();
+  RegisterServicesTypes();
   RegisterScreenTypes();
 }

@@ -76,6 +76,8 @@ class GameObject;
   X(reloadRivals, void(engine::GameObject& listResources), pending)                          \
   X(downloadPicture,                                                                         \
     void(const std::string& url, std::function<void(const std::string& picture)> done), pending) \
+  /* ---- recording: a recorded video can be shared now */                                  \
+  X(videoAvailable, bool(), pending)                                                         \
   /* the language table takes the flags and font sets of the resource holder */             \
   X(languageResources, void(engine::GameObject& listResources), pending)                     \
   /* ---- scene: loads a scene by name at the end of the frame */                            \

@@ -26,6 +26,7 @@ void Modules::SetServiceAddresses(const std::string& scoreServiceBase, const std
   linkGetChallenge = scoreServiceBase + "/GetChallenge.php";
   linkChange = linkServiceBase + "/Others/ChangeLink.php";
   linkIconGame = linkServiceBase + "/Others/IconGame.png";
+  linkPrivacyPolicy = linkServiceBase + "/Others/PrivacyPolicy.html";
 }
 
 namespace {

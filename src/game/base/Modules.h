@@ -210,7 +210,8 @@ using ObjectList = std::vector<GameObjectRef>;
   X(std::string, linkGetChallenge, std::string(kScoreServiceBase) + "/GetChallenge.php") \
   X(std::string, linkChange, std::string(kLinkServiceBase) + "/Others/ChangeLink.php") \
   X(std::string, linkIconGame, std::string(kLinkServiceBase) + "/Others/IconGame.png") \
-  X(std::string, linkStoreGame, "?index=0")
+  X(std::string, linkStoreGame, "?index=0")                                         \
+  X(std::string, linkPrivacyPolicy, std::string(kLinkServiceBase) + "/Others/PrivacyPolicy.html")
 
 // References to scene objects and assets. The objects belong to the scene;
 // an empty reference is skipped by every routine here.
@@ -327,6 +328,19 @@ class Modules {
                                       float timeDestroy);
   // Sets the text of the label on `label`; no object or no label: skipped.
   static void SetText(engine::GameObject* label, const std::string& text);
+
+  // ---- sound (ModulesAudio.cpp)
+  // One-shot: the first idle player of audioSource plays `audio` once, only
+  // while volumeAction is on; a coin (typeCoin) sounds at most every 0.1 s,
+  // its pitch rising by numChangePith per coin of a streak (a gap of 0.5 s
+  // starts it again). All players busy: dropped (a coin's pitch still moves).
+  static void PlayAudioClipFree(const SoundClip& audio, bool typeCoin);
+  // Loops `audio` from its start on the object's player (one is added when
+  // there is none), at volumeBackground.
+  static void PlayAudioClipLoop(const SoundClip& audio, engine::GameObject* tran);
+  // The share-video button's look: enabled only while a recorded video can
+  // be shared (services/ButtonStatus.cpp).
+  static void SetStatusButShareVideo(engine::GameObject* objButton);
 
   // ---- power-ups (PanelShowUseItem.cpp, HeroItems.cpp)
   // A power-up's duration range in seconds, lengthened by its upgrade level.

@@ -60,6 +60,18 @@ void CloseBox(engine::GameObject* box) { FireTrigger(box, "TriClose"); }
 
 bool IsShown(const engine::GameObject* object) { return object && object->activeInHierarchy(); }
 
+bool IsFrontmost(const engine::GameObject* box) {
+  if (!IsShown(box)) return false;
+  const engine::Transform* parent = box->transform().parent();
+  if (!parent) return true;
+  bool after = false;
+  for (engine::Transform* sibling : parent->children()) {
+    if (sibling == &box->transform()) after = true;
+    else if (after && sibling->gameObject()->activeSelf()) return false;
+  }
+  return true;
+}
+
 void SetActive(engine::GameObject* object, bool on) {
   if (object) object->SetActive(on);
 }

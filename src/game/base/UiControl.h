@@ -27,6 +27,9 @@ void OpenBox(engine::GameObject* box);
 void CloseBox(engine::GameObject* box);
 // Active in the hierarchy (an empty reference counts as not shown).
 bool IsShown(const engine::GameObject* object);
+// Shown, and no sibling after it (drawn over it) is shown: the dialog the
+// back key belongs to when dialogs stack.
+bool IsFrontmost(const engine::GameObject* box);
 void SetActive(engine::GameObject* object, bool on);
 // Destroys every child of the object at the end of the frame.
 void DestroyChildren(engine::GameObject* parent);
