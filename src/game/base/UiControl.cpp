@@ -1,6 +1,8 @@
 #include "game/base/UiControl.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/core/Input.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/ui/Graphic.h"
 
@@ -69,6 +71,15 @@ bool IsFrontmost(const engine::GameObject* box) {
     if (sibling == &box->transform()) after = true;
     else if (after && sibling->gameObject()->activeSelf()) return false;
   }
+  return true;
+}
+
+bool TakeBackKey(const engine::GameObject* box) {
+  static int64_t takenFrame = -1;
+  if (!engine::Input::GetKeyDown(engine::Key::Escape) && !engine::Input::GetKeyDown(engine::Key::Back)) return false;
+  const int64_t frame = engine::Time::frameCount();
+  if (frame == takenFrame || !IsFrontmost(box)) return false;
+  takenFrame = frame;
   return true;
 }
 

@@ -97,9 +97,8 @@ void MessageSetting::OnLateUpdate() {
   // Late, so the main screen has already seen a dialog open this frame; not
   // in the frame whose back key opened it; and only when nothing (the
   // language list) stands in front of it.
-  if (engine::Time::frameCount() == openedFrame_ || !UiControl::IsFrontmost(gameObject())) return;
-  if (engine::Input::GetKeyDown(engine::Key::Escape) || engine::Input::GetKeyDown(engine::Key::Back))
-    ButtonCloseMessage();
+  if (engine::Time::frameCount() == openedFrame_) return;
+  if (UiControl::TakeBackKey(gameObject())) ButtonCloseMessage();
 }
 
 // ---- controls -------------------------------------------------------------------

@@ -85,7 +85,6 @@ void MessagePauseGame::ButtonSettingClick() {
 void MessagePauseGame::OnLateUpdate() {
   // As the resume button, when the pause dialog is what is in front (the
   // settings opened from it close first).
-  if (closing_ || engine::Time::frameCount() == openedFrame_ || !UiControl::IsFrontmost(gameObject())) return;
-  if (engine::Input::GetKeyDown(engine::Key::Escape) || engine::Input::GetKeyDown(engine::Key::Back))
-    ButtonCloseClick();
+  if (closing_ || engine::Time::frameCount() == openedFrame_) return;
+  if (UiControl::TakeBackKey(gameObject())) ButtonCloseClick();
 }
