@@ -25,6 +25,7 @@
 #include "platform/PlayerData.h"
 #include "platform/DataDir.h"
 #include "platform/GameSettings.h"
+#include "platform/SoundFiles.h"
 #include "platform/WebBrowser.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiSystem.h"
@@ -38,6 +39,11 @@ namespace {
 std::string DefaultContentDir() {
   if (const char* env = std::getenv("ZEMBRICK_CONTENT"); env && *env) return env;
   return ZEM_SOURCE_CONTENT_DIR;
+}
+
+std::string DefaultSoundDir() {
+  if (const char* env = std::getenv("ZEMBRICK_SOUNDS"); env && *env) return env;
+  return ZEM_BUILD_SOUND_DIR;
 }
 
 // Feeds timed input into any driver's frames, by that driver's clock, so a
@@ -89,6 +95,8 @@ int main(int argc, char** argv) {
   app.add_option("--screenshot", screenshot, "Write the last frame to this PNG file, then exit");
   app.add_option("--size", size, "Window size WxH in pixels (default 480x800)");
   app.add_flag("--demo", demo, "Show the demo scene (also shown when there are no scenes)");
+  std::string soundDir = DefaultSoundDir();
+  app.add_option("--sounds", soundDir, "The game's sound files (OGG, one per clip; default: the build's)");
   std::string inputsFile;
   bool showFps = false;
   app.add_option("--inputs", inputsFile, "Timed input, one \"SECONDS COMMAND\" per line (tap, left, right, up, down, double, back)");
@@ -206,6 +214,9 @@ int main(int argc, char** argv) {
       opt.screenshotPath = screenshot;
       opt.screenshotFrame = frames - 1;
     }
+    // The sound files the build made; the driver loads every clip at once,
+    // so no frame of play pays for decoding.
+    if (opt.sound && std::filesystem::is_directory(soundDir)) platform::UseSoundFolder(soundDir);
     std::string error;
     window = engine::SdlDriver::Create(opt, &error);
     if (!window) engine::Log("zembrick: no window (" + error + "); playing a headless run instead");
