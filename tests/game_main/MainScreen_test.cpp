@@ -147,6 +147,7 @@ TEST_F(MainGameTest, BackKeyOpensSettingsAtHomeAndPausesARunOnlyWhenNoDialogIsOp
   UiControl::OpenBox(world.Find("Dialogs/GetKeysBox"));
   Frame();
   Frame(kNone, {}, Key::Escape);
+  Frames(15);
   EXPECT_FALSE(Shown(pause));
   EXPECT_FALSE(Shown("Dialogs/GetKeysBox"));
   EXPECT_EQ(engine::Time::timeScale(), 1.0f);

@@ -5,6 +5,7 @@
 #include "game/presentation/DeactiveMessageBox.h"
 #include "game/presentation/DebugController.h"
 #include "game/presentation/EffectUpScore.h"
+#include "game/presentation/FootstepSound.h"
 #include "game/presentation/MessageRate.h"
 #include "game/presentation/MessageSetting.h"
 #include "game/presentation/PlayAudioOnEnable.h"
@@ -19,4 +20,5 @@ void RegisterPresentationTypes() {
   engine::TypeRegistry::Register<CurvedWorldSwitch>();
   engine::TypeRegistry::Register<MessageSetting>();
   engine::TypeRegistry::Register<MessageRate>();
+  engine::TypeRegistry::Register<FootstepSound>();
 }
