@@ -9,6 +9,7 @@
 #include "SoundLog.h"
 #include "engine/app/AppLoop.h"
 #include "engine/sound/AudioSource.h"
+#include "game/base/GameSettings.h"
 #include "game/presentation/MessageSetting.h"
 #include "game_main/MainFixture.h"
 #include "platform/SettingsStore.h"
@@ -171,10 +172,14 @@ TEST_F(SettingsTest, LanguageOpensTheListInFrontAndTheBackKeyClosesOneDialogAtAT
 TEST_F(SettingsTest, PrivacyPolicyOpensItsWebAddressAndNothingElse) {
   StartToHome();
   OpenSettings();
-  Modules::linkPrivacyPolicy = "https://zembrick.example/privacy.html";
+  const auto privacy = [](const std::string& address) {
+    return platform::Config::Parse("[services]\nprivacy_policy = \"" + address + "\"\n", "test.toml");
+  };
+  GameSettings::Use(privacy("https://zembrick.example/privacy.html"));
   TapOn(kIn + "ButtonPrivacyPolicy");
-  Modules::linkPrivacyPolicy = "file:///etc/passwd";
+  GameSettings::Use(privacy("file:///etc/passwd"));
   TapOn(kIn + "ButtonPrivacyPolicy");
+  GameSettings::Reset();
   EXPECT_EQ(browser.opened, std::vector<std::string>{"https://zembrick.example/privacy.html"});
 }
 

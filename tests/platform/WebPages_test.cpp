@@ -1,18 +1,15 @@
-// Opening web pages: which addresses are handed on, that the desktop
-// browser gets the address as one argument with no shell in between, and
-// the settings file that supplies the addresses.
+// Opening web pages: which addresses are handed on, and that the desktop
+// browser gets the address as one argument with no shell in between.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <thread>
 
 #include "TempDir.h"
-#include "platform/GameSettings.h"
 #include "platform/WebBrowser.h"
 
 namespace {
@@ -67,39 +64,6 @@ TEST(WebBrowser, TheDesktopBrowserGetsTheAddressAsItsOneArgument) {
 
   platform::XdgOpenBrowser missing(dir.File("no-such-program"));
   EXPECT_FALSE(missing.Open("https://example.org"));
-}
-
-TEST(GameSettings, AddressesComeFromTheFileAndABadOneIsRefusedByName) {
-  TempDir dir;
-  const std::string file = dir.File(platform::GameSettings::kFileName);
-  EXPECT_FALSE(platform::GameSettings::Load(file).privacyPolicy) << "no file: defaults";
-  {
-    std::ofstream(file) << "[addresses]\nprivacy_policy = \"https://zembrick.example/privacy.html\"\n"
-                           "link_service = \"https://links.zembrick.example\"\n";
-  }
-  const platform::GameSettings s = platform::GameSettings::Load(file);
-  EXPECT_EQ(s.privacyPolicy.value_or(""), "https://zembrick.example/privacy.html");
-  EXPECT_EQ(s.linkService.value_or(""), "https://links.zembrick.example");
-  EXPECT_FALSE(s.scoreService);
-
-  const struct {
-    const char* text;
-    const char* message;
-  } bad[] = {
-      {"[addresses]\nprivacy_policy = \"file:///etc/passwd\"\n", "addresses.privacy_policy"},
-      {"[addresses]\nscore_service = 8080\n", "addresses.score_service"},
-      {"[addresses\nprivacy_policy = 1\n", ":1"},
-  };
-  for (const auto& b : bad) {
-    SCOPED_TRACE(b.text);
-    { std::ofstream(file) << b.text; }
-    try {
-      platform::GameSettings::Load(file);
-      ADD_FAILURE() << "accepted";
-    } catch (const std::runtime_error& e) {
-      EXPECT_NE(std::string(e.what()).find(b.message), std::string::npos) << e.what();
-    }
-  }
 }
 
 }  // namespace

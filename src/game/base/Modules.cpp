@@ -17,7 +17,13 @@ void Modules::ResetToDefaults() {
 #undef ZEM_MODULES_RESET
 }
 
-void Modules::SetServiceAddresses(const std::string& scoreServiceBase, const std::string& linkServiceBase) {
+void Modules::SetServiceAddresses(const std::string& scoreBase, const std::string& linkBase) {
+  // A base is written with or without its closing "/": join with exactly one.
+  auto trimmed = [](std::string s) {
+    while (!s.empty() && s.back() == '/') s.pop_back();
+    return s;
+  };
+  const std::string scoreServiceBase = trimmed(scoreBase), linkServiceBase = trimmed(linkBase);
   linkPost = scoreServiceBase + "/PostScoreZR.php";
   linkGet = scoreServiceBase + "/GetScoreZR.php";
   linkGetCountry = scoreServiceBase + "/GetScoreCountryZR.php";
@@ -26,7 +32,6 @@ void Modules::SetServiceAddresses(const std::string& scoreServiceBase, const std
   linkGetChallenge = scoreServiceBase + "/GetChallenge.php";
   linkChange = linkServiceBase + "/Others/ChangeLink.php";
   linkIconGame = linkServiceBase + "/Others/IconGame.png";
-  linkPrivacyPolicy = linkServiceBase + "/Others/PrivacyPolicy.html";
 }
 
 namespace {
@@ -64,17 +69,12 @@ const Defaults& Default() {
 }
 }  // namespace
 
-#define ZEM_RESET(name) name = Default().name
+#define ZEM_RESET(name) Modules::name = Default().name
 
-void Modules::ResetGame() {
-  ZEM_RESET(statusGame);
-  ZEM_RESET(startBonusRoad);
-  ZEM_RESET(speedGame);
+namespace {
+// No power-up runs at a run's start or after a save-me.
+void ResetPowerUps() {
   ZEM_RESET(speedAddMoreUse);
-  ZEM_RESET(coinPlayer);
-  ZEM_RESET(scorePlayer);
-  ZEM_RESET(xPointPlayer);
-  ZEM_RESET(numberXpoint);
   ZEM_RESET(useSkis);
   ZEM_RESET(usePower);
   ZEM_RESET(useMagnet);
@@ -83,6 +83,18 @@ void Modules::ResetGame() {
   ZEM_RESET(useXPoint);
   ZEM_RESET(useCable);
   ZEM_RESET(useBonus);
+}
+}  // namespace
+
+void Modules::ResetGame() {
+  ZEM_RESET(statusGame);
+  ZEM_RESET(startBonusRoad);
+  ZEM_RESET(speedGame);
+  ZEM_RESET(coinPlayer);
+  ZEM_RESET(scorePlayer);
+  ZEM_RESET(xPointPlayer);
+  ZEM_RESET(numberXpoint);
+  ResetPowerUps();
   ZEM_RESET(allowUseHoverbike);
   ZEM_RESET(distanceEnemy);
   ZEM_RESET(timeSaveMe);
@@ -125,15 +137,7 @@ void Modules::ResetGame() {
 
 void Modules::RebornGame() {
   statusGame = StatusGame::play;
-  ZEM_RESET(speedAddMoreUse);
-  ZEM_RESET(useSkis);
-  ZEM_RESET(usePower);
-  ZEM_RESET(useMagnet);
-  ZEM_RESET(useRocket);
-  ZEM_RESET(useJumper);
-  ZEM_RESET(useXPoint);
-  ZEM_RESET(useCable);
-  ZEM_RESET(useBonus);
+  ResetPowerUps();
   distanceEnemy = 2;  // the chaser comes back close after a save-me
   timeSaveMe += 1;
   Deactivate(panelCrackGlass);

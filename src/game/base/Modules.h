@@ -210,8 +210,7 @@ using ObjectList = std::vector<GameObjectRef>;
   X(std::string, linkGetChallenge, std::string(kScoreServiceBase) + "/GetChallenge.php") \
   X(std::string, linkChange, std::string(kLinkServiceBase) + "/Others/ChangeLink.php") \
   X(std::string, linkIconGame, std::string(kLinkServiceBase) + "/Others/IconGame.png") \
-  X(std::string, linkStoreGame, "?index=0")                                         \
-  X(std::string, linkPrivacyPolicy, std::string(kLinkServiceBase) + "/Others/PrivacyPolicy.html")
+  X(std::string, linkStoreGame, "?index=0")
 
 // References to scene objects and assets. The objects belong to the scene;
 // an empty reference is skipped by every routine here.

@@ -9,6 +9,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "game/base/AllLanguages.h"
+#include "game/base/GameSettings.h"
 #include "game/base/GameTexts.h"
 #include "game/base/UiControl.h"
 #include "game/world/ListResourcesGame.h"
@@ -161,8 +162,9 @@ void MessageSetting::ButtonCloseMessage() {
 }
 
 void MessageSetting::ButtonPrivacyPolicy() {
-  if (!platform::WebBrowser::OpenPage(Modules::linkPrivacyPolicy))
-    engine::Log("settings: the privacy policy address is not a web address: " + Modules::linkPrivacyPolicy);
+  const std::string& page = GameSettings::Get("services.privacy_policy");
+  if (!platform::WebBrowser::OpenPage(page))
+    engine::Log("settings: the privacy policy address is not a web address: " + page);
 }
 
 void MessageSetting::ButtonQuitGame() {
