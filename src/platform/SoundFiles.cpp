@@ -24,7 +24,8 @@ bool LoadOggClip(const std::string& path, engine::AudioClip& out) {
   out.samples.resize(static_cast<size_t>(frames));
   for (int i = 0; i < frames; ++i) {
     int sum = 0;
-    for (int c = 0; c < channels; ++c) sum += pcm[static_cast<size_t>(i) * static_cast<size_t>(channels) + static_cast<size_t>(c)];
+    for (int c = 0; c < channels; ++c)
+      sum += pcm[static_cast<size_t>(i) * static_cast<size_t>(channels) + static_cast<size_t>(c)];
     out.samples[static_cast<size_t>(i)] = static_cast<float>(sum) / (32768.0f * static_cast<float>(channels));
   }
   std::free(pcm);

@@ -36,9 +36,12 @@ WebBrowser* g_browser = nullptr;
 
 bool IsWebAddress(const std::string& address) {
   size_t rest = 0;
-  if (StartsWithNoCase(address, "https://")) rest = 8;
-  else if (StartsWithNoCase(address, "http://")) rest = 7;
-  else return false;
+  if (StartsWithNoCase(address, "https://"))
+    rest = 8;
+  else if (StartsWithNoCase(address, "http://"))
+    rest = 7;
+  else
+    return false;
   if (rest >= address.size() || address[rest] == '/' || address[rest] == '?' || address[rest] == '#') return false;
   for (unsigned char c : address)
     if (c <= 0x20 || c == 0x7f) return false;

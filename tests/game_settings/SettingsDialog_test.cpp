@@ -45,9 +45,7 @@ class SettingsTest : public MainGameTest {
     Frames(15);
     EXPECT_FALSE(Shown(kBox));
   }
-  engine::Slider* Slider() {
-    return world.Find(kIn + "RowSensitivity/Slider")->GetComponent<engine::Slider>();
-  }
+  engine::Slider* Slider() { return world.Find(kIn + "RowSensitivity/Slider")->GetComponent<engine::Slider>(); }
   RecordingBrowser browser;
 };
 

@@ -1,6 +1,8 @@
 // The sound files the build makes: every clip the game plays has one, it
 // decodes to a sound of a sensible length and level, the music loops join
 // without a click, and the game takes its clips from the folder first.
+#include "platform/SoundFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +13,6 @@
 
 #include "engine/sound/SoundDevice.h"
 #include "engine/sound/SoundSynth.h"
-#include "platform/SoundFiles.h"
 #include "platform/TempDir.h"
 
 namespace {

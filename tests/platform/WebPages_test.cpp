@@ -44,8 +44,8 @@ TEST(WebBrowser, TheDesktopBrowserGetsTheAddressAsItsOneArgument) {
   {
     // Writes each argument on a line of its own.
     std::ofstream s(script);
-    s << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << seen << ".tmp'\nmv '" << seen
-      << ".tmp' '" << seen << "'\n";
+    s << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << seen << ".tmp'\nmv '" << seen << ".tmp' '"
+      << seen << "'\n";
   }
   chmod(script.c_str(), 0755);
   platform::XdgOpenBrowser browser(script);

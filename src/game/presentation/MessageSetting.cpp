@@ -16,6 +16,7 @@
 #include "platform/WebBrowser.h"
 
 void MessageSetting::Declare(engine::TypeBuilder<MessageSetting>& t) {
+  // clang-format off
 #define F(name) t.Field(#name, &MessageSetting::name);
   F(valueLanguage) F(valueVolumeBG) F(valueVolumeAT) F(valueReducedEffect) F(valueSkyEffect) F(valueCountryEnemy)
   F(valueCurvedWorld) F(iconFlag) F(sliderSensitivity) F(listLanguages) F(curvedWorld)
@@ -27,6 +28,7 @@ void MessageSetting::Declare(engine::TypeBuilder<MessageSetting>& t) {
   R(SliderSensitivity) R(ButtonCountryEnemy) R(ButtonCurvedWorld) R(ButtonCloseMessage) R(ButtonPrivacyPolicy)
   R(ButtonQuitGame)
 #undef R
+  // clang-format on
 }
 
 namespace {
@@ -71,8 +73,8 @@ void MessageSetting::StartShowMessage() {
   const struct {
     const GameObjectRef* label;
     const char* text;
-  } labels[] = {{&textTitle, "menuSetting"},          {&textLanguage, "menuLanguage"},
-                {&textBGMusic, "menuBGMusic"},        {&textAGMusic, "menuActionSound"},
+  } labels[] = {{&textTitle, "menuSetting"},           {&textLanguage, "menuLanguage"},
+                {&textBGMusic, "menuBGMusic"},         {&textAGMusic, "menuActionSound"},
                 {&textLevelEffect, "menuLevelEffect"}, {&textSkyEffect, "menuSkyEffect"},
                 {&textSensitivity, "menuSensitivity"}, {&textCompetitor, "menuCompititor"},
                 {&textCurvedWorld, "menuCurvedWorld"}, {&textButtonPrivacyPolicy, "menuPrivacyPolicy"},

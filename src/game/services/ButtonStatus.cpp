@@ -27,6 +27,8 @@ void Modules::SetStatusButShareVideo(engine::GameObject* objButton) {
   if (!status) return;
   // Without a recorder there is never a video to share.
   const bool available = GameHooks::videoAvailable && GameHooks::videoAvailable();
-  if (available) status->Enable();
-  else status->Disable();
+  if (available)
+    status->Enable();
+  else
+    status->Disable();
 }
