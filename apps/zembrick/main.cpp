@@ -20,11 +20,18 @@
 #include "game/GameApp.h"
 #include "game/screens/MessageSaveMe.h"
 #include "game/screens/LoadDataGame.h"
+#include "game/base/GameSettings.h"
 #include "game/base/Modules.h"
 #include "game/base/ProfileReport.h"
 #include "game/hero/HeroCollisionReport.h"
+#include "platform/Config.h"
+#include "platform/GeoClueLocation.h"
+#include "platform/Http.h"
+#include "platform/LocalServer.h"
 #include "platform/PlayerData.h"
 #include "platform/DataDir.h"
+#include "platform/SoundFiles.h"
+#include "platform/WebBrowser.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiSystem.h"
 #ifdef ZEM_HAVE_BACKENDS
@@ -37,6 +44,11 @@ namespace {
 std::string DefaultContentDir() {
   if (const char* env = std::getenv("ZEMBRICK_CONTENT"); env && *env) return env;
   return ZEM_SOURCE_CONTENT_DIR;
+}
+
+std::string DefaultSoundDir() {
+  if (const char* env = std::getenv("ZEMBRICK_SOUNDS"); env && *env) return env;
+  return ZEM_BUILD_SOUND_DIR;
 }
 
 // Feeds timed input into any driver's frames, by that driver's clock, so a
@@ -115,6 +127,8 @@ int main(int argc, char** argv) {
                  "Write a picture to this PNG file, then exit (the last frame; with --autopilot or --replay, the run's end)");
   CLI::Option* sizeOpt = app.add_option("--size", size, "Window size WxH in pixels (default 480x800)");
   app.add_flag("--demo", demo, "Show the renderer's demo scene instead of the game");
+  std::string soundDir = DefaultSoundDir();
+  app.add_option("--sounds", soundDir, "The game's sound files (OGG, one per clip; default: the build's)");
   std::string inputsFile;
   bool showFps = false;
   app.add_option("--inputs", inputsFile,
@@ -145,11 +159,17 @@ int main(int argc, char** argv) {
   lint->add_option("--content", contentDir, "The game's data files (scenes, segments, texts)");
   lint->add_option("--seed", seed, "Seed of the random source");
   lint->add_option("codes", lintCodes, "Only these segment codes");
+  std::string configFile;
+  app.add_option("--config", configFile, "Settings file (default: $XDG_CONFIG_HOME/zembrick/zembrick.toml)");
   CLI11_PARSE(app, argc, argv);
   if (*lint) return RunLintLevelsCommand(contentDir, seed, lintCodes);
 
+  platform::Config config;
   try {
     dataDir = platform::ResolveDataDir(dataDir);
+    config = configFile.empty() ? platform::Config::Load(platform::Config::DefaultPath(), false)
+                                : platform::Config::Load(configFile, true);
+    GameSettings::Use(config);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "zembrick: %s\n", e.what());
     return 1;
@@ -236,6 +256,9 @@ int main(int argc, char** argv) {
         opt.screenshotFrame = shotFrame;
       }
     }
+    // The sound files the build made; the driver loads every clip at once,
+    // so no frame of play pays for decoding.
+    if (opt.sound && std::filesystem::is_directory(soundDir)) platform::UseSoundFolder(soundDir);
     std::string error;
     window = engine::SdlDriver::Create(opt, &error);
     if (!window) engine::Log("zembrick: no window (" + error + ")");
@@ -243,6 +266,8 @@ int main(int argc, char** argv) {
   };
 #endif
 
+  // Headless play is for tests and tools: the same run whatever the network does.
+  if (headlessGame) platform::Http::SetOffline(true);
   if (headlessGame) {
     if (!headless && !replaying && screenshot.empty()) engine::Log("zembrick: the autopilot and recordings run headless");
     if (!screenshot.empty()) {
@@ -273,6 +298,7 @@ int main(int argc, char** argv) {
     // No window: the same game, headless.
     engine::Log("zembrick: no window here; playing a headless run instead");
     if (demo) return Refuse("--demo needs a window or --screenshot");
+    platform::Http::SetOffline(true);
     if (seconds < 0 && frames < 0) c.seconds = 5.0;
     return RunAutopilotCommand(c);
   }
@@ -292,6 +318,31 @@ int main(int argc, char** argv) {
   std::unique_ptr<platform::PlayerData> player;
   std::unique_ptr<GameApp> game;
   engine::RunResult r;
+  // Online out of the box: a player who set no score service gets the
+  // game's own server on this machine when nothing answers at the default.
+  platform::LocalServer localServer;
+  std::unique_ptr<platform::GeoClueLocation> location;
+  if (config.Get("device.location") == "on") {
+    location = std::make_unique<platform::GeoClueLocation>();
+    platform::Device::SetLocation(location.get());
+  }
+  if (screenshot.empty() && !config.IsSet("services.score")) {
+    constexpr int kDefaultPort = 8080;
+    if (!platform::LocalServer::Responds(kDefaultPort, "/health", 300)) {
+      const std::string exe = platform::LocalServer::BesideThisProgram();
+      std::string error;
+      if (exe.empty())
+        engine::Log("zembrick: no zembrick-server beside the game; boards and goals stay offline");
+      else if (!localServer.Start(exe, kDefaultPort, dataDir + "/server", 4000, &error))
+        engine::Log("zembrick: the local server did not start: " + error);
+      else
+        engine::Log("zembrick: started the local server on 127.0.0.1:8080, data in " + dataDir + "/server");
+    }
+  }
+  // Pages open in the user's browser only in a window a person plays in,
+  // never from screenshots or scripted runs.
+  platform::XdgOpenBrowser browser;
+  if (screenshot.empty() && inputsFile.empty()) platform::WebBrowser::SetCurrent(&browser);
   // Data errors surface while the frames run (the main scene is loaded by
   // the loading screen), so the loop is inside the same guard.
   try {

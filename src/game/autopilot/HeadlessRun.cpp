@@ -19,6 +19,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiSystem.h"
 #include "game/GameApp.h"
+#include "platform/Http.h"
 #include "game/autopilot/Autopilot.h"
 #include "game/screens/MessageSaveMe.h"
 #include "game/base/Modules.h"
@@ -167,9 +168,7 @@ class RunWatch {
       r_.seconds += kFrame;
       r_.playSeconds += kFrame;
       r_.longestRun = std::max(r_.longestRun, r_.seconds);
-      TerrainController* terrain = TerrainController::mainTerrain.Get();
-      const double moved = (terrain ? terrain->numEditSpeed : 0.0f) * Modules::speedGame *
-                           std::max(Modules::speedAddMoreUse, 0.0f) * kFrame;
+      const double moved = TerrainController::MainRunSpeed() * kFrame;
       r_.distance += moved;
       r_.totalDistance += moved;
       overFrames_ = 0;
@@ -331,6 +330,8 @@ RunReport PlayHeadless(const RunOptions& o, Recording* record, const Recording* 
     }
     engine::World world;
     engine::UiSystem ui(world);
+    // A headless run plays the same whatever the network does.
+    platform::Http::SetOffline(true);
     GameApp game(world, GameApp::Options{o.contentDir, false});
     game.Start();
     engine::InputScript script;
