@@ -3,6 +3,8 @@
 // and leaves nothing behind; anything else thrown is a fault.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <exception>
 #include <string>
 
 #include "content/DataLoader.h"
@@ -11,6 +13,13 @@
 #include "engine/core/World.h"
 #include "game/GameTypes.h"
 #include "game/base/Modules.h"
+
+// A refused file leaves no object behind.
+static void LeftNothing(const engine::World& world, const std::exception& e) {
+  if (world.ObjectCount() == 0) return;
+  std::fprintf(stderr, "%zu objects left behind after: %s\n", world.ObjectCount(), e.what());
+  __builtin_trap();
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool registered = [] {
@@ -24,11 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   engine::World world;
   try {
     content::DataLoader(world).LoadText(text, "fuzz.json");
-  } catch (const engine::DataError&) {
-    if (world.ObjectCount() != 0) __builtin_trap();
-  } catch (const engine::UsageError&) {
+  } catch (const engine::DataError& e) {
+    LeftNothing(world, e);
+  } catch (const engine::UsageError& e) {
     // A name that does not resolve (a routine, a trigger) as the objects came alive.
-    if (world.ObjectCount() != 0) __builtin_trap();
+    LeftNothing(world, e);
   }
   return 0;
 }

@@ -380,7 +380,12 @@ LoadResult DataLoader::LoadSources(const std::vector<std::pair<std::string, std:
   auto cleanUp = [&] {
     for (GameObject* o : result.objects) world_.Destroy(o);
     for (GameObject* o : result.templates) world_.Destroy(o);
-    if (batchOpen) world_.EndBatch();
+    // Closing the batch may wake what is about to go; a second fault there
+    // must not hide the first one, nor keep the rest from going.
+    if (batchOpen) try {
+        world_.EndBatch();
+      } catch (const std::exception&) {
+      }
     world_.FlushDestroys();
   };
   try {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/EngineTypes.h"
+
 #include "../engine_core/Probe.h"
 #include "engine/core/Layers.h"
 
@@ -15,6 +17,7 @@ namespace {
 class DataLoaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    engine::RegisterEngineTypes();
     engine::TypeRegistry::Register<Probe>();
     probe::Events().clear();
   }
@@ -102,6 +105,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"syntax error placed", "{\"objects\": [\n {\"name\": \"A\",, }]}", "",
                 "not valid JSON at line 2, column 15:"},
         BadCase{"unknown top key", R"({"things": []})", "/things", "unknown key"},
+        // Cleaning up wakes an object that cannot wake (its clip is unknown): the first fault is told.
+        BadCase{"a fault after an object that cannot wake",
+                R"({"objects": [{"name": "A", "components": [{"type": "AudioSource", "clip": "nope", "playOnAwake": true}]},
+                                {"name": "B", "components": [{"type": "Probe", "count": "x"}]}]})",
+                "/objects/1/components/0/count", "expected a whole number"},
         BadCase{"object without name", R"({"objects": [{"active": true}]})", "/objects/0", "\"name\""},
         BadCase{"unknown component", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
                 "/objects/0/components/0/type", "unknown component type \"Nope\""},
