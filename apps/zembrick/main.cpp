@@ -19,6 +19,7 @@
 #include "game/GameApp.h"
 #include "game/screens/MessageSaveMe.h"
 #include "game/screens/LoadDataGame.h"
+#include "game/base/GameTexts.h"
 #include "game/base/Modules.h"
 #include "game/base/ProfileReport.h"
 #include "game/hero/HeroCollisionReport.h"
@@ -59,8 +60,10 @@ class ScriptedDriver : public engine::FrameDriver {
 
 // Loads the profile exactly as a start does (so it counts a launch and handles
 // the day) and prints every value, for players and support looking at a save.
-int RunProfile(const std::string& dataDir) {
+int RunProfile(const std::string& dataDir, const std::string& contentDir) {
   platform::PlayerData data(dataDir);
+  // The name of a player without one comes from the text table.
+  if (std::filesystem::is_directory(contentDir + "/texts")) GameTexts::LoadFolder(contentDir + "/texts");
   engine::World world;
   LoadDataGame::StartSequence();
   for (const auto& [field, value] : ProfileReport()) std::printf("%s = %s\n", field.c_str(), value.c_str());
@@ -119,7 +122,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   engine::Random::Seed(seed);
-  if (*profile) return RunProfile(dataDir);
+  if (*profile) return RunProfile(dataDir, contentDir);
   if (autopilot || !recordFile.empty() || !replayFile.empty()) {
     if (!headless) engine::Log("zembrick: the autopilot, recordings and replays run headless");
     int width = 480, height = 800;

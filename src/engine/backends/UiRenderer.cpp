@@ -243,7 +243,7 @@ void UiRenderer::DrawText(const UiNode& node, const Text& text, int width, int h
   if (text.text.empty()) return;
   const Color c = text.DrawColor();
   if (c.w <= 0.0f) return;
-  int lang = defaultLanguage;
+  int lang = defaultLanguage >= 0 ? defaultLanguage : Text::currentLanguage;
   FaceSet set = text.fontSet == FontSet::B ? FaceSet::B : FaceSet::A;
   if (!text.font.empty()) {
     FaceSet named;

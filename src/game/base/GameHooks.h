@@ -77,7 +77,7 @@ class GameObject;
   X(downloadPicture,                                                                         \
     void(const std::string& url, std::function<void(const std::string& picture)> done), pending) \
   /* the language table takes the flags and font sets of the resource holder */             \
-  X(languageResources, void(engine::GameObject& listResources), pending)                     \
+  X(languageResources, void(engine::GameObject& listResources), needed)                      \
   /* ---- scene: loads a scene by name at the end of the frame */                            \
   X(loadScene, void(const std::string& sceneName), needed)
 
