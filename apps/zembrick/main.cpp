@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AutoCommands.h"
+#include "TextsCheck.h"
 #include "content/DataLoader.h"
 #include "engine/EngineTypes.h"
 #include "engine/app/AppLoop.h"
@@ -20,6 +21,7 @@
 #include "game/screens/MessageSaveMe.h"
 #include "game/screens/LoadDataGame.h"
 #include "game/base/GameTexts.h"
+#include "game/base/UiControl.h"
 #include "game/base/Modules.h"
 #include "game/base/ProfileReport.h"
 #include "game/hero/HeroCollisionReport.h"
@@ -70,6 +72,23 @@ int RunProfile(const std::string& dataDir, const std::string& contentDir) {
   return 0;
 }
 
+// Opens a dialog or page as its caller in the game would: shown, "TriOpen",
+// then its filling routine.
+void OpenForLooking(engine::World& world, const std::string& path) {
+  engine::GameObject* box = world.Find(path);
+  if (!box) {
+    engine::Log("zembrick: --open: no object " + path);
+    return;
+  }
+  UiControl::OpenBox(box);
+  for (const char* routine : {"StartShowMessage", "ShowMessageBox", "CallStart"})
+    for (engine::Component* c : box->Components())
+      if (c->Type().FindRoutine(routine)) {
+        c->CallRoutine(routine);
+        return;
+      }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,6 +113,8 @@ int main(int argc, char** argv) {
   bool showFps = false;
   app.add_option("--inputs", inputsFile, "Timed input, one \"SECONDS COMMAND\" per line (tap, left, right, up, down, double, back)");
   app.add_flag("--fps", showFps, "Show the frame rate and log lines on screen");
+  std::string openBox;
+  app.add_option("--open", openBox, "Half a second into the home screen, open this dialog or page (a path such as Dialogs/ListLanguageBox)");
   std::string saveMe = "never";
   app.add_option("--save-me", saveMe, "At a crash: let the save-me offer run out (never) or pay when keys allow (always)")
       ->check(CLI::IsMember({"never", "always"}));
@@ -108,6 +129,10 @@ int main(int argc, char** argv) {
   app.add_flag("--no-guide", noGuide, "With --autopilot: mark the first-run guide done in the profile first");
   app.add_flag("--keep-playing", keepPlaying, "With --autopilot: start the next run after each one until --seconds are up");
   std::vector<std::string> lintCodes;
+  CLI::App* texts = app.add_subcommand("texts", "Check the text table: every text in every language, and that each fits its labels");
+  bool textsCheck = false;
+  texts->add_flag("--check", textsCheck, "Print each missing, broken or too long text as language, field and screen; exit 1 if any");
+  texts->add_option("--content", contentDir, "The game's data files (scenes, segments, texts)");
   CLI::App* lint = app.add_subcommand("lint-levels", "Run the autopilot through every segment from every lane; list those it could not pass");
   lint->add_option("--content", contentDir, "The game's data files (scenes, segments, texts)");
   lint->add_option("--seed", seed, "Seed of the random source");
@@ -123,6 +148,13 @@ int main(int argc, char** argv) {
   }
   engine::Random::Seed(seed);
   if (*profile) return RunProfile(dataDir, contentDir);
+  if (*texts) {
+    if (!textsCheck) {
+      std::fprintf(stderr, "zembrick texts: say --check\n");
+      return 1;
+    }
+    return RunTextsCheck(contentDir);
+  }
   if (autopilot || !recordFile.empty() || !replayFile.empty()) {
     if (!headless) engine::Log("zembrick: the autopilot, recordings and replays run headless");
     int width = 480, height = 800;
@@ -204,7 +236,12 @@ int main(int argc, char** argv) {
   if (window) {
     ScriptedDriver scripted(*window, script);
     engine::AppLoop loop(world, scripted);
-    if (game) loop.afterFrame = [&](engine::World&) { game->AfterFrame(); };
+    int homeFrames = 0;
+    if (game)
+      loop.afterFrame = [&](engine::World&) {
+        game->AfterFrame();
+        if (!openBox.empty() && game->SceneName() == "MainGame" && ++homeFrames == 30) OpenForLooking(world, openBox);
+      };
     r = loop.Run({frames, seconds});
     if (!window->screenshotOk()) return 1;
   } else

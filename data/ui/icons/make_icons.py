@@ -13,7 +13,8 @@ the orange booster buttons alike.
 Names: hoverboard, sneaker, magnet, jetpack, xpoint (score multiplier),
 hoverbike (the power-up panels, in that order in MainGame.json), headstart,
 scorebooster (the booster buttons), avatar (a player without a picture),
-flag_en ... flag_vn (the language list, one per language code).
+setting (the home screen's settings button), flag_en ... flag_vn (the
+language list, one per language code).
 
     python3 make_icons.py            # all icons
     python3 make_icons.py magnet     # only the ones named
@@ -626,6 +627,13 @@ def avatar():
     return draw(parts, shadow=False)
 
 
+def setting():
+    # A gear: a ring with eight square teeth round a hole.
+    teeth = Union(*[Turned(Box(64, 18, 11, 12, 3), a, 64, 64) for a in range(0, 360, 45)])
+    body = Cut(Circle(64, 64, 38) | teeth, Circle(64, 64, 15))
+    return draw([(body, grad("#f4f6f8", "#9aa6b2", (30, 20), (100, 110)))])
+
+
 # ---------------------------------------------------------------------------
 # Flags of the language list: a 3:2 field with rounded corners; every part is
 # cut to the field, so the outline and shadow follow the field alone.
@@ -739,6 +747,7 @@ ICONS = {
     "scorebooster": scorebooster,
     "key": key,
     "avatar": avatar,
+    "setting": setting,
     "flag_en": flag_en,
     "flag_ru": flag_ru,
     "flag_fr": flag_fr,

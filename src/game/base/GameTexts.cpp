@@ -188,6 +188,8 @@ void GameTexts::Settle() {
       joinedFiles[key].push_back(s->file);
     }
   }
+  // The one-language files come last, so that among entries with as many
+  // languages they are the one kept.
   for (auto& [key, e] : joined) {
     const auto& files = joinedFiles[key];
     e.source = files.size() == 1 ? files[0] : files[0].substr(0, files[0].find_last_of('/') + 1) + "*.json";
@@ -198,10 +200,11 @@ void GameTexts::Settle() {
   for (auto& [key, list] : candidates) {
     size_t best = 0;
     for (size_t i = 1; i < list.size(); ++i)
-      if (list[i].Languages() > list[best].Languages()) best = i;
+      if (list[i].Languages() >= list[best].Languages()) best = i;
+    const bool bestIsTable = joined.count(key) && best + 1 == list.size();
     for (size_t i = 0; i < list.size(); ++i) {
       if (i == best) continue;
-      if (list[i].Languages() == list[best].Languages() && !(list[i] == list[best]))
+      if (!bestIsTable && list[i].Languages() == list[best].Languages() && !(list[i] == list[best]))
         throw engine::DataError(list[i].source, "/texts/" + key,
                                 "also given, differently and in as many languages, by " + list[best].source);
       OverrideList().push_back(key + ": " + list[i].source + " (" + LanguageWord(list[i].Languages()) +

@@ -8,9 +8,10 @@
 //       AllLanguages::listLangShort (a list of such lists is a nested field);
 //   {"fields": {"menuTapToPlay": {"font": "A"}, "heroInfoHero": {"font": "-", "items": 7}}}
 //       the fields every language must have, with the font set that shows them.
-// A key given by several files: the entry with more languages wins (so a
-// feature's English-only entry gives way to the full table); two entries with
-// as many languages that differ are a DataError naming both files.
+// A key given by several files: the entry with more languages wins, and the
+// one-language files (the table itself) win over a feature file with as many,
+// so a feature's English-only entry gives way to the table; two feature files
+// with as many languages that differ are a DataError naming both.
 // "{gameName}" and "{coinBonusInvite}" are filled in as a file is read, with
 // the values they hold then. A language without its own text shows English.
 //

@@ -34,9 +34,12 @@ void Place(GameObject* entry, int index, int columns, engine::Vec2 cell) {
   if (!rect) return;
   rect->anchorMin = rect->anchorMax = engine::Vec2(0.0f, 1.0f);
   rect->pivot = engine::Vec2(0.0f, 1.0f);
-  rect->sizeDelta = cell;
+  // A small gap around each entry, so neighbours read as separate buttons.
+  const float gap = 4.0f;
+  rect->sizeDelta = cell - engine::Vec2(2.0f * gap);
   const int col = index % columns, row = index / columns;
-  rect->SetAnchoredPosition(engine::Vec2(static_cast<float>(col) * cell.x, -static_cast<float>(row) * cell.y));
+  rect->SetAnchoredPosition(
+      engine::Vec2(static_cast<float>(col) * cell.x + gap, -(static_cast<float>(row) * cell.y + gap)));
 }
 }  // namespace
 
