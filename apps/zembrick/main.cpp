@@ -73,13 +73,17 @@ int RunProfile(const std::string& dataDir, const std::string& contentDir) {
 }
 
 // Opens a dialog or page as its caller in the game would: shown, "TriOpen",
-// then its filling routine.
+// then its filling routine. For looking at it: the others beside it are hidden.
 void OpenForLooking(engine::World& world, const std::string& path) {
   engine::GameObject* box = world.Find(path);
   if (!box) {
     engine::Log("zembrick: --open: no object " + path);
     return;
   }
+  // Alone in front: a dialog the game opened by itself (the first-run bonus) steps aside.
+  if (engine::Transform* parent = box->transform().parent())
+    for (engine::Transform* sibling : parent->children())
+      if (sibling->gameObject() != box) sibling->gameObject()->SetActive(false);
   UiControl::OpenBox(box);
   for (const char* routine : {"StartShowMessage", "ShowMessageBox", "CallStart"})
     for (engine::Component* c : box->Components())
@@ -114,7 +118,7 @@ int main(int argc, char** argv) {
   app.add_option("--inputs", inputsFile, "Timed input, one \"SECONDS COMMAND\" per line (tap, left, right, up, down, double, back)");
   app.add_flag("--fps", showFps, "Show the frame rate and log lines on screen");
   std::string openBox;
-  app.add_option("--open", openBox, "Half a second into the home screen, open this dialog or page (a path such as Dialogs/ListLanguageBox)");
+  app.add_option("--open", openBox, "Two and a half seconds into the home screen, open this dialog or page (a path such as Dialogs/ListLanguageBox)");
   std::string saveMe = "never";
   app.add_option("--save-me", saveMe, "At a crash: let the save-me offer run out (never) or pay when keys allow (always)")
       ->check(CLI::IsMember({"never", "always"}));
@@ -240,7 +244,7 @@ int main(int argc, char** argv) {
     if (game)
       loop.afterFrame = [&](engine::World&) {
         game->AfterFrame();
-        if (!openBox.empty() && game->SceneName() == "MainGame" && ++homeFrames == 30) OpenForLooking(world, openBox);
+        if (!openBox.empty() && game->SceneName() == "MainGame" && ++homeFrames == 150) OpenForLooking(world, openBox);
       };
     r = loop.Run({frames, seconds});
     if (!window->screenshotOk()) return 1;
