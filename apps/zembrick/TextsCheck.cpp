@@ -24,6 +24,7 @@
 #include "game/screens/PageMainGame.h"
 #include "game/screens/PlaceholderScreen.h"
 #include "platform/Device.h"
+#include "platform/Http.h"
 #include "platform/PlayerData.h"
 
 #ifdef ZEM_HAVE_BACKENDS
@@ -208,6 +209,7 @@ int RunTextsCheck(const std::string& contentDir) {
   std::vector<Problem> problems;
   std::vector<std::string> overrides;
   {
+    platform::Http::SetOffline(true);  // the check looks at labels, not at the network
     English english;
     platform::Device::SetLanguage(&english);
     platform::PlayerData data(tmpl);

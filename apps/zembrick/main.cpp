@@ -20,13 +20,20 @@
 #include "game/GameApp.h"
 #include "game/screens/MessageSaveMe.h"
 #include "game/screens/LoadDataGame.h"
+#include "game/base/GameSettings.h"
 #include "game/base/GameTexts.h"
 #include "game/base/UiControl.h"
 #include "game/base/Modules.h"
 #include "game/base/ProfileReport.h"
 #include "game/hero/HeroCollisionReport.h"
+#include "platform/Config.h"
+#include "platform/GeoClueLocation.h"
+#include "platform/Http.h"
+#include "platform/LocalServer.h"
 #include "platform/PlayerData.h"
 #include "platform/DataDir.h"
+#include "platform/SoundFiles.h"
+#include "platform/WebBrowser.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiSystem.h"
 #ifdef ZEM_HAVE_BACKENDS
@@ -39,6 +46,11 @@ namespace {
 std::string DefaultContentDir() {
   if (const char* env = std::getenv("ZEMBRICK_CONTENT"); env && *env) return env;
   return ZEM_SOURCE_CONTENT_DIR;
+}
+
+std::string DefaultSoundDir() {
+  if (const char* env = std::getenv("ZEMBRICK_SOUNDS"); env && *env) return env;
+  return ZEM_BUILD_SOUND_DIR;
 }
 
 // Feeds timed input into any driver's frames, by that driver's clock, so a
@@ -113,6 +125,8 @@ int main(int argc, char** argv) {
   app.add_option("--screenshot", screenshot, "Write the last frame to this PNG file, then exit");
   app.add_option("--size", size, "Window size WxH in pixels (default 480x800)");
   app.add_flag("--demo", demo, "Show the demo scene (also shown when there are no scenes)");
+  std::string soundDir = DefaultSoundDir();
+  app.add_option("--sounds", soundDir, "The game's sound files (OGG, one per clip; default: the build's)");
   std::string inputsFile;
   bool showFps = false;
   app.add_option("--inputs", inputsFile, "Timed input, one \"SECONDS COMMAND\" per line (tap, left, right, up, down, double, back)");
@@ -141,11 +155,17 @@ int main(int argc, char** argv) {
   lint->add_option("--content", contentDir, "The game's data files (scenes, segments, texts)");
   lint->add_option("--seed", seed, "Seed of the random source");
   lint->add_option("codes", lintCodes, "Only these segment codes");
+  std::string configFile;
+  app.add_option("--config", configFile, "Settings file (default: $XDG_CONFIG_HOME/zembrick/zembrick.toml)");
   CLI11_PARSE(app, argc, argv);
   if (*lint) return RunLintLevelsCommand(contentDir, seed, lintCodes);
 
+  platform::Config config;
   try {
     dataDir = platform::ResolveDataDir(dataDir);
+    config = configFile.empty() ? platform::Config::Load(platform::Config::DefaultPath(), false)
+                                                       : platform::Config::Load(configFile, true);
+    GameSettings::Use(config);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "zembrick: %s\n", e.what());
     return 1;
@@ -159,6 +179,8 @@ int main(int argc, char** argv) {
     }
     return RunTextsCheck(contentDir);
   }
+  // Headless play is for tests and tools: the same run whatever the network does.
+  if (headless || autopilot || !recordFile.empty() || !replayFile.empty()) platform::Http::SetOffline(true);
   if (autopilot || !recordFile.empty() || !replayFile.empty()) {
     if (!headless) engine::Log("zembrick: the autopilot, recordings and replays run headless");
     int width = 480, height = 800;
@@ -193,6 +215,27 @@ int main(int argc, char** argv) {
   std::unique_ptr<platform::PlayerData> player;
   std::unique_ptr<GameApp> game;
   engine::InputScript script;
+  // Online out of the box: a player who set no score service gets the
+  // game's own server on this machine when nothing answers at the default.
+  platform::LocalServer localServer;
+  std::unique_ptr<platform::GeoClueLocation> location;
+  if (!headless && config.Get("device.location") == "on") {
+    location = std::make_unique<platform::GeoClueLocation>();
+    platform::Device::SetLocation(location.get());
+  }
+  if (!headless && screenshot.empty() && !config.IsSet("services.score")) {
+    constexpr int kDefaultPort = 8080;
+    if (!platform::LocalServer::Responds(kDefaultPort, "/health", 300)) {
+      const std::string exe = platform::LocalServer::BesideThisProgram();
+      std::string error;
+      if (exe.empty())
+        engine::Log("zembrick: no zembrick-server beside the game; boards and goals stay offline");
+      else if (!localServer.Start(exe, kDefaultPort, dataDir + "/server", 4000, &error))
+        engine::Log("zembrick: the local server did not start: " + error);
+      else
+        engine::Log("zembrick: started the local server on 127.0.0.1:8080, data in " + dataDir + "/server");
+    }
+  }
   try {
     if (!inputsFile.empty()) script = engine::InputScript::Parse(content::DataLoader::ReadFileText(inputsFile), inputsFile);
     if (haveGame && !demo) {
@@ -232,11 +275,18 @@ int main(int argc, char** argv) {
       opt.screenshotPath = screenshot;
       opt.screenshotFrame = frames - 1;
     }
+    // The sound files the build made; the driver loads every clip at once,
+    // so no frame of play pays for decoding.
+    if (opt.sound && std::filesystem::is_directory(soundDir)) platform::UseSoundFolder(soundDir);
     std::string error;
     window = engine::SdlDriver::Create(opt, &error);
     if (!window) engine::Log("zembrick: no window (" + error + "); playing a headless run instead");
     else window->ui().spriteDir = contentDir + "/ui/icons";
   }
+  // Pages open in the user's browser only in a window a person plays in,
+  // never from screenshots or scripted runs.
+  platform::XdgOpenBrowser browser;
+  if (window && screenshot.empty() && inputsFile.empty()) platform::WebBrowser::SetCurrent(&browser);
   if (window) {
     ScriptedDriver scripted(*window, script);
     engine::AppLoop loop(world, scripted);

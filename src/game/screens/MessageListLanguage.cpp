@@ -98,7 +98,8 @@ void MessageListLanguage::CloseListLanguage() {
 }
 
 void MessageListLanguage::OnLateUpdate() {
-  // Late, and not in the frame whose key opened it, as the other dialogs do.
+  // Late, and not in the frame whose key opened it, as the other dialogs do;
+  // in front of the settings dialog, it takes the key first.
   if (engine::Time::frameCount() == openedFrame_) return;
-  if (engine::Input::GetKeyDown(engine::Key::Escape) || engine::Input::GetKeyDown(engine::Key::Back)) CloseListLanguage();
+  if (UiControl::TakeBackKey(gameObject())) CloseListLanguage();
 }

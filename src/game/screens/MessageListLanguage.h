@@ -20,6 +20,8 @@ class MessageListLanguage : public engine::Component {
     t.Field("colorCurrent", &MessageListLanguage::colorCurrent);
     t.Routine("StartShowMessage", &MessageListLanguage::StartShowMessage);
     t.Routine("CloseListLanguage", &MessageListLanguage::CloseListLanguage);
+    // Opening the dialog (UiControl::OpenBox) fills it, whoever opens it.
+    t.Routine("TriOpen", &MessageListLanguage::StartShowMessage);
   }
   engine::Ref<engine::GameObject> settingBox, pauseBox, contentList, textTitle;
   // The entries fill a grid from the top left of contentList, row by row.
