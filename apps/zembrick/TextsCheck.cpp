@@ -52,7 +52,8 @@ struct Shown {
 
 std::string PathOf(const engine::GameObject* o) {
   std::string path = o->name;
-  for (const engine::Transform* p = o->transform().parent(); p; p = p->parent()) path = p->gameObject()->name + "/" + path;
+  for (const engine::Transform* p = o->transform().parent(); p; p = p->parent())
+    path = p->gameObject()->name + "/" + path;
   return path;
 }
 
@@ -60,7 +61,8 @@ std::string PathOf(const engine::GameObject* o) {
 // it is shown now. False when it is not under a canvas.
 bool CanvasSize(const engine::GameObject* o, int width, int height, engine::Vec2& out) {
   std::vector<const engine::GameObject*> chain;
-  for (const engine::GameObject* g = o; g; g = g->transform().parent() ? g->transform().parent()->gameObject() : nullptr)
+  for (const engine::GameObject* g = o; g;
+       g = g->transform().parent() ? g->transform().parent()->gameObject() : nullptr)
     chain.push_back(g);
   size_t canvasAt = chain.size();
   for (size_t i = 0; i < chain.size(); ++i)
@@ -143,8 +145,10 @@ void CheckTable(std::vector<Problem>& out, const std::set<std::string>& shownKey
       }
       for (size_t i = 0; i < texts.size(); ++i) {
         const std::string which = items[key] > 0 ? "item " + std::to_string(i) + ": " : "";
-        if (texts[i].empty()) out.push_back({code, key, screen[key], which + "missing or empty"});
-        else if (MarkupShows(texts[i])) out.push_back({code, key, screen[key], which + "colour markup would show as text"});
+        if (texts[i].empty())
+          out.push_back({code, key, screen[key], which + "missing or empty"});
+        else if (MarkupShows(texts[i]))
+          out.push_back({code, key, screen[key], which + "colour markup would show as text"});
       }
       if (key == "playWinXTimes" && texts[0].find('?') == std::string::npos)
         out.push_back({code, key, screen[key], "has no \"?\" for the number of wins"});
@@ -166,13 +170,13 @@ void CheckFit(const std::vector<Shown>& labels, std::vector<Problem>& out) {
     const char font = GameTexts::FontOf(s.field);
     for (size_t l = 0; l < AllLanguages::listLangShort.size(); ++l) {
       const int lang = static_cast<int>(l);
-      const std::string text = s.item >= 0 ? GameTexts::GetItem(s.field, static_cast<size_t>(s.item), lang)
-                                           : GameTexts::Get(s.field, lang);
+      const std::string text =
+          s.item >= 0 ? GameTexts::GetItem(s.field, static_cast<size_t>(s.item), lang) : GameTexts::Get(s.field, lang);
       if (text.empty()) continue;
       engine::TextStyle style;
       style.language = lang;
       style.fontSet = font == 'B' || (font == '-' && s.text->fontSet == engine::FontSet::B) ? engine::FaceSet::B
-                                                                                             : engine::FaceSet::A;
+                                                                                            : engine::FaceSet::A;
       style.pixelSize = s.text->fontSize;
       style.richText = s.text->richText;
       style.wrapWidth = s.text->wrap ? std::max(1, static_cast<int>(size.x)) : 0;

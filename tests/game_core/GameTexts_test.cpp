@@ -1,10 +1,11 @@
 // The text table: how files of one language and files of one feature join,
 // which entry wins, and the texts the table builds as it is read.
+#include "game/base/GameTexts.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/TypeInfo.h"
 #include "game/base/AllLanguages.h"
-#include "game/base/GameTexts.h"
 #include "game/base/Modules.h"
 
 namespace {
@@ -70,8 +71,10 @@ TEST_F(GameTextsTest, ConflictsAndMalformedFilesNameTheFileAndTheText) {
 
 TEST_F(GameTextsTest, NamesAndTheInvitationRewardAreFilledInAsTheTableIsRead) {
   Modules::coinBonusInvite = 450;
-  GameTexts::LoadText(R"({"language": "EN", "texts": {"menuNoteInvite": "Invite <color=green>({coinBonusInvite} coins)</color>",
-    "notifiTitle": "{gameName}", "heroInfoHero": ["Max", "Stella"]}})", "EN.json");
+  GameTexts::LoadText(
+      R"({"language": "EN", "texts": {"menuNoteInvite": "Invite <color=green>({coinBonusInvite} coins)</color>",
+    "notifiTitle": "{gameName}", "heroInfoHero": ["Max", "Stella"]}})",
+      "EN.json");
   GameTexts::LoadText(R"({"language": "VN", "texts": {"heroInfoHero": ["Max VN"]}})", "VN.json");
   Modules::coinBonusInvite = 900;  // the table keeps what the reward was when it was read
   EXPECT_EQ(GameTexts::Get("menuNoteInvite", 0), "Invite <color=green>(450 coins)</color>");
@@ -93,7 +96,8 @@ TEST_F(GameTextsTest, TheShippedTableKeepsItsFixedRows) {
         "الفوز ? مرات", "? 回勝つ", "? 번 우승", "赢 ? 次", "THẮNG ? LẦN"}},
   };
   for (const auto& [field, texts] : rows)
-    for (int l = 0; l < 11; ++l) EXPECT_EQ(GameTexts::Own(field, l), texts[static_cast<size_t>(l)]) << field << " " << l;
+    for (int l = 0; l < 11; ++l)
+      EXPECT_EQ(GameTexts::Own(field, l), texts[static_cast<size_t>(l)]) << field << " " << l;
   const std::string game = AllLanguages::gameName;
   for (int l = 0; l < 10; ++l) {
     EXPECT_EQ(GameTexts::Own("menuInforStart", l), "I scored");

@@ -85,3 +85,27 @@ TEST_F(LanguagesTest, ChoosingKoreanSwitchesTheHomeScreenAtOnceAndIsSavedWithThe
   EXPECT_EQ(Entries()[8]->GetComponent<engine::Image>()->color, list->colorCurrent);
   EXPECT_EQ(Entries()[0]->GetComponent<engine::Image>()->color, list->colorEntry);
 }
+
+TEST_F(LanguagesTest, FromTheSettingsDialogTheListOpensFilledAndAChoiceRefreshesTheSettingsAtOnce) {
+  StartToHome();
+  TapOn("MainGame/UI/UIMenu/ButtonSetting");
+  Frames(15);
+  TapOn("Dialogs/MesSetting/Frame/RowLanguage/Value");
+  Frames(15);
+  ASSERT_TRUE(Shown(kBox));
+  ASSERT_EQ(Entries().size(), AllLanguages::listLanguage.size());
+  TapObject(Entries()[7]);  // 日本語
+  Frames(15);
+  EXPECT_FALSE(Shown(kBox));
+  EXPECT_TRUE(Shown("Dialogs/MesSetting"));
+  EXPECT_EQ(TextAt("Dialogs/MesSetting/Frame/TextTitle"), "設定");
+  EXPECT_EQ(TextAt("Dialogs/MesSetting/Frame/RowLanguage/TextLanguage"), "言語");
+  EXPECT_EQ(TextAt("MainGame/UI/UIMenu/TapToPlay/TextTapToPlay"), "タップしてスタート");
+  // The back key closes the list before the settings behind it.
+  TapOn("Dialogs/MesSetting/Frame/RowLanguage/Value");
+  Frames(15);
+  Key(engine::Key::Escape);
+  Frames(15);
+  EXPECT_FALSE(Shown(kBox));
+  EXPECT_TRUE(Shown("Dialogs/MesSetting"));
+}

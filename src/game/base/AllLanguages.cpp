@@ -9,8 +9,9 @@ const std::string AllLanguages::gameName = "Zembrick - Multiplayer Runner";
 const std::vector<std::string> AllLanguages::listLangShort = {"EN", "RU", "FR", "DE", "ES", "PT",
                                                               "SA", "JP", "KR", "CN", "VN"};
 
-const std::vector<std::string> AllLanguages::listLanguage = {
-    "English", "Русский", "Français", "Deutsche", "Español", "Português", "عربى", "日本語", "한국어", "中文", "Tiếng Việt"};
+const std::vector<std::string> AllLanguages::listLanguage = {"English", "Русский",   "Français",  "Deutsche",
+                                                             "Español", "Português", "عربى",      "日本語",
+                                                             "한국어",  "中文",      "Tiếng Việt"};
 
 const std::vector<bool> AllLanguages::listSupport(11, true);
 
@@ -24,7 +25,8 @@ std::vector<Picture> OwnFlags() {
   std::vector<Picture> out;
   for (const std::string& code : AllLanguages::listLangShort) {
     std::string name = "flag_" + code;
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     out.push_back(name);
   }
   return out;

@@ -101,8 +101,10 @@ void GameTexts::Parse(const std::string& text, const std::string& fileName) {
       const std::string path = "/fields/" + key;
       Field f;
       f.name = key;
-      const std::string font = v.is_object() && v.contains("font") && v["font"].is_string() ? v["font"].get<std::string>() : "";
-      if (font != "A" && font != "B" && font != "-") throw engine::DataError(fileName, path + "/font", "expected \"A\", \"B\" or \"-\"");
+      const std::string font =
+          v.is_object() && v.contains("font") && v["font"].is_string() ? v["font"].get<std::string>() : "";
+      if (font != "A" && font != "B" && font != "-")
+        throw engine::DataError(fileName, path + "/font", "expected \"A\", \"B\" or \"-\"");
       f.font = font[0];
       if (v.contains("items")) {
         if (!v["items"].is_number_unsigned() || v["items"].get<size_t>() == 0)
@@ -122,7 +124,8 @@ void GameTexts::Parse(const std::string& text, const std::string& fileName) {
   if (doc.contains("language")) {
     const std::string code = doc["language"].is_string() ? doc["language"].get<std::string>() : "";
     source->language = AllLanguages::IndexOfShort(code);
-    if (source->language < 0) throw engine::DataError(fileName, "/language", "not one of the language codes EN RU FR DE ES PT SA JP KR CN VN");
+    if (source->language < 0)
+      throw engine::DataError(fileName, "/language", "not one of the language codes EN RU FR DE ES PT SA JP KR CN VN");
   }
   for (auto& [key, v] : doc["texts"].items()) {
     const std::string path = "/texts/" + key;
@@ -131,7 +134,8 @@ void GameTexts::Parse(const std::string& text, const std::string& fileName) {
       // One language: a text, or one text per item of a nested field.
       if (v.is_array()) {
         if (v.empty()) throw engine::DataError(fileName, path, "expected a non-empty list of items");
-        for (size_t i = 0; i < v.size(); ++i) g.items.push_back({TextAt(v[i], fileName, path + "/" + std::to_string(i))});
+        for (size_t i = 0; i < v.size(); ++i)
+          g.items.push_back({TextAt(v[i], fileName, path + "/" + std::to_string(i))});
       } else {
         g.texts.push_back(TextAt(v, fileName, path));
       }
@@ -148,7 +152,8 @@ void GameTexts::Parse(const std::string& text, const std::string& fileName) {
         if (!v[i].is_array() || v[i].empty() || v[i].size() > kLanguages)
           throw engine::DataError(fileName, at, "expected an item: a list of up to 11 texts, one per language");
         std::vector<std::string> item;
-        for (size_t l = 0; l < v[i].size(); ++l) item.push_back(TextAt(v[i][l], fileName, at + "/" + std::to_string(l)));
+        for (size_t l = 0; l < v[i].size(); ++l)
+          item.push_back(TextAt(v[i][l], fileName, at + "/" + std::to_string(l)));
         g.items.push_back(std::move(item));
       }
     }
@@ -175,7 +180,9 @@ void GameTexts::Settle() {
       const size_t l = static_cast<size_t>(s->language);
       Entry& e = joined[key];
       const bool clash = (!g.texts.empty() && e.texts.size() > l && !e.texts[l].empty() && e.texts[l] != g.texts[0]);
-      if (clash) throw engine::DataError(s->file, "/texts/" + key, "a second, different text for language " + AllLanguages::listLangShort[l]);
+      if (clash)
+        throw engine::DataError(s->file, "/texts/" + key,
+                                "a second, different text for language " + AllLanguages::listLangShort[l]);
       if (!g.texts.empty()) {
         if (e.texts.size() <= l) e.texts.resize(l + 1);
         e.texts[l] = g.texts[0];
@@ -208,7 +215,8 @@ void GameTexts::Settle() {
         throw engine::DataError(list[i].source, "/texts/" + key,
                                 "also given, differently and in as many languages, by " + list[best].source);
       OverrideList().push_back(key + ": " + list[i].source + " (" + LanguageWord(list[i].Languages()) +
-                               ") gives way to " + list[best].source + " (" + LanguageWord(list[best].Languages()) + ")");
+                               ") gives way to " + list[best].source + " (" + LanguageWord(list[best].Languages()) +
+                               ")");
     }
     Table()[key] = std::move(list[best]);
   }
@@ -233,7 +241,9 @@ std::string GameTexts::Own(const std::string& key, int language) {
   return static_cast<size_t>(language) < list.size() ? list[static_cast<size_t>(language)] : std::string();
 }
 
-std::string GameTexts::GetItem(const std::string& key, size_t item) { return GetItem(key, item, Modules::indexLanguage); }
+std::string GameTexts::GetItem(const std::string& key, size_t item) {
+  return GetItem(key, item, Modules::indexLanguage);
+}
 
 std::string GameTexts::GetItem(const std::string& key, size_t item, int language) {
   const std::string own = OwnItem(key, item, language);

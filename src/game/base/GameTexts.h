@@ -53,7 +53,7 @@ class GameTexts {
   // ---- the field list and checks
   struct Field {
     std::string name;
-    char font = '-';  // 'A', 'B' or '-' (the label keeps its own)
+    char font = '-';   // 'A', 'B' or '-' (the label keeps its own)
     size_t items = 0;  // 0: a plain text; else the items of a nested field
     std::string shownBy;
   };

@@ -14,8 +14,10 @@ std::vector<engine::Ref<LocalizedText>>& Live() {
 
 void LocalizedText::Refresh() {
   if (textName.empty()) return;
-  if (item >= 0) UiControl::SetLocalizedItem(gameObject(), textName, static_cast<size_t>(item));
-  else UiControl::SetLocalized(gameObject(), textName);
+  if (item >= 0)
+    UiControl::SetLocalizedItem(gameObject(), textName, static_cast<size_t>(item));
+  else
+    UiControl::SetLocalized(gameObject(), textName);
 }
 
 void LocalizedText::OnEnable() {

@@ -51,8 +51,10 @@ void MessageListLanguage::StartShowMessage() {
   GameObject* item = nullptr;
   for (engine::Transform* child : content->transform().children()) {
     GameObject* o = child->gameObject();
-    if (o->name == "Item" && !item) item = o;
-    else world().Destroy(o);  // the copies of an earlier opening
+    if (o->name == "Item" && !item)
+      item = o;
+    else
+      world().Destroy(o);  // the copies of an earlier opening
   }
   if (!item) return;
   const int cols = std::max(1, columns);
@@ -61,7 +63,8 @@ void MessageListLanguage::StartShowMessage() {
     if (!AllLanguages::Supported(static_cast<int>(i))) continue;
     GameObject* entry = i == 0 ? item : world().Instantiate(item, content);
     const int lang = static_cast<int>(i);
-    if (i < AllLanguages::listIconLang.size()) UiControl::SetPicture(Modules::GetChildObject(entry, "Avatar"), AllLanguages::listIconLang[i]);
+    if (i < AllLanguages::listIconLang.size())
+      UiControl::SetPicture(Modules::GetChildObject(entry, "Avatar"), AllLanguages::listIconLang[i]);
     if (GameObject* name = Modules::GetChildObject(entry, "Name"))
       if (auto* text = name->GetComponent<engine::Text>()) {
         text->fontSet = engine::FontSet::A;
