@@ -366,6 +366,8 @@ class Modules {
   static void SaveScoreBooster();
   static void SaveBodyHero();
   static void SaveSkisHero();
+  // Stores the upgrade level of a kind under its row's key (ItemKinds).
+  static void SaveLevelUpgrade(TypeItems kind);
   static void SaveLevelRocket();
   static void SaveLevelPower();
   static void SaveLevelMagnet();
