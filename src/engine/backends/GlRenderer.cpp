@@ -414,7 +414,7 @@ void GlRenderer::DrawCamera(const Camera& cam, int width, int height, const Envi
   const Mat4 camWorld = glm::translate(Mat4(1.0f), camPos) * glm::mat4_cast(camRot);
   const Mat4 view = glm::scale(Mat4(1.0f), Vec3(1.0f, 1.0f, -1.0f)) * glm::inverse(camWorld);
   const float aspect = height > 0 ? static_cast<float>(width) / height : 1.0f;
-  const Mat4 proj = glm::perspective(glm::radians(cam.fieldOfView), aspect, cam.nearClip, cam.farClip);
+  const Mat4 proj = glm::perspective(glm::radians(cam.VerticalFieldOfView(aspect)), aspect, cam.nearClip, cam.farClip);
   const Mat4 viewProj = proj * view;
   Vec3 fwd = camRot * kVecForward;
   Vec3 ahead{fwd.x, 0.0f, fwd.z};
