@@ -2,6 +2,7 @@
 
 #include "game/hero/HeroTypes.h"
 #include "game/presentation/PresentationTypes.h"
+#include "game/progression/ProgressionTypes.h"
 #include "game/screens/ScreenTypes.h"
 #include "game/world/WorldTypes.h"
 
@@ -9,5 +10,6 @@ void RegisterGameTypes() {
   RegisterWorldTypes();
   RegisterHeroTypes();
   RegisterPresentationTypes();
+  RegisterProgressionTypes();
   RegisterScreenTypes();
 }

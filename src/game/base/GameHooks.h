@@ -43,10 +43,9 @@ class GameObject;
   X(showInterstitial, void(), pending)                                                       \
   X(startOpenBox, void(), pending)                                                           \
   X(startResults, void(), pending)                                                           \
-  /* ---- interface: offers or locks the head-start booster; fires a "Tri..." trigger; \
+  /* ---- interface: fires a "Tri..." trigger; \
      true while a jetpack or hoverbike countdown is shown (the hero stays at the top of \
      its climb); moves the swipe thresholds by an offset in pixels */                        \
-  X(setAllowHoverbike, void(bool allow), needed)                                             \
   X(fireTrigger, void(engine::GameObject& object, const std::string& trigger), needed)       \
   X(flightPanelShown, bool(), needed)                                                        \
   X(swipeThresholds, void(int offset), needed)                                               \

@@ -135,6 +135,7 @@ void Modules::LoadDataSave() {
   totalSkis = LoadInt("SaveSkis", "5");
   totalHeadStart = LoadInt("SaveHeadStart", "3");
   totalScoreBooster = LoadInt("SaveScoreBooster", "0");
+  totalBoxBank = LoadInt("SaveBoxBank", "0");
   codeHeroUse = Load("SaveBodyHero", "001");
   codeSkisUse = Load("SaveSkisHero", "001");
   for (const ItemKind& row : ItemKinds::All())
@@ -216,6 +217,7 @@ void Modules::SaveKey() { Save("SaveKey", Decimal(totalKey)); }
 void Modules::SaveSkis() { Save("SaveSkis", Decimal(totalSkis)); }
 void Modules::SaveHeadStart() { Save("SaveHeadStart", Decimal(totalHeadStart)); }
 void Modules::SaveScoreBooster() { Save("SaveScoreBooster", Decimal(totalScoreBooster)); }
+void Modules::SaveBoxBank() { Save("SaveBoxBank", Decimal(totalBoxBank)); }
 void Modules::SaveBodyHero() { Save("SaveBodyHero", codeHeroUse); }
 void Modules::SaveSkisHero() { Save("SaveSkisHero", codeSkisUse); }
 void Modules::SaveLevelUpgrade(TypeItems kind) {

@@ -9,6 +9,7 @@
 #include "game/base/ItemKinds.h"
 #include "game/base/Modules.h"
 #include "game/hero/HeroController.h"
+#include "game/hero/ItemAddHero.h"
 #include "game/hero/PanelShowUseItem.h"
 #include "game/world/HighItemsController.h"
 
@@ -76,7 +77,15 @@ GameObject* Modules::SetModelUseItem(GameObject* parent, const std::string& code
     worn->SetActive(true);
     return worn;
   }
-  GameObject* holder = Holder(parent, codeBody);
+  // A template with placements hangs from its bone on this body, or not at
+  // all; one without keeps its own placement under the body.
+  const SetupItemBody* setup = nullptr;
+  if (const auto* placements = item->GetComponent<ItemAddHero>()) {
+    setup = placements->For(codeBody);
+    if (!setup) return nullptr;
+  }
+  GameObject* holder = setup ? GetChildObject(parent, setup->nameBoneAdd) : Holder(parent, codeBody);
+  if (!holder) return nullptr;
   GameObject* copy = TakeSpare(item);
   if (copy) {
     copy->transform().SetParent(&holder->transform(), false);
@@ -85,9 +94,16 @@ GameObject* Modules::SetModelUseItem(GameObject* parent, const std::string& code
     WornCopies().push_back({copy, item, false});
   }
   copy->name = nameItem;
-  copy->transform().SetLocalPosition(item->transform().localPosition());
-  copy->transform().SetLocalRotation(item->transform().localRotation());
-  if (autoScale) copy->transform().SetLocalScale(item->transform().localScale());
+  if (setup) {
+    copy->transform().SetLocalPosition(setup->localPoint);
+    copy->transform().SetLocalRotation(engine::QuatFromEuler(setup->localAngle));
+    copy->transform().SetLocalScale(item->transform().localScale());
+    if (autoScale) copy->transform().SetLocalScale(copy->transform().localScale() * setup->localScale);
+  } else {
+    copy->transform().SetLocalPosition(item->transform().localPosition());
+    copy->transform().SetLocalRotation(item->transform().localRotation());
+    if (autoScale) copy->transform().SetLocalScale(item->transform().localScale());
+  }
   copy->SetActive(true);
   return copy;
 }
