@@ -412,9 +412,9 @@ def heroes_page():
         "itemTempHero": {"template": "HeroThumbEntry"}, "itemTempSkis": {"template": "SkisThumbEntry"},
         "valueScrollHero": scroll_values(7), "valueScrollSkis": scroll_values(10), "widthThumEntry": THUMB_W,
         "pointShowHero": [0, stage_y, 0], "pointShowSkis": [0, stage_y + 0.45, 0],
-        "pointShowThumHero": [0, -0.15, -1000], "pointShowThumSkis": [0, 0.95, -1001.6],
+        "pointShowThumHero": [0, -0.15, -1000], "pointShowThumSkis": [0, 0.95, -1000.9],
         "scaleShowHero": [1, 1, 1], "scaleShowSkis": [1, 1, 1],
-        "scaleShowThumHero": [1, 1, 1], "scaleShowThumSkis": [1.1, 1.1, 1.1],
+        "scaleShowThumHero": [1, 1, 1], "scaleShowThumSkis": [0.95, 0.95, 0.95],
         "colorError": "#ff5a4f",
         "iconHeroSale": {"ref": root + "/Display/Sale"}, "iconSkisSale": {"ref": root + "/Display/Sale"},
         "textCharactersA": {"ref": col + "/PanelBuyHero/Tabs/TabHeroes/TextCharactersA"},
@@ -427,13 +427,13 @@ def heroes_page():
     # the stage: a floor and a backdrop far below the city, seen by its own camera
     stage = {"name": "Stage", "position": [0, stage_y, 0], "children": [
         {"name": "Floor", "position": [0, -0.05, 0], "components": [
-            {"type": "MeshRenderer", "mesh": "cylinder", "size": [3.0, 0.1, 3.0], "color": "#3b6f9e"}]},
+            {"type": "MeshRenderer", "mesh": "cylinder", "size": [2.5, 0.1, 2.5], "color": "#3b6f9e"}]},
         {"name": "Rim", "position": [0, -0.12, 0], "components": [
-            {"type": "MeshRenderer", "mesh": "cylinder", "size": [3.3, 0.1, 3.3], "color": GOLD,
+            {"type": "MeshRenderer", "mesh": "cylinder", "size": [2.75, 0.1, 2.75], "color": GOLD,
              "material": "emissive"}]},
         {"name": "Backdrop", "position": [0, 3, 6], "components": [
             {"type": "MeshRenderer", "mesh": "box", "size": [30, 14, 0.2], "color": "#203a5c", "material": "unlit"}]},
-        {"name": "Eye", "position": [-1.3, 1.55, -7.2], "rotation": [5, 0, 0], "components": [
+        {"name": "Eye", "position": [-1.05, 1.55, -7.2], "rotation": [5, 0, 0], "components": [
             {"type": "Camera", "fieldOfView": 30, "nearClip": 0.3, "farClip": 24, "targetTexture": "heroStage",
              "targetWidth": 480, "targetHeight": 380}]},
     ]}
