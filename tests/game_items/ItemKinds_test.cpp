@@ -1,7 +1,8 @@
 // The one table of collectible and power-up kinds, read by the panels, the
 // worn models, the durations and the profile.
-#include "ItemsFixture.h"
 #include "game/base/ItemKinds.h"
+
+#include "ItemsFixture.h"
 #include "game/base/SaveLoadData.h"
 
 TEST_F(ItemsTest, EveryKindHasItsRowAndEveryRemovalIsARoutineOfTheHero) {
@@ -9,8 +10,9 @@ TEST_F(ItemsTest, EveryKindHasItsRowAndEveryRemovalIsARoutineOfTheHero) {
   ASSERT_EQ(rows.size(), 20u);
   for (size_t i = 0; i < rows.size(); ++i) {
     EXPECT_EQ(static_cast<size_t>(rows[i].kind), i);
-    if (rows[i].removeRoutine)
+    if (rows[i].removeRoutine) {
       EXPECT_NE(engine::TypeOf<HeroController>().FindRoutine(rows[i].removeRoutine), nullptr) << rows[i].removeRoutine;
+    }
     // A level without its key would load and save nothing.
     EXPECT_EQ(rows[i].levelUpgrade != nullptr, rows[i].saveLevelKey != nullptr) << i;
     EXPECT_EQ(rows[i].levelUpgrade != nullptr, rows[i].upgradeCode >= 0) << i;

@@ -2,11 +2,10 @@
 // thumbnails, looking at a hero or a board, buying and choosing them, and
 // seeing the choice worn at home, in the run and after a restart; and the
 // registry's accessory routines.
-#include "ShopFixture.h"
-
 #include <cmath>
 #include <set>
 
+#include "ShopFixture.h"
 #include "engine/core/Time.h"
 #include "engine/render/Renderer.h"
 #include "game/base/GameTexts.h"
@@ -20,9 +19,7 @@ namespace {
 constexpr const char* kHeroPanel = "PageHeroConstruct/Column/PanelBuyHero";
 constexpr const char* kSkisPanel = "PageHeroConstruct/Column/PanelBuySkis";
 
-PageConstructHero* Page(engine::World& w) {
-  return w.Find("PageHeroConstruct")->GetComponent<PageConstructHero>();
-}
+PageConstructHero* Page(engine::World& w) { return w.Find("PageHeroConstruct")->GetComponent<PageConstructHero>(); }
 std::string SkisCode(const engine::GameObject* board) {
   const auto* s = board ? board->GetComponent<SkisController>() : nullptr;
   return s ? s->idSkis : std::string();
@@ -44,7 +41,9 @@ TEST_F(ShopTest, TheRowsFillOneThumbnailPerPhysicsStepThenShowTheChosenOne) {
   for (int step = 0; page->mesLoadListHero && step < 20; ++step) {
     const int before = entries();
     world->Step(engine::Time::fixedDeltaTime());
-    if (before < 7) EXPECT_EQ(entries(), before + 1) << "step " << step;
+    if (before < 7) {
+      EXPECT_EQ(entries(), before + 1) << "step " << step;
+    }
   }
   EXPECT_FALSE(page->mesLoadListHero);
   EXPECT_EQ(row->transform().childCount(), 7);
@@ -54,8 +53,7 @@ TEST_F(ShopTest, TheRowsFillOneThumbnailPerPhysicsStepThenShowTheChosenOne) {
   EXPECT_EQ(click->codeObject, "001");
   EXPECT_EQ(first->GetComponent<engine::Image>()->color, click->colorFontButton);
   EXPECT_NE(first->transform().GetChild(1)->gameObject()->GetComponent<HeroController>(), nullptr);
-  EXPECT_EQ(row->transform().GetChild(3)->gameObject()->GetComponent<engine::Image>()->color,
-            click->colorOriginButton);
+  EXPECT_EQ(row->transform().GetChild(3)->gameObject()->GetComponent<engine::Image>()->color, click->colorOriginButton);
   EXPECT_EQ(TextAt(std::string(kHeroPanel) + "/ButtonCoin/TextValue"), "SELECTED");
   EXPECT_EQ(TextAt(std::string(kHeroPanel) + "/Info/TextNote").rfind("Name: Max", 0), 0u);
 }

@@ -2,7 +2,6 @@
 // the highest level, refusals and their return, chest boxes, folding rows,
 // the page buttons and the back key; and the price rules as tables.
 #include "ShopFixture.h"
-
 #include "engine/ui/Layout.h"
 #include "engine/ui/Selectable.h"
 #include "game/progression/ButtonDownItem.h"
@@ -26,10 +25,9 @@ TEST(ShopPrices, OnlyAPlainPositiveNumberOnALabelIsAPrice) {
     bool ok;
     int price;
   } cases[] = {
-      {"300", true, 300},     {"256000", true, 256000}, {"1", true, 1},     {"", false, 0},
-      {"0", false, 0},        {"-300", false, 0},       {"3OO", false, 0},  {" 300", false, 0},
-      {"300 ", false, 0},     {"3,000", false, 0},      {"1e5", false, 0},  {"9999999999", false, 0},
-      {"SELECTED", false, 0},
+      {"300", true, 300}, {"256000", true, 256000}, {"1", true, 1},         {"", false, 0},     {"0", false, 0},
+      {"-300", false, 0}, {"3OO", false, 0},        {" 300", false, 0},     {"300 ", false, 0}, {"3,000", false, 0},
+      {"1e5", false, 0},  {"9999999999", false, 0}, {"SELECTED", false, 0},
   };
   for (const auto& c : cases) {
     int price = -1;
@@ -141,9 +139,7 @@ TEST_F(ShopTest, UpgradesRaiseTheLevelToTenAndLengthenThePowerUp) {
   TapOn("PageShopItem/Column/PanelBuyItem/Tabs/TabUpgrades");
   EXPECT_FALSE(Shown("PageShopItem/Column/PanelBuyItem"));
   const std::string row = Row(kUpList, "Magnet");
-  auto fill = [&] {
-    return world->Find(row + "/LevelBar/Fill")->GetComponent<engine::Image>()->fillAmount;
-  };
+  auto fill = [&] { return world->Find(row + "/LevelBar/Fill")->GetComponent<engine::Image>()->fillAmount; };
 
   // 500 coins at level 0: all of them, level 1, the next price and a tenth of the bar.
   Modules::totalCoin = 500;
@@ -256,9 +252,7 @@ TEST_F(ShopTest, RowsUnfoldOneAtATimeInTenSteps) {
   auto height = [&](const std::string& row) {
     return world->Find(row)->transform().parent()->gameObject()->GetComponent<engine::LayoutElement>()->preferredHeight;
   };
-  auto fold = [&](const std::string& row) {
-    return world->Find(row + "/ButDown")->GetComponent<ButtonDownItem>();
-  };
+  auto fold = [&](const std::string& row) { return world->Find(row + "/ButDown")->GetComponent<ButtonDownItem>(); };
   const float low = height(a);
   TapOn(a + "/ButDown");
   EXPECT_TRUE(fold(a)->Animating());

@@ -14,12 +14,18 @@ void engine::FieldOps<SetupItemBody>::Read(const nlohmann::json& v, SetupItemBod
   for (auto it = v.begin(); it != v.end(); ++it) {
     const std::string& key = it.key();
     r.Push(key);
-    if (key == "codeBody") ReadData(*it, out.codeBody, r);
-    else if (key == "nameBoneAdd") ReadData(*it, out.nameBoneAdd, r);
-    else if (key == "localPoint") ReadData(*it, out.localPoint, r);
-    else if (key == "localAngle") ReadData(*it, out.localAngle, r);
-    else if (key == "localScale") ReadData(*it, out.localScale, r);
-    else r.Fail("unknown key");
+    if (key == "codeBody")
+      ReadData(*it, out.codeBody, r);
+    else if (key == "nameBoneAdd")
+      ReadData(*it, out.nameBoneAdd, r);
+    else if (key == "localPoint")
+      ReadData(*it, out.localPoint, r);
+    else if (key == "localAngle")
+      ReadData(*it, out.localAngle, r);
+    else if (key == "localScale")
+      ReadData(*it, out.localScale, r);
+    else
+      r.Fail("unknown key");
     r.Pop();
   }
 }

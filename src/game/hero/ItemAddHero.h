@@ -3,17 +3,16 @@
 // body: per body code, the bone it hangs from and its local placement. An
 // accessory template that carries one is placed by it; one without keeps the
 // placement of its template (see Modules::SetModelUseItem).
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
 struct SetupItemBody {
-  std::string codeBody;    // the hero body it is for ("N01")
-  std::string nameBoneAdd; // the bone object it hangs from
+  std::string codeBody;     // the hero body it is for ("N01")
+  std::string nameBoneAdd;  // the bone object it hangs from
   engine::Vec3 localPoint{0.0f};
   engine::Vec3 localAngle{0.0f};  // Euler degrees
   engine::Vec3 localScale{1.0f};

@@ -48,7 +48,8 @@ void ButtonDownItem::ButtonDown() {
   runTime_ = 0;
   TurnOffEffectScroll();
   const float screenHeight = static_cast<float>(engine::Screen::height());
-  const float touchY = screenHeight > 0.0f ? engine::Input::mousePosition().y * Modules::KTCScenes.y / screenHeight : 0.0f;
+  const float touchY =
+      screenHeight > 0.0f ? engine::Input::mousePosition().y * Modules::KTCScenes.y / screenHeight : 0.0f;
   pullUp_ = touchY < pointWorld;
   CloseItemOther();
 }

@@ -21,9 +21,9 @@ class ButtonDownItem : public engine::Component {
   float maxHeightItem = 160.0f;
   int timeRun = 10;  // physics steps of a fold or an unfold
   bool statusOpen = false;
-  engine::Ref<engine::GameObject> objParent;  // content pulled along while unfolding (optional)
+  engine::Ref<engine::GameObject> objParent;     // content pulled along while unfolding (optional)
   engine::Ref<engine::GameObject> myScrollrect;  // the list's scroll view (optional)
-  float pointWorld = -1.0f;  // touch height (reference units) below which the content is pulled
+  float pointWorld = -1.0f;                      // touch height (reference units) below which the content is pulled
   // The row's longer description: shown once the row is unfolded, hidden as
   // it starts to fold (optional).
   engine::Ref<engine::GameObject> objDetail;

@@ -2,10 +2,9 @@
 // Lets one hoverboard model take the look of the chosen hoverboard: each
 // time it is shown, its parent's mesh, size, colour and material become
 // those of the record whose id is the chosen code (no record: no change).
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"

@@ -2,10 +2,10 @@
 
 #include "engine/core/TypeInfo.h"
 #include "game/progression/AddChangeMesh.h"
-#include "game/progression/BuyItemController.h"
 #include "game/progression/ButtonBuyItem.h"
 #include "game/progression/ButtonDownItem.h"
 #include "game/progression/ButtonUpgradesItem.h"
+#include "game/progression/BuyItemController.h"
 #include "game/progression/ChangeImageClick.h"
 #include "game/progression/ChangeMeshHoverboard.h"
 #include "game/progression/ListCharacterUse.h"

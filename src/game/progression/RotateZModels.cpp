@@ -11,6 +11,5 @@ void RotateZModels::StopRotate() {
 void RotateZModels::OnFixedUpdate() {
   if (!startStatus) return;
   const float degrees = speedRotate * engine::Time::fixedDeltaTime();
-  transform().SetLocalRotation(transform().localRotation() *
-                               engine::QuatFromEuler(engine::Vec3(0.0f, 0.0f, degrees)));
+  transform().SetLocalRotation(transform().localRotation() * engine::QuatFromEuler(engine::Vec3(0.0f, 0.0f, degrees)));
 }

@@ -15,6 +15,6 @@ class SkisController : public engine::Component {
   }
   std::string idSkis = "001";
   float costSkis = 10000.0f;
-  int noteSkis = 0;  // item of the heroInfoHoverboard texts
+  int noteSkis = 0;      // item of the heroInfoHoverboard texts
   std::string iconSale;  // picture name; empty: no badge
 };

@@ -41,7 +41,6 @@ void UpgradesController::LoadDataNow() {
   UiControl::SetText(textCost.Get(), std::to_string(Price(level, maxCost)));
   if (engine::GameObject* bar = progressBox.Get())
     if (auto* image = bar->GetComponent<engine::Image>())
-      image->SetFillAmount(Modules::maxLevelItem > 0
-                               ? static_cast<float>(level) / static_cast<float>(Modules::maxLevelItem)
-                               : 1.0f);
+      image->SetFillAmount(
+          Modules::maxLevelItem > 0 ? static_cast<float>(level) / static_cast<float>(Modules::maxLevelItem) : 1.0f);
 }

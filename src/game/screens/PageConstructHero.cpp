@@ -25,6 +25,7 @@ using engine::GameObject;
 using engine::Vec3;
 
 void PageConstructHero::Declare(engine::TypeBuilder<PageConstructHero>& t) {
+// clang-format off
 #define F(name) t.Field(#name, &PageConstructHero::name);
   F(textKey) F(textCoin) F(textHighScore) F(textHighScoreTitle) F(panelBuyHero) F(panelBuySkis) F(textValueHero) F(textValueSkis)
   F(textNoteHero) F(textNoteSkis) F(contentHero) F(contentSkis) F(itemTempHero) F(itemTempSkis)
@@ -43,6 +44,7 @@ void PageConstructHero::Declare(engine::TypeBuilder<PageConstructHero>& t) {
       .Routine("ButtonRankClick", &PageConstructHero::ButtonRankClick)
       .Routine("ResetValueOriginHero", &PageConstructHero::ResetValueOriginHero)
       .Routine("ResetValueOriginSkis", &PageConstructHero::ResetValueOriginSkis);
+  // clang-format on
 }
 
 namespace {
@@ -69,14 +71,17 @@ std::string Caption(float cost, const std::string& code, const std::string& inUs
 }
 
 // A nested description: item `index` of the named list.
-std::string Description(const char* list, int index) { return GameTexts::Get(std::string(list) + "_" + std::to_string(index)); }
+std::string Description(const char* list, int index) {
+  return GameTexts::Get(std::string(list) + "_" + std::to_string(index));
+}
 
 // The caption, with the coin beside it only while it is a price.
 void ShowCaption(const engine::Ref<GameObject>& caption, const std::string& value) {
   UiControl::SetText(caption.Get(), value);
   engine::Transform* button = caption.Get() ? caption->transform().parent() : nullptr;
   int price = 0;
-  if (button) UiControl::SetActive(Modules::GetChildObject(button->gameObject(), "Coin"), ShopGoods::ReadPrice(value, price));
+  if (button)
+    UiControl::SetActive(Modules::GetChildObject(button->gameObject(), "Coin"), ShopGoods::ReadPrice(value, price));
 }
 
 void ShowBadge(GameObject* image, const std::string& badge) {
@@ -97,9 +102,13 @@ void PageConstructHero::ChangeAllLanguage() {
   const struct {
     ObjRef* label;
     const char* text;
-  } labels[] = {{&textTitle, "captionHeroes"}, {&textHighScoreTitle, "playHighScore"},        {&textPlay, "menuPlay"},
-                {&textCharactersA, "heroCharacters"}, {&textCharactersB, "heroCharacters"},
-                {&textHoverboardA, "heroHoverboard"}, {&textHoverboardB, "heroHoverboard"}};
+  } labels[] = {{&textTitle, "captionHeroes"},
+                {&textHighScoreTitle, "playHighScore"},
+                {&textPlay, "menuPlay"},
+                {&textCharactersA, "heroCharacters"},
+                {&textCharactersB, "heroCharacters"},
+                {&textHoverboardA, "heroHoverboard"},
+                {&textHoverboardB, "heroHoverboard"}};
   for (const auto& l : labels) UiControl::SetText(l.label->Get(), GameTexts::Get(l.text));
   for (ObjRef* note : {&textNoteHero, &textNoteSkis})
     if (engine::Text* t = TextOf(*note)) t->fontSet = engine::FontSet::B;
@@ -275,9 +284,13 @@ void OthersPlain(GameObject* content, const std::string& codeActive) {
 }
 }  // namespace
 
-void PageConstructHero::ResetButtonListHero(const std::string& codeActive) { OthersPlain(contentHero.Get(), codeActive); }
+void PageConstructHero::ResetButtonListHero(const std::string& codeActive) {
+  OthersPlain(contentHero.Get(), codeActive);
+}
 
-void PageConstructHero::ResetButtonListSkis(const std::string& codeActive) { OthersPlain(contentSkis.Get(), codeActive); }
+void PageConstructHero::ResetButtonListSkis(const std::string& codeActive) {
+  OthersPlain(contentSkis.Get(), codeActive);
+}
 
 // ---- the large display -------------------------------------------------------------
 

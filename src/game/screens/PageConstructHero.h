@@ -32,9 +32,9 @@ class PageConstructHero : public engine::Component {
 
   // ---- thumbnail rows
   ObjRef contentHero, contentSkis;
-  ObjRef itemTempHero, itemTempSkis;  // entry templates
+  ObjRef itemTempHero, itemTempSkis;                    // entry templates
   std::vector<float> valueScrollHero, valueScrollSkis;  // content x bringing entry i into view
-  float widthThumEntry = 112.0f;  // distance between two entries of a row
+  float widthThumEntry = 112.0f;                        // distance between two entries of a row
 
   // ---- placement (world points; thumbnails: local to their entry)
   engine::Vec3 pointShowHero{0.0f}, pointShowSkis{0.0f}, pointShowThumHero{0.0f}, pointShowThumSkis{0.0f};

@@ -23,8 +23,7 @@ void Play(engine::GameObject* page) {
 void Home(engine::GameObject* page) {
   UiControl::SetActive(Modules::containMainGame.Get(), true);
   UiControl::SetActive(page, false);
-  if (PageMainGame* main = PageMainGame::Current(); main && Modules::statusGame == StatusGame::over)
-    main->ResetGame();
+  if (PageMainGame* main = PageMainGame::Current(); main && Modules::statusGame == StatusGame::over) main->ResetGame();
 }
 
 void Results(engine::GameObject* page) {

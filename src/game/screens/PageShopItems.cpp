@@ -13,12 +13,13 @@
 #include "game/presentation/EffectUpScore.h"
 #include "game/progression/BuyItemController.h"
 #include "game/progression/UpgradesController.h"
-#include "game/screens/PageMainGame.h"
 #include "game/screens/PageLeave.h"
+#include "game/screens/PageMainGame.h"
 
 using engine::GameObject;
 
 void PageShopItems::Declare(engine::TypeBuilder<PageShopItems>& t) {
+// clang-format off
 #define F(name) t.Field(#name, &PageShopItems::name);
   F(textKey) F(textCoin) F(textHighScore) F(textHighScoreTitle) F(panelBuyItem) F(panelUpgrades) F(listSingleItems) F(listUpgradeItems)
   F(textBuyItemA) F(textBuyItemB) F(textUpgradeA) F(textUpgradeB) F(textSingleUse) F(textPlay) F(textTitle)
@@ -33,6 +34,7 @@ void PageShopItems::Declare(engine::TypeBuilder<PageShopItems>& t) {
       .Routine("ButtonPlayClick", &PageShopItems::ButtonPlayClick)
       .Routine("ButtonGoHomeClick", &PageShopItems::ButtonGoHomeClick)
       .Routine("ButtonRankClick", &PageShopItems::ButtonRankClick);
+  // clang-format on
 }
 
 namespace {
@@ -51,20 +53,34 @@ void PageShopItems::ChangeAllLanguage() {
     const char* text;
     FontSet font;
   } labels[] = {
-      {&textTitle, "captionShop", FontSet::A},         {&textHighScoreTitle, "playHighScore", FontSet::A},
-      {&textBuyItemA, "shopBuyItem", FontSet::A},         {&textBuyItemB, "shopBuyItem", FontSet::A},
-      {&textUpgradeA, "shopUpgrades", FontSet::A},        {&textUpgradeB, "shopUpgrades", FontSet::A},
-      {&textSingleUse, "shopSingleUse", FontSet::A},      {&textPlay, "menuPlay", FontSet::A},
-      {&textHoverboard, "shopHoverboard", FontSet::A},    {&textHoverboardNote, "shopDetailHoverboard", FontSet::B},
-      {&textChestBox, "shopChestBox", FontSet::A},        {&textChestBoxNote, "shopDetailChestbox", FontSet::B},
-      {&textHeadStart, "shopHeadStart", FontSet::A},      {&textHeadStartNote, "shopDetailHeadstart", FontSet::B},
-      {&textScoreBooster, "shopScoreBooster", FontSet::A}, {&textScoreBoosterNote, "shopDetailScoreBooster", FontSet::B},
-      {&textJetpack, "shopJetpack", FontSet::A},          {&textJetpackNote, "shopDetailUpgrades", FontSet::B},
-      {&textSuperSneaker, "shopSneaker", FontSet::A},     {&textSuperSneakerNote, "shopDetailUpgrades", FontSet::B},
-      {&textMagnet, "shopCoinMagnet", FontSet::A},        {&textMagnetNote, "shopDetailUpgrades", FontSet::B},
-      {&textMultiplier, "shop2xMultiplier", FontSet::A},  {&textMultiplierNote, "shopDetailUpgrades", FontSet::B},
-      {&textHoverbike, "shopHoverbike", FontSet::A},      {&textHoverbikeNote, "shopDetailUpgrades", FontSet::B},
-      {&textHoverboardU, "shopHoverboard", FontSet::A},   {&textHoverboardUNote, "shopDetailUpgrades", FontSet::B},
+      {&textTitle, "captionShop", FontSet::A},
+      {&textHighScoreTitle, "playHighScore", FontSet::A},
+      {&textBuyItemA, "shopBuyItem", FontSet::A},
+      {&textBuyItemB, "shopBuyItem", FontSet::A},
+      {&textUpgradeA, "shopUpgrades", FontSet::A},
+      {&textUpgradeB, "shopUpgrades", FontSet::A},
+      {&textSingleUse, "shopSingleUse", FontSet::A},
+      {&textPlay, "menuPlay", FontSet::A},
+      {&textHoverboard, "shopHoverboard", FontSet::A},
+      {&textHoverboardNote, "shopDetailHoverboard", FontSet::B},
+      {&textChestBox, "shopChestBox", FontSet::A},
+      {&textChestBoxNote, "shopDetailChestbox", FontSet::B},
+      {&textHeadStart, "shopHeadStart", FontSet::A},
+      {&textHeadStartNote, "shopDetailHeadstart", FontSet::B},
+      {&textScoreBooster, "shopScoreBooster", FontSet::A},
+      {&textScoreBoosterNote, "shopDetailScoreBooster", FontSet::B},
+      {&textJetpack, "shopJetpack", FontSet::A},
+      {&textJetpackNote, "shopDetailUpgrades", FontSet::B},
+      {&textSuperSneaker, "shopSneaker", FontSet::A},
+      {&textSuperSneakerNote, "shopDetailUpgrades", FontSet::B},
+      {&textMagnet, "shopCoinMagnet", FontSet::A},
+      {&textMagnetNote, "shopDetailUpgrades", FontSet::B},
+      {&textMultiplier, "shop2xMultiplier", FontSet::A},
+      {&textMultiplierNote, "shopDetailUpgrades", FontSet::B},
+      {&textHoverbike, "shopHoverbike", FontSet::A},
+      {&textHoverbikeNote, "shopDetailUpgrades", FontSet::B},
+      {&textHoverboardU, "shopHoverboard", FontSet::A},
+      {&textHoverboardUNote, "shopDetailUpgrades", FontSet::B},
   };
   for (const auto& l : labels) Label(*l.label, l.text, l.font);
   for (const ObjRef& caption : textBuy) Label(caption, "shopButtonBuy", FontSet::A);

@@ -17,8 +17,8 @@ class PageShopItems : public engine::Component {
 
   // ---- counters and panels
   ObjRef textKey, textCoin, textHighScore, textHighScoreTitle;
-  ObjRef panelBuyItem, panelUpgrades;  // the upgrades lie under the buy panel
-  std::vector<ObjRef> listSingleItems;  // rows of the buy list
+  ObjRef panelBuyItem, panelUpgrades;    // the upgrades lie under the buy panel
+  std::vector<ObjRef> listSingleItems;   // rows of the buy list
   std::vector<ObjRef> listUpgradeItems;  // rows of the upgrade list
 
   // ---- labels
@@ -26,8 +26,8 @@ class PageShopItems : public engine::Component {
   std::vector<ObjRef> textBuy;  // captions of the buy buttons
   ObjRef textHoverboard, textHoverboardNote, textChestBox, textChestBoxNote, textHeadStart, textHeadStartNote,
       textScoreBooster, textScoreBoosterNote, textJetpack, textJetpackNote, textSuperSneaker, textSuperSneakerNote,
-      textMagnet, textMagnetNote, textMultiplier, textMultiplierNote, textHoverbike, textHoverbikeNote,
-      textHoverboardU, textHoverboardUNote;
+      textMagnet, textMagnetNote, textMultiplier, textMultiplierNote, textHoverbike, textHoverbikeNote, textHoverboardU,
+      textHoverboardUNote;
 
   // ---- lifecycle
   void CallStart();
