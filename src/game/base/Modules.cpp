@@ -18,7 +18,13 @@ void Modules::ResetToDefaults() {
 #undef ZEM_MODULES_RESET
 }
 
-void Modules::SetServiceAddresses(const std::string& scoreServiceBase, const std::string& linkServiceBase) {
+void Modules::SetServiceAddresses(const std::string& scoreBase, const std::string& linkBase) {
+  // A base is written with or without its closing "/": join with exactly one.
+  auto trimmed = [](std::string s) {
+    while (!s.empty() && s.back() == '/') s.pop_back();
+    return s;
+  };
+  const std::string scoreServiceBase = trimmed(scoreBase), linkServiceBase = trimmed(linkBase);
   linkPost = scoreServiceBase + "/PostScoreZR.php";
   linkGet = scoreServiceBase + "/GetScoreZR.php";
   linkGetCountry = scoreServiceBase + "/GetScoreCountryZR.php";
