@@ -127,9 +127,9 @@ def counters(root):
 
 def bottom_bar(target):
     return node("BottomBar", (0, 50), [rt((0.5, 0), (0.5, 0), (480, 100))], [
-        button("ButtonHome", (-160, 0), (130, 70), GREEN, "ButtonGoHomeClick", target, "HOME", "Label", caption_size=24),
+        button("ButtonHome", (-160, 0), (130, 70), GREEN, "ButtonGoHomeClick", target, "HOME", "TextHome", caption_size=24),
         button("ButtonPlay", (0, 0), (150, 76), ORANGE, "ButtonPlayClick", target, "PLAY", "TextPlay", caption_size=30),
-        button("ButtonRank", (160, 0), (130, 70), BLUE, "ButtonRankClick", target, "TOP RUN", "Label",
+        button("ButtonRank", (160, 0), (130, 70), BLUE, "ButtonRankClick", target, "TOP RUN", "TextRank",
                caption_size=22),
     ])
 
@@ -292,6 +292,7 @@ def shop():
         "textUpgradeB": root + "/Column/PanelUpgrades/Tabs/TabUpgrades/TextUpgradeB",
         "textSingleUse": root + "/Column/PanelBuyItem/TextSingleUse",
         "textPlay": root + "/BottomBar/ButtonPlay/TextPlay",
+        "textHome": root + "/BottomBar/ButtonHome/TextHome", "textRank": root + "/BottomBar/ButtonRank/TextRank",
     }
 
     def under_column(p):
@@ -422,6 +423,8 @@ def heroes_page():
         "textCharactersB": {"ref": col + "/PanelBuySkis/Tabs/TabHeroes/TextCharactersB"},
         "textHoverboardB": {"ref": col + "/PanelBuySkis/Tabs/TabBoards/TextHoverboardB"},
         "textPlay": {"ref": root + "/BottomBar/ButtonPlay/TextPlay"},
+        "textHome": {"ref": root + "/BottomBar/ButtonHome/TextHome"},
+        "textRank": {"ref": root + "/BottomBar/ButtonRank/TextRank"},
         "textHighScoreTitle": {"ref": root + "/TopBar/Best/TextHighScoreTitle"},
     }
     # the stage: a floor and a backdrop far below the city, seen by its own camera

@@ -5,6 +5,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "game/base/Modules.h"
+#include "game/base/UiControl.h"
 
 void ButtonDownItem::Declare(engine::TypeBuilder<ButtonDownItem>& t) {
   t.Field("listItems", &ButtonDownItem::listItems)
@@ -99,10 +100,12 @@ void ButtonDownItem::OnFixedUpdate() {
     if (layoutEdit_) layoutEdit_->preferredHeight = maxHeightItem;
     statusOpen = true;
     TurnOnEffectScroll();
+    UiControl::SetText(Modules::GetChildObject(gameObject(), "Arrow"), "^");
     if (engine::GameObject* d = objDetail.Get()) d->SetActive(true);
   } else {
     if (layoutEdit_) layoutEdit_->preferredHeight = minHeightItem;
     statusOpen = false;
+    UiControl::SetText(Modules::GetChildObject(gameObject(), "Arrow"), "v");
   }
   mesRun_ = false;
   pullUp_ = false;

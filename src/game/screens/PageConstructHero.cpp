@@ -32,7 +32,7 @@ void PageConstructHero::Declare(engine::TypeBuilder<PageConstructHero>& t) {
   F(valueScrollHero) F(valueScrollSkis) F(widthThumEntry) F(pointShowHero) F(pointShowSkis) F(pointShowThumHero)
   F(pointShowThumSkis) F(scaleShowHero) F(scaleShowSkis) F(scaleShowThumHero) F(scaleShowThumSkis) F(colorError)
   F(audioHero) F(iconHeroSale) F(iconSkisSale) F(textCharactersA) F(textCharactersB) F(textHoverboardA)
-  F(textHoverboardB) F(textPlay) F(textTitle)
+  F(textHoverboardB) F(textPlay) F(textTitle) F(textHome) F(textRank)
 #undef F
   t.Routine("CallStart", &PageConstructHero::CallStart)
       .Routine("ButtonBuyHeroClick", &PageConstructHero::ButtonHeroTabClick)
@@ -103,6 +103,8 @@ void PageConstructHero::ChangeAllLanguage() {
     ObjRef* label;
     const char* text;
   } labels[] = {{&textTitle, "captionHeroes"},
+                {&textHome, "playGoHome"},
+                {&textRank, "menuTopRun"},
                 {&textHighScoreTitle, "playHighScore"},
                 {&textPlay, "menuPlay"},
                 {&textCharactersA, "heroCharacters"},

@@ -46,7 +46,7 @@ class PageConstructHero : public engine::Component {
   ObjRef iconHeroSale, iconSkisSale;
 
   // ---- labels
-  ObjRef textCharactersA, textCharactersB, textHoverboardA, textHoverboardB, textPlay, textTitle;
+  ObjRef textCharactersA, textCharactersB, textHoverboardA, textHoverboardB, textPlay, textTitle, textHome, textRank;
 
   // ---- working state
   engine::Color colorOriginButBuyHero{1.0f}, colorOriginButBuySkis{1.0f};

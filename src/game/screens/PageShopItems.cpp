@@ -22,7 +22,7 @@ void PageShopItems::Declare(engine::TypeBuilder<PageShopItems>& t) {
 // clang-format off
 #define F(name) t.Field(#name, &PageShopItems::name);
   F(textKey) F(textCoin) F(textHighScore) F(textHighScoreTitle) F(panelBuyItem) F(panelUpgrades) F(listSingleItems) F(listUpgradeItems)
-  F(textBuyItemA) F(textBuyItemB) F(textUpgradeA) F(textUpgradeB) F(textSingleUse) F(textPlay) F(textTitle)
+  F(textBuyItemA) F(textBuyItemB) F(textUpgradeA) F(textUpgradeB) F(textSingleUse) F(textPlay) F(textTitle) F(textHome) F(textRank)
   F(textBuy) F(textHoverboard) F(textHoverboardNote) F(textChestBox) F(textChestBoxNote) F(textHeadStart)
   F(textHeadStartNote) F(textScoreBooster) F(textScoreBoosterNote) F(textJetpack) F(textJetpackNote)
   F(textSuperSneaker) F(textSuperSneakerNote) F(textMagnet) F(textMagnetNote) F(textMultiplier)
@@ -60,6 +60,8 @@ void PageShopItems::ChangeAllLanguage() {
       {&textUpgradeA, "shopUpgrades", FontSet::A},
       {&textUpgradeB, "shopUpgrades", FontSet::A},
       {&textSingleUse, "shopSingleUse", FontSet::A},
+      {&textHome, "playGoHome", FontSet::A},
+      {&textRank, "menuTopRun", FontSet::A},
       {&textPlay, "menuPlay", FontSet::A},
       {&textHoverboard, "shopHoverboard", FontSet::A},
       {&textHoverboardNote, "shopDetailHoverboard", FontSet::B},

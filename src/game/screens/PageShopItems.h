@@ -22,7 +22,7 @@ class PageShopItems : public engine::Component {
   std::vector<ObjRef> listUpgradeItems;  // rows of the upgrade list
 
   // ---- labels
-  ObjRef textBuyItemA, textBuyItemB, textUpgradeA, textUpgradeB, textSingleUse, textPlay, textTitle;
+  ObjRef textBuyItemA, textBuyItemB, textUpgradeA, textUpgradeB, textSingleUse, textPlay, textTitle, textHome, textRank;
   std::vector<ObjRef> textBuy;  // captions of the buy buttons
   ObjRef textHoverboard, textHoverboardNote, textChestBox, textChestBoxNote, textHeadStart, textHeadStartNote,
       textScoreBooster, textScoreBoosterNote, textJetpack, textJetpackNote, textSuperSneaker, textSuperSneakerNote,
