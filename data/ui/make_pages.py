@@ -383,7 +383,7 @@ def select_panel(root, name, prefix_a, prefix_b, heroes):
                                       {"type": "Button", "onClick": [{"target": {"ref": root},
                                                                       "routine": "ButtonCoin%sClick" % tab}]}],
              [icon("Coin", "coin", (-84, 0), 32), label("TextValue", "", 26, WHITE, amin=(0, 0), amax=(1, 1),
-                                                        sz=(-40, 0), pos=(16, 0))]),
+                                                        sz=(-40, 0), pos=(0, 0))]),
         node("Row", (0, 192), [rt((0.5, 0), (0.5, 0), (460, 120)), image("#0f2438c0"),
                                {"type": "ScrollView", "content": {"ref": p + "/Row/Content"}, "vertical": False,
                                 "horizontal": True}],
@@ -436,7 +436,7 @@ def heroes_page():
              "material": "emissive"}]},
         {"name": "Backdrop", "position": [0, 3, 6], "components": [
             {"type": "MeshRenderer", "mesh": "box", "size": [30, 14, 0.2], "color": "#203a5c", "material": "unlit"}]},
-        {"name": "Eye", "position": [-1.05, 1.55, -7.2], "rotation": [5, 0, 0], "components": [
+        {"name": "Eye", "position": [-0.9, 1.55, -7.2], "rotation": [5, 0, 0], "components": [
             {"type": "Camera", "fieldOfView": 30, "nearClip": 0.3, "farClip": 24, "targetTexture": "heroStage",
              "targetWidth": 480, "targetHeight": 380}]},
     ]}
