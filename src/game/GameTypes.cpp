@@ -5,6 +5,7 @@
 #include "game/presentation/PresentationTypes.h"
 #include "game/progression/ProgressionTypes.h"
 #include "game/screens/ScreenTypes.h"
+#include "game/services/ServicesTypes.h"
 #include "game/world/WorldTypes.h"
 
 void RegisterGameTypes() {
@@ -13,5 +14,6 @@ void RegisterGameTypes() {
   RegisterOnlineTypes();
   RegisterPresentationTypes();
   RegisterProgressionTypes();
+  RegisterServicesTypes();
   RegisterScreenTypes();
 }
