@@ -39,7 +39,8 @@ class GameObject;
   X(saveMeOfferShown, bool(engine::GameObject& box), needed)                                 \
   X(stopRecord, void(), needed)                                                              \
   /* the run end's interstitial advertisement; the mystery-box and results pages (each \
-     after its page root was activated): without them a finished run goes home */           \
+     after its page root was activated): without them a finished run goes home, and a \
+     chest box bought in the shop waits in Modules::totalBoxBank for the box page */        \
   X(showInterstitial, void(), pending)                                                       \
   X(startOpenBox, void(), pending)                                                           \
   X(startResults, void(), pending)                                                           \
