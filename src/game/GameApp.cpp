@@ -32,11 +32,20 @@ GameApp::GameApp(engine::World& world, Options options)
       physics_(std::make_unique<engine::PhysicsWorld>(world)),
       animation_(std::make_unique<engine::AnimationSystem>(world)) {}
 
-GameApp::~GameApp() { GameHooks::Reset(); }
+GameApp::~GameApp() {
+  GameHooks::Reset();
+  if (platform::AdNetwork::Current() == &houseAds_) platform::AdNetwork::SetCurrent(nullptr);
+}
 
 void GameApp::LoadData() {
   const std::string& dir = options_.contentDir;
   for (const std::string& f : JsonFilesIn(dir + "/texts")) GameTexts::LoadFile(f);
+  try {
+    houseAds_.SetCatalogue(platform::HouseAds::ReadCatalogue(dir + "/ads/house_ads.json"));
+  } catch (const platform::HouseAdsError& e) {
+    throw engine::DataError(e.file, e.where, e.reason);
+  }
+  platform::AdNetwork::SetCurrent(&houseAds_);
   // Segments before the terrain scenes that name them; heroes and the
   // interface templates before the scenes that copy them.
   LoadTerrainData(world_, dir);

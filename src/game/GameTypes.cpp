@@ -2,12 +2,16 @@
 
 #include "game/hero/HeroTypes.h"
 #include "game/presentation/PresentationTypes.h"
+#include "game/progression/ProgressionTypes.h"
 #include "game/screens/ScreenTypes.h"
+#include "game/services/ServiceTypes.h"
 #include "game/world/WorldTypes.h"
 
 void RegisterGameTypes() {
   RegisterWorldTypes();
   RegisterHeroTypes();
   RegisterPresentationTypes();
+  RegisterProgressionTypes();
+  RegisterServiceTypes();
   RegisterScreenTypes();
 }

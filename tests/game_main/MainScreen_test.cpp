@@ -154,7 +154,7 @@ TEST_F(MainGameTest, EveryHomeButtonOpensItsPageOrDialogAndItCloses) {
   const struct {
     std::string button, opens, close;
   } cases[] = {
-      {m + "/ButtonRanking", "PageAchievement", "PageAchievement/ButtonHome"},
+      {m + "/ButtonRanking", "PageAchievement", "PageAchievement/Buttons/ButtonGoHome"},
       {m + "/ButtonHero", "PageHeroConstruct", "PageHeroConstruct/ButtonHome"},
       {m + "/ButtonShop", "PageShopItem", "PageShopItem/ButtonHome"},
       {m + "/ButtonOnline", "Dialogs/FindOpponentsBox", "Dialogs/FindOpponentsBox/Frame/ButtonClose"},

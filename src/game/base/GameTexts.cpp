@@ -25,6 +25,22 @@ void GameTexts::LoadText(const std::string& text, const std::string& fileName) {
   for (auto& [key, list] : doc["texts"].items()) {
     if (!list.is_array() || list.empty())
       throw engine::DataError(fileName, "/texts/" + key, "expected a non-empty list of texts");
+    if (list[0].is_array()) {
+      // A nested text: each item is kept under its own name, "key/item".
+      for (size_t item = 0; item < list.size(); ++item) {
+        const std::string where = "/texts/" + key + "/" + std::to_string(item);
+        if (!list[item].is_array() || list[item].empty())
+          throw engine::DataError(fileName, where, "expected a non-empty list of texts");
+        std::vector<std::string> out;
+        for (size_t i = 0; i < list[item].size(); ++i) {
+          if (!list[item][i].is_string())
+            throw engine::DataError(fileName, where + "/" + std::to_string(i), "expected a text");
+          out.push_back(list[item][i].get<std::string>());
+        }
+        Table()[key + "/" + std::to_string(item)] = std::move(out);
+      }
+      continue;
+    }
     std::vector<std::string> out;
     for (size_t i = 0; i < list.size(); ++i) {
       if (!list[i].is_string())
@@ -45,6 +61,8 @@ std::string GameTexts::Get(const std::string& key, int language) {
     return list[static_cast<size_t>(language)];
   return list.front();
 }
+
+std::string GameTexts::GetItem(const std::string& key, int item) { return Get(key + "/" + std::to_string(item)); }
 
 bool GameTexts::Has(const std::string& key) { return Table().count(key) > 0; }
 

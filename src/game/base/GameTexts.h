@@ -18,6 +18,9 @@ class GameTexts {
   static std::string Get(const std::string& key);
   static std::string Get(const std::string& key, int language);
   static bool Has(const std::string& key);
+  // An item of a nested text (a list of items, each a list per language:
+  // "otherNameItemBonus": [["COIN PACKAGE", ...], ...]).
+  static std::string GetItem(const std::string& key, int item);
   static void Clear();
 
  private:

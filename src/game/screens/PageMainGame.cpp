@@ -19,6 +19,7 @@
 #include "game/hero/CameraController.h"
 #include "game/hero/EnemyController.h"
 #include "game/hero/HeroController.h"
+#include "game/services/ADSController.h"
 #include "game/world/TerrainController.h"
 
 using engine::GameObject;
@@ -191,6 +192,8 @@ void PageMainGame::ResetGame() {
 
   CreateCharacters();
   Modules::PrepareUseItems();
+  // An interstitial is loaded ahead of the next game over.
+  if (ADSController* ads = ADSController::Instance()) ads->RequestInterstitial(false);
   CheckTapNow();
 }
 

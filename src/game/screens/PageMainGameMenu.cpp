@@ -7,6 +7,9 @@
 #include "game/base/GameAudio.h"
 #include "game/base/GameTexts.h"
 #include "game/base/Modules.h"
+#include "game/screens/CooldownKey.h"
+#include "game/screens/CooldownSkis.h"
+#include "game/screens/PageAchievement.h"
 #include "game/screens/PageMainGame.h"
 #include "game/base/UiControl.h"
 
@@ -22,6 +25,8 @@ void PageMainGame::ShowPage(const ObjRef& page) {
 void PageMainGame::ButtonRankingClick() {
   PlayButtonSound();
   ShowPage(containAchievement);
+  GameObject* root = containAchievement.Get();
+  if (auto* results = root ? root->GetComponent<PageAchievement>() : nullptr) results->CallStart();
 }
 
 void PageMainGame::ButtonHeroClick() {
@@ -46,12 +51,16 @@ void PageMainGame::ButtonSettingClick() {
 
 void PageMainGame::ButtonSkisMenuClick() {
   PlayButtonSound();
-  UiControl::OpenBox(getSkisBox.Get());
+  GameObject* box = getSkisBox.Get();
+  UiControl::OpenBox(box);
+  if (auto* cooldown = box ? box->GetComponent<CooldownSkis>() : nullptr) cooldown->ShowMessageBox();
 }
 
 void PageMainGame::ButtonKeyMenuClick() {
   PlayButtonSound();
-  UiControl::OpenBox(getKeysBox.Get());
+  GameObject* box = getKeysBox.Get();
+  UiControl::OpenBox(box);
+  if (auto* cooldown = box ? box->GetComponent<CooldownKey>() : nullptr) cooldown->ShowMessageBox();
 }
 
 void PageMainGame::ButtonMissionsClick() {

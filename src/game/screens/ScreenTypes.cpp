@@ -2,14 +2,18 @@
 
 #include "engine/core/TypeInfo.h"
 #include "game/screens/ButtonItemBuy.h"
+#include "game/screens/CooldownKey.h"
+#include "game/screens/CooldownSkis.h"
 #include "game/screens/LoadController.h"
 #include "game/screens/LoadDataGame.h"
 #include "game/screens/MessageBonusFirst.h"
 #include "game/screens/MessageBuyKeys.h"
 #include "game/screens/MessageSaveMe.h"
 #include "game/screens/MessageTimeCount.h"
+#include "game/screens/PageAchievement.h"
 #include "game/screens/PageHighScore.h"
 #include "game/screens/PageMainGame.h"
+#include "game/screens/PageOpenMysteryBox.h"
 #include "game/screens/PlaceholderScreen.h"
 #include "game/screens/SplashManager.h"
 #include "game/screens/UpdateCountTime.h"
@@ -27,4 +31,8 @@ void RegisterScreenTypes() {
   engine::TypeRegistry::Register<PageHighScore>();
   engine::TypeRegistry::Register<MessageTimeCount>();
   engine::TypeRegistry::Register<UpdateCountTime>();
+  engine::TypeRegistry::Register<PageAchievement>();
+  engine::TypeRegistry::Register<PageOpenMysteryBox>();
+  engine::TypeRegistry::Register<CooldownKey>();
+  engine::TypeRegistry::Register<CooldownSkis>();
 }

@@ -1,0 +1,3 @@
+#pragma once
+// Makes the progression's component types creatable from data by name.
+void RegisterProgressionTypes();
