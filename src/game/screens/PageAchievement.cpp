@@ -184,7 +184,7 @@ void PageAchievement::CallStart() {
   ShowLoading(panelLoadingD.Get(), !panelTopMultiplayer);
 
   // The friends board is built again on every visit.
-  UiControl::DestroyChildren(parentListFriend.Get());
+  if (GameObject* board = FriendBoard()) world().Destroy(board);
   if (LoggedIn()) {
     UiControl::SetActive(panelFBLogin.Get(), false);
     ShowLoading(panelLoadingA.Get(), true);
@@ -217,8 +217,22 @@ void PageAchievement::ShowHero(bool afterRun) {
     auto* hc = m ? m->GetComponent<HeroController>() : nullptr;
     if (!hc || hc->idHero != Modules::codeHeroUse) continue;
     GameObject* source = afterRun && hc->modelIdelStun ? hc->modelIdelStun.Get() : m;
-    GameObject* shown = w.Instantiate(source, pointShowHero, engine::QuatFromEuler(engine::Vec3(0.0f, 180.0f, 0.0f)),
-                                      gameObject());
+    // The hero stands in front of the camera wherever it is (behind the run
+    // after a crash, in front of the hero at home), turned to face it.
+    engine::Vec3 at = pointShowHero;
+    float yaw = 180.0f;
+    if (PageMainGame* main = PageMainGame::Current()) {
+      const engine::Transform& cam = main->transform();
+      engine::Vec3 ahead = cam.forward();
+      ahead.y = 0.0f;
+      ahead = glm::length(ahead) > 0.01f ? glm::normalize(ahead) : engine::Vec3(0.0f, 0.0f, 1.0f);
+      const engine::Vec3 side = glm::normalize(glm::cross(engine::Vec3(0.0f, 1.0f, 0.0f), ahead));
+      // In the camera's own axes, so the hero shows at one place on the
+      // screen however the camera is pitched.
+      at = cam.position() + cam.forward() * pointShowHero.z + side * pointShowHero.x + cam.up() * pointShowHero.y;
+      yaw = glm::degrees(std::atan2(-ahead.x, -ahead.z));
+    }
+    GameObject* shown = w.Instantiate(source, at, engine::QuatFromEuler(engine::Vec3(0.0f, yaw, 0.0f)), gameObject());
     shown->transform().SetLocalScale(scaleShowHero);
     mainCharacter = shown;
     if (auto* show = shown->GetComponent<HeroController>()) {
@@ -228,6 +242,19 @@ void PageAchievement::ShowHero(bool afterRun) {
     }
     break;
   }
+}
+
+GameObject* PageAchievement::FriendBoard() const {
+  GameObject* parent = parentListFriend.Get();
+  if (!parent) return nullptr;
+  // Anything under the friends tab besides the page's own panels and row is
+  // a board the social client put there.
+  GameObject* row = fbName ? fbName.Get()->transform().parent()->gameObject() : nullptr;
+  for (engine::Transform* child : parent->transform().children()) {
+    GameObject* o = child->gameObject();
+    if (o != panelFBLogin.Get() && o != panelLoadingA.Get() && o != row) return o;
+  }
+  return nullptr;
 }
 
 bool PageAchievement::LoggedIn() const {
@@ -259,10 +286,9 @@ void PageAchievement::GetScoreFacebook() {
 }
 
 void PageAchievement::GetBoardScoreFacebook() {
-  GameObject* parent = parentListFriend.Get();
-  if (!parent || parent->transform().childCount() == 0) return;
-  // A board placed under the friends tab by the social client.
-  parent->transform().GetChild(0)->SetLocalPosition(pointListFriend);
+  GameObject* board = FriendBoard();
+  if (!board) return;
+  board->transform().SetLocalPosition(pointListFriend);
   UiControl::SetActive(panelFBLogin.Get(), false);
   UiControl::SetActive(panelLoadingA.Get(), false);
 }

@@ -90,6 +90,7 @@ class PageAchievement : public engine::Component {
   void CountUp(engine::GameObject* label, float value);
   void SetDoubleCoinLook(const engine::Color& picture, const engine::Color& text, bool usable);
   bool LoggedIn() const;
+  engine::GameObject* FriendBoard() const;
   void ShowTabs(int friends, int country, int world, int multiplayer);
   void LeaveTo(engine::GameObject* page);
   bool doubled_ = false;

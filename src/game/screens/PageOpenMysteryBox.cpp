@@ -79,9 +79,14 @@ void PageOpenMysteryBox::CallStart() {
   if (GameObject* old = effectAuraUse.Get()) w.Destroy(old);
   mysteryBoxUse.Reset();
   effectAuraUse.Reset();
-  if (GameObject* t = mysteryBox.Get()) mysteryBoxUse = w.Instantiate(t, gameObject());
+  // Under the prize's holder, so the prize drawn later lies on top of the aura.
+  GameObject* holder = containItemBonus ? containItemBonus.Get() : gameObject();
+  if (GameObject* t = mysteryBox.Get()) {
+    mysteryBoxUse = w.Instantiate(t, holder);
+    mysteryBoxUse.Get()->SetActive(true);
+  }
   if (GameObject* t = effectAura.Get()) {
-    effectAuraUse = w.Instantiate(t, gameObject());
+    effectAuraUse = w.Instantiate(t, holder);
     effectAuraUse.Get()->SetActive(false);
   }
   if (GameObject* old = itemBonus.Get()) w.Destroy(old);
@@ -101,7 +106,11 @@ void PageOpenMysteryBox::TapScene() {
       UiControl::FireTrigger(box, "TriOpen");
       world().Destroy(box, 0.4f);
     }
-    if (GameObject* t = effectExplosion.Get()) world().Destroy(world().Instantiate(t, gameObject()), 1.5f);
+    if (GameObject* t = effectExplosion.Get()) {
+      GameObject* burst = world().Instantiate(t, containItemBonus ? containItemBonus.Get() : gameObject());
+      burst->SetActive(true);
+      world().Destroy(burst, 0.6f);
+    }
     Invoke("CreateItemBonus", timeCreateItem);
     Invoke("AllowClickTap", 1.0f);
     return;
