@@ -76,9 +76,11 @@ const engine::GameObject* ButtonIn(const engine::GameObject* o) {
 // Where a player taps to press it: the middle of its rectangle on the screen,
 // as a fraction of the screen. False when it is not laid out.
 bool TapPointOf(const engine::GameObject* button, engine::Vec2& where) {
-  const auto* canvas = button ? button->GetComponentInParent<engine::Canvas>() : nullptr;
+  auto* canvas = button ? const_cast<engine::GameObject*>(button)->GetComponentInParent<engine::Canvas>() : nullptr;
   const int w = engine::Screen::width(), h = engine::Screen::height();
   if (!canvas || w <= 0 || h <= 0) return false;
+  // The layout is kept only from the last touch; a page shown since has none.
+  canvas->Rebuild();
   const engine::UiRect r = canvas->ScreenRectOf(button);
   if (r.size.x <= 0.0f || r.size.y <= 0.0f) return false;
   where = r.center() / engine::Vec2(static_cast<float>(w), static_cast<float>(h));
