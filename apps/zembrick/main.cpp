@@ -19,9 +19,12 @@
 #include "game/GameApp.h"
 #include "game/screens/MessageSaveMe.h"
 #include "game/screens/LoadDataGame.h"
+#include "game/base/GameSettings.h"
 #include "game/base/Modules.h"
 #include "game/base/ProfileReport.h"
 #include "game/hero/HeroCollisionReport.h"
+#include "platform/Config.h"
+#include "platform/Http.h"
 #include "platform/PlayerData.h"
 #include "platform/DataDir.h"
 #include "engine/ui/Selectable.h"
@@ -112,17 +115,24 @@ int main(int argc, char** argv) {
   lint->add_option("--content", contentDir, "The game's data files (scenes, segments, texts)");
   lint->add_option("--seed", seed, "Seed of the random source");
   lint->add_option("codes", lintCodes, "Only these segment codes");
+  std::string configFile;
+  app.add_option("--config", configFile, "Settings file (default: $XDG_CONFIG_HOME/zembrick/zembrick.toml)");
   CLI11_PARSE(app, argc, argv);
   if (*lint) return RunLintLevelsCommand(contentDir, seed, lintCodes);
 
   try {
     dataDir = platform::ResolveDataDir(dataDir);
+    const platform::Config config = configFile.empty() ? platform::Config::Load(platform::Config::DefaultPath(), false)
+                                                       : platform::Config::Load(configFile, true);
+    GameSettings::Use(config);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "zembrick: %s\n", e.what());
     return 1;
   }
   engine::Random::Seed(seed);
   if (*profile) return RunProfile(dataDir);
+  // Headless play is for tests and tools: the same run whatever the network does.
+  if (headless || autopilot || !recordFile.empty() || !replayFile.empty()) platform::Http::SetOffline(true);
   if (autopilot || !recordFile.empty() || !replayFile.empty()) {
     if (!headless) engine::Log("zembrick: the autopilot, recordings and replays run headless");
     int width = 480, height = 800;

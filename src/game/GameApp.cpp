@@ -12,8 +12,10 @@
 #include "game/base/Modules.h"
 #include "game/hero/HeroController.h"
 #include "game/hero/PlaySparksSkis.h"
+#include "game/online/AvatarDownload.h"
 #include "game/screens/LoadController.h"
 #include "game/world/WorldTypes.h"
+#include "platform/Http.h"
 
 namespace fs = std::filesystem;
 
@@ -34,6 +36,7 @@ GameApp::GameApp(engine::World& world, Options options)
 
 GameApp::~GameApp() {
   GameHooks::Reset();
+  AvatarDownload::Clear();
   if (platform::AdNetwork::Current() == &houseAds_) platform::AdNetwork::SetCurrent(nullptr);
 }
 
@@ -99,6 +102,9 @@ void GameApp::LoadScene(const std::string& name) {
 }
 
 void GameApp::AfterFrame() {
+  // Network transfers move on between frames; none is waited for.
+  platform::Http::Poll();
+  AvatarDownload::Poll();
   if (pendingScene_.empty()) return;
   const std::string name = std::move(pendingScene_);
   pendingScene_.clear();

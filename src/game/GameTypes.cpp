@@ -1,6 +1,7 @@
 #include "game/GameTypes.h"
 
 #include "game/hero/HeroTypes.h"
+#include "game/online/OnlineTypes.h"
 #include "game/presentation/PresentationTypes.h"
 #include "game/progression/ProgressionTypes.h"
 #include "game/screens/ScreenTypes.h"
@@ -10,6 +11,7 @@
 void RegisterGameTypes() {
   RegisterWorldTypes();
   RegisterHeroTypes();
+  RegisterOnlineTypes();
   RegisterPresentationTypes();
   RegisterProgressionTypes();
   RegisterServiceTypes();
