@@ -15,6 +15,8 @@ const std::map<std::string, std::string>& Config::Defaults() {
       {"services.link", "http://127.0.0.1:8080/"},
       {"services.geocoding", "http://127.0.0.1:8080"},
       {"services.privacy_policy", "http://127.0.0.1:8080/privacy.html"},
+      {"ads.interstitial", "house-interstitial"},
+      {"ads.rewarded", "house-rewarded"},
   };
   return d;
 }

@@ -6,6 +6,7 @@
 #include "MainFixture.h"
 
 #include "engine/core/Clock.h"
+#include "game/base/GameSettings.h"
 #include "game/screens/PageAchievement.h"
 #include "game/screens/PageOpenMysteryBox.h"
 #include "game/services/ADSController.h"
@@ -22,6 +23,7 @@ class ResultsTest : public MainGameTest {
  protected:
   void TearDown() override {
     engine::Clock::Release();
+    GameSettings::Reset();
     MainGameTest::TearDown();
   }
   // A returning player at home.
@@ -296,4 +298,16 @@ TEST_F(ResultsTest, AFailedLoadPaysNothingAndTheNextRequestLoadsAgain) {
   Frames(60 * 5 + 5);
   CloseAd();
   EXPECT_EQ(Modules::totalCoin, 100);
+}
+
+TEST_F(ResultsTest, TheAdUnitsComeFromTheSettingsFile) {
+  GameSettings::Use(platform::Config::Parse("[ads]\ninterstitial = \"partner-interstitial\"\n", "zembrick.toml"));
+  Home();
+  GameSettings::Reset();
+  ADSController* ads = ADSController::Instance();
+  ASSERT_NE(ads, nullptr);
+  EXPECT_EQ(ads->interstitialAndroid, "partner-interstitial");
+  EXPECT_EQ(ads->rewardAndroid, "house-rewarded");
+  Frames(2);
+  EXPECT_EQ(ads->interstitialState, AdsState::Error) << "the house ads fill only their own units";
 }

@@ -1,6 +1,7 @@
 #include "game/services/ADSController.h"
 
 #include "engine/core/Log.h"
+#include "game/base/GameSettings.h"
 #include "platform/AdNetwork.h"
 
 using platform::AdFormat;
@@ -138,6 +139,10 @@ void ADSController::HandleRewardBasedVideoLeftApplication() { engine::Log("ads: 
 
 void ADSController::OnCreate() {
   Current() = this;
+  // The unit identifiers are settings; the scene's values stand until set.
+  for (const auto& [key, unit] : {std::pair<const char*, std::string*>{"ads.interstitial", &interstitialAndroid},
+                                  {"ads.rewarded", &rewardAndroid}})
+    if (const std::string& v = GameSettings::Get(key); !v.empty()) *unit = v;
 }
 
 void ADSController::OnStart() {
