@@ -220,6 +220,13 @@ TEST_F(RunEndTest, ANewBestScoreIsStoredAndShownAnEqualOneIsNot) {
   auto* page = world.Find("PageHighScore")->GetComponent<PageHighScore>();
   ASSERT_NE(page->myHero.Get(), nullptr) << "the hero runs in";
   EXPECT_TRUE(Modules::showScorePlay);
+  // An advertisement over the page takes the back key first.
+  if (Shown("HouseAdScreen/Panel")) {
+    Key(engine::Key::Back);
+    Frames(2);
+    EXPECT_FALSE(Shown("HouseAdScreen/Panel"));
+    EXPECT_TRUE(Shown("PageHighScore"));
+  }
   // The back key goes on to the results, which show the run's score.
   Key(engine::Key::Back);
   Frames(2);

@@ -311,3 +311,24 @@ TEST_F(ResultsTest, TheAdUnitsComeFromTheSettingsFile) {
   Frames(2);
   EXPECT_EQ(ads->interstitialState, AdsState::Error) << "the house ads fill only their own units";
 }
+
+TEST_F(ResultsTest, TwoRequestsWhileAVideoLoadsMakeOneLoadAndTheLastRequesterHearsTheResult) {
+  Home();
+  GameOver(30, 1.0f);
+  Modules::totalCoin = 0;
+  int heard = 0;
+  ADSController* ads = ADSController::Instance();
+  ads->RequestRewardBasedVideo(true, [&](bool) { heard += 100; });
+  EXPECT_EQ(ads->rewardState, AdsState::Loading);
+  PageAchievement::OfScene()->DoubleCoins();  // replaces the result step; no second load
+  EXPECT_EQ(ads->rewardState, AdsState::Loading);
+  Frames(2);
+  ASSERT_TRUE(Shown(kAd));
+  int impressions = 0;
+  for (const auto& c : Ads().Catalogue().creatives) impressions += Ads().Impressions(c.id);
+  EXPECT_EQ(impressions, 1);
+  Frames(60 * 5 + 5);
+  CloseAd();
+  EXPECT_EQ(heard, 0) << "the first requester was replaced";
+  EXPECT_EQ(Modules::totalCoin, 30);
+}
