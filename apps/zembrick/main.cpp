@@ -24,7 +24,9 @@
 #include "game/base/ProfileReport.h"
 #include "game/hero/HeroCollisionReport.h"
 #include "platform/Config.h"
+#include "platform/GeoClueLocation.h"
 #include "platform/Http.h"
+#include "platform/LocalServer.h"
 #include "platform/PlayerData.h"
 #include "platform/DataDir.h"
 #include "engine/ui/Selectable.h"
@@ -120,9 +122,10 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
   if (*lint) return RunLintLevelsCommand(contentDir, seed, lintCodes);
 
+  platform::Config config;
   try {
     dataDir = platform::ResolveDataDir(dataDir);
-    const platform::Config config = configFile.empty() ? platform::Config::Load(platform::Config::DefaultPath(), false)
+    config = configFile.empty() ? platform::Config::Load(platform::Config::DefaultPath(), false)
                                                        : platform::Config::Load(configFile, true);
     GameSettings::Use(config);
   } catch (const std::exception& e) {
@@ -168,6 +171,27 @@ int main(int argc, char** argv) {
   std::unique_ptr<platform::PlayerData> player;
   std::unique_ptr<GameApp> game;
   engine::InputScript script;
+  // Online out of the box: a player who set no score service gets the
+  // game's own server on this machine when nothing answers at the default.
+  platform::LocalServer localServer;
+  std::unique_ptr<platform::GeoClueLocation> location;
+  if (!headless && config.Get("device.location") == "on") {
+    location = std::make_unique<platform::GeoClueLocation>();
+    platform::Device::SetLocation(location.get());
+  }
+  if (!headless && screenshot.empty() && !config.IsSet("services.score")) {
+    constexpr int kDefaultPort = 8080;
+    if (!platform::LocalServer::Responds(kDefaultPort, "/health", 300)) {
+      const std::string exe = platform::LocalServer::BesideThisProgram();
+      std::string error;
+      if (exe.empty())
+        engine::Log("zembrick: no zembrick-server beside the game; boards and goals stay offline");
+      else if (!localServer.Start(exe, kDefaultPort, dataDir + "/server", 4000, &error))
+        engine::Log("zembrick: the local server did not start: " + error);
+      else
+        engine::Log("zembrick: started the local server on 127.0.0.1:8080, data in " + dataDir + "/server");
+    }
+  }
   try {
     if (!inputsFile.empty()) script = engine::InputScript::Parse(content::DataLoader::ReadFileText(inputsFile), inputsFile);
     if (haveGame && !demo) {
