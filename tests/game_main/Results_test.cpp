@@ -130,6 +130,11 @@ TEST_F(ResultsTest, BoardsShowTheirLoadingPanelsAndTheFriendsTabAsksForALogin) {
   EXPECT_TRUE(Shown(b + "ParentListFriend/PanelFBLogin"));
   EXPECT_FALSE(Shown(b + "ParentListFriend/PanelLoadingA"));
   EXPECT_EQ(TextAt(b + "ParentListFriend/PanelFBLogin/TextNoteBonus"), "GET 10000 COINS IMMEDIATELY");
+  // Without a social network the login button says so for a second.
+  TapOn(b + "ParentListFriend/PanelFBLogin/ButtonLogin");
+  EXPECT_EQ(TextAt(b + "ParentListFriend/PanelFBLogin/TextNoteBonus"), "Log in is not available right now");
+  Frames(65);
+  EXPECT_EQ(TextAt(b + "ParentListFriend/PanelFBLogin/TextNoteBonus"), "GET 10000 COINS IMMEDIATELY");
   const struct {
     const char* tab;
     const char* list;

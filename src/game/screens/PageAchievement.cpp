@@ -120,7 +120,8 @@ void PageAchievement::Declare(engine::TypeBuilder<PageAchievement>& t) {
       .Routine("ButtonGoHomeClick", &PageAchievement::ButtonGoHomeClick)
       .Routine("ButtonShopClick", &PageAchievement::ButtonShopClick)
       .Routine("DoubleCoins", &PageAchievement::DoubleCoins)
-      .Routine("BlinkDoubleCoin", &PageAchievement::BlinkDoubleCoin);
+      .Routine("BlinkDoubleCoin", &PageAchievement::BlinkDoubleCoin)
+      .Routine("ShowLoginNote", &PageAchievement::ShowLoginNote);
 }
 
 PageAchievement* PageAchievement::OfScene() {
@@ -148,9 +149,7 @@ void PageAchievement::Localize() {
   Label(textTopMultiplayerB, "topTopMultiplayer");
   Label(textTopMultiplayerC, "topTopMultiplayer");
   Label(textLoginFB, "topLoginFacebook");
-  // "GET 10000 COINS IMMEDIATELY": the first login's bonus.
-  UiControl::SetText(textNoteBonus.Get(),
-                     GameTexts::Get("topNoteGetStart") + " 10000 " + GameTexts::Get("topNoteGetEnd"));
+  ShowLoginNote();
   for (const ObjRef* l : {&textLoadingA, &textLoadingB, &textLoadingC, &textLoadingD}) Label(*l, "topLoading");
 }
 
@@ -336,7 +335,16 @@ void PageAchievement::ButtonTopMultiplayerClick() {
 
 void PageAchievement::ButtonLoginFacebook() {
   run_end::PlayClip(Modules::audioButton);
-  CallOn(fbController ? fbController.Get() : Modules::facebookController.Get(), "FBlogin");
+  if (CallOn(fbController ? fbController.Get() : Modules::facebookController.Get(), "FBlogin")) return;
+  // No social network to log in to: say so for a second instead of doing nothing.
+  UiControl::SetText(textNoteBonus.Get(), GameTexts::Get("topLoginUnavailable"));
+  CancelInvoke("ShowLoginNote");
+  Invoke("ShowLoginNote", 1.0f);
+}
+
+void PageAchievement::ShowLoginNote() {
+  UiControl::SetText(textNoteBonus.Get(),
+                     GameTexts::Get("topNoteGetStart") + " 10000 " + GameTexts::Get("topNoteGetEnd"));
 }
 
 void PageAchievement::LeaveTo(GameObject* page) {

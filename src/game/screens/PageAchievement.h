@@ -68,6 +68,8 @@ class PageAchievement : public engine::Component {
   void ButtonTopWorldClick();
   void ButtonTopMultiplayerClick();
   void ButtonLoginFacebook();
+  // "GET 10000 COINS IMMEDIATELY": the first login's bonus, under the login button.
+  void ShowLoginNote();
   void ButtonPlayClick();
   void ButtonGoHomeClick();
   void ButtonShopClick();
