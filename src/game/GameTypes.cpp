@@ -5,7 +5,7 @@
 #include "game/presentation/PresentationTypes.h"
 #include "game/progression/ProgressionTypes.h"
 #include "game/screens/ScreenTypes.h"
-#include "game/services/ServiceTypes.h"
+#include "game/services/ServicesTypes.h"
 #include "game/world/WorldTypes.h"
 
 void RegisterGameTypes() {
@@ -14,6 +14,6 @@ void RegisterGameTypes() {
   RegisterOnlineTypes();
   RegisterPresentationTypes();
   RegisterProgressionTypes();
-  RegisterServiceTypes();
+  RegisterServicesTypes();
   RegisterScreenTypes();
 }

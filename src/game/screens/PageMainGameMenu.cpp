@@ -9,6 +9,7 @@
 #include "game/base/Modules.h"
 #include "game/screens/CooldownKey.h"
 #include "game/screens/CooldownSkis.h"
+#include "game/screens/MessagePauseGame.h"
 #include "game/screens/PageAchievement.h"
 #include "game/screens/PageMainGame.h"
 #include "game/base/UiControl.h"
@@ -94,7 +95,9 @@ void PageMainGame::ButtonPauseGameClick() {
   PlayButtonSound();
   if (Modules::startViewOnline) return;
   UiControl::OpenBox(mesPauseGame.Get());
-  engine::Time::SetTimeScale(0.0f);
+  GameObject* box = mesPauseGame.Get();
+  if (auto* pause = box ? box->GetComponent<MessagePauseGame>() : nullptr) pause->ShowMessageBox();
+  else engine::Time::SetTimeScale(0.0f);
 }
 
 // Recording needs the device's recorder; without one nothing starts, so the

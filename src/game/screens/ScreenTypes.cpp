@@ -8,6 +8,7 @@
 #include "game/screens/LoadDataGame.h"
 #include "game/screens/MessageBonusFirst.h"
 #include "game/screens/MessageBuyKeys.h"
+#include "game/screens/MessagePauseGame.h"
 #include "game/screens/MessageSaveMe.h"
 #include "game/screens/MessageTimeCount.h"
 #include "game/screens/PageAchievement.h"
@@ -30,6 +31,7 @@ void RegisterScreenTypes() {
   engine::TypeRegistry::Register<MessageBonusFirst>();
   engine::TypeRegistry::Register<PageHighScore>();
   engine::TypeRegistry::Register<MessageTimeCount>();
+  engine::TypeRegistry::Register<MessagePauseGame>();
   engine::TypeRegistry::Register<UpdateCountTime>();
   engine::TypeRegistry::Register<PageAchievement>();
   engine::TypeRegistry::Register<PageOpenMysteryBox>();
