@@ -63,7 +63,7 @@ class RunEndTest : public MainGameTest {
   void RunOut() { Frames(60 * 3 + 10); }
   // A run that ended shows its results; their home button goes home.
   void HomeFromResults() {
-    Frames(2);
+    Frames(20);  // the boxes of the run end close with their animation
     ASSERT_TRUE(Shown("PageAchievement")) << "a game over ends on the results page";
     EXPECT_EQ(Modules::statusGame, StatusGame::over) << "until the page is left";
     // Every second game over an advertisement lies over it first.

@@ -252,7 +252,7 @@ TEST_F(ResultsTest, TheKeyDialogFillsItsBarOverFifteenSecondsAndAVideoPaysAKey) 
   EXPECT_EQ(Modules::LoadStampSeconds("GetKey"), t0 - 3600);
   EXPECT_FLOAT_EQ(bar->fillAmount, 0.0f);
   TapOn(box + "/Frame/ButtonClose");
-  Frames(2);
+  Frames(20);
   EXPECT_FALSE(Shown(box));
 
   // The hoverboard dialog is the same with its own stamp and texts.

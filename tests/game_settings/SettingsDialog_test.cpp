@@ -175,8 +175,8 @@ TEST_F(SettingsTest, PrivacyPolicyOpensItsWebAddressAndNothingElse) {
   };
   GameSettings::Use(privacy("https://zembrick.example/privacy.html"));
   TapOn(kIn + "ButtonPrivacyPolicy");
-  GameSettings::Use(privacy("file:///etc/passwd"));
-  TapOn(kIn + "ButtonPrivacyPolicy");
+  // A settings file with any other kind of address is refused as it is read.
+  EXPECT_THROW(privacy("file:///etc/passwd"), platform::ConfigError);
   GameSettings::Reset();
   EXPECT_EQ(browser.opened, std::vector<std::string>{"https://zembrick.example/privacy.html"});
 }
