@@ -175,10 +175,12 @@ TEST_F(SettingsTest, PrivacyPolicyOpensItsWebAddressAndNothingElse) {
   };
   GameSettings::Use(privacy("https://zembrick.example/privacy.html"));
   TapOn(kIn + "ButtonPrivacyPolicy");
-  // A settings file with any other kind of address is refused as it is read.
+  // Another scheme never gets as far as the dialog: the settings file refuses it.
   EXPECT_THROW(privacy("file:///etc/passwd"), platform::ConfigError);
+  TapOn(kIn + "ButtonPrivacyPolicy");
   GameSettings::Reset();
-  EXPECT_EQ(browser.opened, std::vector<std::string>{"https://zembrick.example/privacy.html"});
+  EXPECT_EQ(browser.opened, (std::vector<std::string>{"https://zembrick.example/privacy.html",
+                                                      "https://zembrick.example/privacy.html"}));
 }
 
 TEST_F(SettingsTest, QuitEndsTheLoopWithEveryChangeAlreadyInTheStore) {
