@@ -42,7 +42,8 @@ GameApp::~GameApp() {
 
 void GameApp::LoadData() {
   const std::string& dir = options_.contentDir;
-  for (const std::string& f : JsonFilesIn(dir + "/texts")) GameTexts::LoadFile(f);
+  std::error_code ec;
+  if (fs::is_directory(dir + "/texts", ec)) GameTexts::LoadFolder(dir + "/texts");
   try {
     houseAds_.SetCatalogue(platform::HouseAds::ReadCatalogue(dir + "/ads/house_ads.json"));
   } catch (const platform::HouseAdsError& e) {

@@ -167,10 +167,10 @@ void PageOpenMysteryBox::CreateItemBonus() {
   UiControl::SetActive(textTitleItem.Get(), true);
   SetFont(textTitleItem.Get(), engine::FontSet::A);
   UiControl::SetText(textTitleItem.Get(),
-                     MysteryBoxPrize::Title(kind, shownAmount, GameTexts::GetItem("otherNameItemBonus", infoIndex)));
+                     MysteryBoxPrize::Title(kind, shownAmount, GameTexts::GetItem("otherNameItemBonus", static_cast<size_t>(infoIndex))));
   UiControl::SetActive(textNoteItem.Get(), true);
   SetFont(textNoteItem.Get(), engine::FontSet::B);
-  UiControl::SetText(textNoteItem.Get(), GameTexts::GetItem("otherInfoItemBonus", infoIndex));
+  UiControl::SetText(textNoteItem.Get(), GameTexts::GetItem("otherInfoItemBonus", static_cast<size_t>(infoIndex)));
 
   Modules::totalMysteryBox = std::max(0, Modules::totalMysteryBox - 1);
   UiControl::SetText(textBox.Get(), std::to_string(Modules::totalMysteryBox));
