@@ -146,6 +146,9 @@ int main(int argc, char** argv) {
   bool keepPlaying = false, noGuide = false;
   app.add_flag("--no-guide", noGuide, "With --autopilot: mark the first-run guide done in the profile first");
   app.add_flag("--keep-playing", keepPlaying, "With --autopilot: start the next run after each one until --seconds are up");
+  std::string videos = "none";
+  app.add_option("--videos", videos, "With --autopilot: ask for double coins after a run and watch the video to its end, or skip it")
+      ->check(CLI::IsMember({"none", "watch", "skip"}));
   std::vector<std::string> lintCodes;
   CLI::App* texts = app.add_subcommand("texts", "Check the text table: every text in every language, and that each fits its labels");
   bool textsCheck = false;
@@ -201,6 +204,7 @@ int main(int argc, char** argv) {
     c.replayFile = replayFile;
     c.keepPlaying = keepPlaying;
     c.noGuide = noGuide;
+    c.videos = videos;
     return RunAutopilotCommand(c);
   }
   MessageSaveMe::payWhenKeysAllow = saveMe == "always";

@@ -2,6 +2,7 @@
 // stored value. Numbers are stored as decimal text, lists joined with ";",
 // fractional terrain positions as whole thousandths.
 #include <cmath>
+#include <ctime>
 #include <string>
 #include <unordered_map>
 
@@ -264,25 +265,49 @@ void Modules::SaveSettingValue() {
 
 namespace {
 constexpr const char* kStampParts[] = {"Year", "Month", "Day", "Hour", "Minute", "Second"};
+
+// A stamp is kept in universal time (marked by prefix + "Utc"), so a time
+// zone change or daylight saving does not move it; older stamps are local.
+engine::DateTime UtcOf(int64_t epoch) {
+  const std::time_t t = static_cast<std::time_t>(epoch);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  return engine::DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
+int64_t EpochOfUtc(const engine::DateTime& d) {
+  std::tm tm{};
+  tm.tm_year = d.year - 1900;
+  tm.tm_mon = d.month - 1;
+  tm.tm_mday = d.day;
+  tm.tm_hour = d.hour;
+  tm.tm_min = d.minute;
+  tm.tm_sec = d.second;
+  return static_cast<int64_t>(timegm(&tm));
+}
+}  // namespace
+
 void Modules::SaveNewDateTime(const std::string& firstSave) {
-  const engine::DateTime t = engine::Clock::Now();
+  const engine::DateTime t = UtcOf(engine::Clock::NowEpoch());
   const int values[] = {t.year, t.month, t.day, t.hour, t.minute, t.second};
   platform::SettingsStore& store = platform::SettingsStore::Current();
   for (int i = 0; i < 6; ++i) store.SetInt(firstSave + kStampParts[i], values[i]);
+  store.SetInt(firstSave + "Utc", 1);
   store.Save();
 }
 
-engine::DateTime Modules::LoadOldDateTime(const std::string& firstSave) {
-  const engine::DateTime now = engine::Clock::Now();
-  int* fields[6];
-  engine::DateTime t = now;
-  fields[0] = &t.year, fields[1] = &t.month, fields[2] = &t.day;
-  fields[3] = &t.hour, fields[4] = &t.minute, fields[5] = &t.second;
+int64_t Modules::LoadStampSeconds(const std::string& firstSave) {
   platform::SettingsStore& store = platform::SettingsStore::Current();
+  const bool utc = store.GetInt(firstSave + "Utc", 0) == 1;
+  const int64_t nowEpoch = engine::Clock::NowEpoch();
+  engine::DateTime t = utc ? UtcOf(nowEpoch) : engine::DateTime::FromEpoch(nowEpoch);
+  int* fields[6] = {&t.year, &t.month, &t.day, &t.hour, &t.minute, &t.second};
   for (int i = 0; i < 6; ++i) *fields[i] = store.GetInt(firstSave + kStampParts[i], *fields[i]);
-  return t;
+  return utc ? EpochOfUtc(t) : t.ToEpoch();
+}
+
+engine::DateTime Modules::LoadOldDateTime(const std::string& firstSave) {
+  return engine::DateTime::FromEpoch(LoadStampSeconds(firstSave));
 }
 
 int Modules::SensitivityOffset() {

@@ -8,6 +8,7 @@
 #include "game/progression/BuyItemController.h"
 #include "game/progression/ChangeImageClick.h"
 #include "game/progression/ChangeMeshHoverboard.h"
+#include "game/progression/ItemBonusInformation.h"
 #include "game/progression/ListCharacterUse.h"
 #include "game/progression/RotateZModels.h"
 #include "game/progression/SkisController.h"
@@ -25,4 +26,5 @@ void RegisterProgressionTypes() {
   engine::TypeRegistry::Register<ListCharacterUse>();
   engine::TypeRegistry::Register<ChangeMeshHoverboard>();
   engine::TypeRegistry::Register<AddChangeMesh>();
+  engine::TypeRegistry::Register<ItemBonusInformation>();
 }

@@ -20,6 +20,7 @@
 #include "game/hero/CameraController.h"
 #include "game/hero/EnemyController.h"
 #include "game/hero/HeroController.h"
+#include "game/services/ADSController.h"
 #include "game/world/TerrainController.h"
 
 using engine::GameObject;
@@ -195,6 +196,8 @@ void PageMainGame::ResetGame() {
 
   CreateCharacters();
   Modules::PrepareUseItems();
+  // An interstitial is loaded ahead of the next game over.
+  if (ADSController* ads = ADSController::Instance()) ads->RequestInterstitial(false);
   CheckTapNow();
 }
 

@@ -7,7 +7,10 @@
 #include "game/base/GameAudio.h"
 #include "game/base/GameTexts.h"
 #include "game/base/Modules.h"
+#include "game/screens/CooldownKey.h"
+#include "game/screens/CooldownSkis.h"
 #include "game/screens/MessagePauseGame.h"
+#include "game/screens/PageAchievement.h"
 #include "game/screens/PageConstructHero.h"
 #include "game/screens/PageMainGame.h"
 #include "game/screens/PageShopItems.h"
@@ -25,6 +28,8 @@ void PageMainGame::ShowPage(const ObjRef& page) {
 void PageMainGame::ButtonRankingClick() {
   PlayButtonSound();
   ShowPage(containAchievement);
+  GameObject* root = containAchievement.Get();
+  if (auto* results = root ? root->GetComponent<PageAchievement>() : nullptr) results->CallStart();
 }
 
 void PageMainGame::ButtonHeroClick() {
@@ -53,12 +58,16 @@ void PageMainGame::ButtonSettingClick() {
 
 void PageMainGame::ButtonSkisMenuClick() {
   PlayButtonSound();
-  UiControl::OpenBox(getSkisBox.Get());
+  GameObject* box = getSkisBox.Get();
+  UiControl::OpenBox(box);
+  if (auto* cooldown = box ? box->GetComponent<CooldownSkis>() : nullptr) cooldown->ShowMessageBox();
 }
 
 void PageMainGame::ButtonKeyMenuClick() {
   PlayButtonSound();
-  UiControl::OpenBox(getKeysBox.Get());
+  GameObject* box = getKeysBox.Get();
+  UiControl::OpenBox(box);
+  if (auto* cooldown = box ? box->GetComponent<CooldownKey>() : nullptr) cooldown->ShowMessageBox();
 }
 
 void PageMainGame::ButtonMissionsClick() {
