@@ -64,7 +64,13 @@ int RunAutopilotCommand(const AutoCommand& c) {
   if (!c.inputsSource.empty()) o.inputsSource = c.inputsSource;
   const double skill = c.skill;
   const uint64_t seed = c.seed;
-  if (skill < 1.0) o.makePilot = [skill, seed](Autopilot& pilot) { pilot.SetSkill(skill, seed); };
+  const Autopilot::Videos videos = c.videos == "watch"  ? Autopilot::Videos::watch
+                                   : c.videos == "skip" ? Autopilot::Videos::skip
+                                                        : Autopilot::Videos::none;
+  o.makePilot = [skill, seed, videos](Autopilot& pilot) {
+    pilot.videos = videos;
+    if (skill < 1.0) pilot.SetSkill(skill, seed);
+  };
   const RunReport* live = nullptr;
   o.report = [&](RunReport& r) { live = &r; };
   double nextProgress = 10.0;

@@ -28,6 +28,7 @@ struct AutoCommand {
   // Draws the world and writes the picture of the run (at its end, or at
   // the last frame); false when it could not be written.
   std::function<bool(engine::World&)> picture;
+  std::string videos = "none";  // rewarded videos: none, watch (to the end) or skip (closed at once)
 };
 
 // A headless game: the autopilot, a script, --record FILE, --replay FILE.

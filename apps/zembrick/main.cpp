@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AutoCommands.h"
+#include "TextsCheck.h"
 #include "content/DataLoader.h"
 #include "engine/EngineTypes.h"
 #include "engine/app/AppLoop.h"
@@ -21,8 +22,10 @@
 #include "game/screens/MessageSaveMe.h"
 #include "game/screens/LoadDataGame.h"
 #include "game/base/GameSettings.h"
+#include "game/base/GameTexts.h"
 #include "game/base/Modules.h"
 #include "game/base/ProfileReport.h"
+#include "game/base/UiControl.h"
 #include "game/hero/HeroCollisionReport.h"
 #include "platform/Config.h"
 #include "platform/GeoClueLocation.h"
@@ -30,6 +33,7 @@
 #include "platform/LocalServer.h"
 #include "platform/PlayerData.h"
 #include "platform/DataDir.h"
+#include "platform/Entropy.h"
 #include "platform/SoundFiles.h"
 #include "platform/WebBrowser.h"
 #include "engine/ui/Selectable.h"
@@ -70,14 +74,43 @@ class ScriptedDriver : public engine::FrameDriver {
   double clock_ = 0.0;
 };
 
-// Loads the profile exactly as a start does (so it counts a launch and handles
-// the day) and prints every value, for players and support looking at a save.
-int RunProfile(const std::string& dataDir) {
-  platform::PlayerData data(dataDir);
-  engine::World world;
-  LoadDataGame::StartSequence();
-  for (const auto& [field, value] : ProfileReport()) std::printf("%s = %s\n", field.c_str(), value.c_str());
+// Loads the profile as a start would and prints every value, for players and
+// support looking at a save. Read-only: the launch is not counted, the day
+// change not used up, nothing at all written to the data folder.
+int RunProfile(const std::string& dataDir, const std::string& contentDir) {
+  try {
+    platform::PlayerData data(dataDir, {platform::SettingsStore::Access::ReadOnly});
+    // The name of a player without one comes from the text table.
+    if (std::filesystem::is_directory(contentDir + "/texts")) GameTexts::LoadFolder(contentDir + "/texts");
+    engine::World world;
+    LoadDataGame::StartSequence();
+    for (const auto& [field, value] : ProfileReport()) std::printf("%s = %s\n", field.c_str(), value.c_str());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "zembrick: %s\n", e.what());
+    return 1;
+  }
   return 0;
+}
+
+// Opens a dialog or page as its caller in the game would: shown, "TriOpen",
+// then its filling routine. For looking at it: the others beside it are hidden.
+void OpenForLooking(engine::World& world, const std::string& path) {
+  engine::GameObject* box = world.Find(path);
+  if (!box) {
+    engine::Log("zembrick: --open: no object " + path);
+    return;
+  }
+  // Alone in front: a dialog the game opened by itself (the first-run bonus) steps aside.
+  if (engine::Transform* parent = box->transform().parent())
+    for (engine::Transform* sibling : parent->children())
+      if (sibling->gameObject() != box) sibling->gameObject()->SetActive(false);
+  UiControl::OpenBox(box);
+  for (const char* routine : {"StartShowMessage", "ShowMessageBox", "CallStart"})
+    for (engine::Component* c : box->Components())
+      if (c->Type().FindRoutine(routine)) {
+        c->CallRoutine(routine);
+        return;
+      }
 }
 
 // "WxH" in pixels, each side 1..8192: larger is no screen and no
@@ -117,7 +150,7 @@ int main(int argc, char** argv) {
                                 ->check(CLI::NonNegativeNumber)
                                 ->check(finite);
   CLI::Option* framesOpt = app.add_option("--frames", frames, "Frames to run, then exit")->check(CLI::NonNegativeNumber);
-  CLI::Option* seedOpt = app.add_option("--seed", seed, "Seed of the random source");
+  CLI::Option* seedOpt = app.add_option("--seed", seed, "Seed of the random source (default: from the system's entropy)");
   CLI::Option* dataDirOpt =
       app.add_option("--data-dir", dataDir, "The player's data folder (default: under $XDG_DATA_HOME)");
   app.add_option("--content", contentDir, "The game's data files (scenes, segments, texts)");
@@ -135,11 +168,13 @@ int main(int argc, char** argv) {
                  "Timed input, one \"SECONDS COMMAND\" per line (tap, left, right, up, down, double, back, touch X Y, "
                  "press NAME)");
   app.add_flag("--fps", showFps, "Show the frame rate and log lines on screen");
+  std::string openBox;
+  app.add_option("--open", openBox, "Two and a half seconds into the home screen, open this dialog or page (a path such as Dialogs/ListLanguageBox)");
   std::string saveMe = "never";
   CLI::Option* saveMeOpt =
       app.add_option("--save-me", saveMe, "At a crash: let the save-me offer run out (never) or pay when keys allow (always)")
           ->check(CLI::IsMember({"never", "always"}));
-  CLI::App* profile = app.add_subcommand("profile", "Load the player profile as a start does, print it and exit");
+  CLI::App* profile = app.add_subcommand("profile", "Print the player profile as a start would load it; writes nothing");
   profile->add_option("--data-dir", dataDir, "The player's data folder (default: under $XDG_DATA_HOME)");
   bool autopilot = false, progress = false;
   double skill = 1.0;
@@ -154,7 +189,15 @@ int main(int argc, char** argv) {
   bool keepPlaying = false, noGuide = false;
   app.add_flag("--no-guide", noGuide, "Mark the first-run guide done in the profile first (a returning player)");
   app.add_flag("--keep-playing", keepPlaying, "Headless: start the next run after each one until the time is up");
+  std::string videos = "none";
+  CLI::Option* videosOpt =
+      app.add_option("--videos", videos, "With --autopilot: ask for double coins after a run and watch the video to its end, or skip it")
+          ->check(CLI::IsMember({"none", "watch", "skip"}));
   std::vector<std::string> lintCodes;
+  CLI::App* texts = app.add_subcommand("texts", "Check the text table: every text in every language, and that each fits its labels");
+  bool textsCheck = false;
+  texts->add_flag("--check", textsCheck, "Print each missing, broken or too long text as language, field and screen; exit 1 if any");
+  texts->add_option("--content", contentDir, "The game's data files (scenes, segments, texts)");
   CLI::App* lint = app.add_subcommand("lint-levels", "Run the autopilot through every segment from every lane; list those it could not pass");
   lint->add_option("--content", contentDir, "The game's data files (scenes, segments, texts)");
   lint->add_option("--seed", seed, "Seed of the random source");
@@ -166,7 +209,7 @@ int main(int argc, char** argv) {
 
   platform::Config config;
   try {
-    dataDir = platform::ResolveDataDir(dataDir);
+    dataDir = platform::ResolveDataDir(dataDir, !*profile);
     config = configFile.empty() ? platform::Config::Load(platform::Config::DefaultPath(), false)
                                 : platform::Config::Load(configFile, true);
     GameSettings::Use(config);
@@ -174,8 +217,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zembrick: %s\n", e.what());
     return 1;
   }
+  // Players must not all get the same names and rolls; a recording keeps the
+  // seed it was made with, so replays still repeat.
+  if (seedOpt->count() == 0) {
+    seed = platform::EntropyBits();
+    if (!*profile && replayFile.empty()) engine::Log("zembrick: random seed " + std::to_string(seed) + " (--seed " + std::to_string(seed) + " repeats it)");
+  }
   engine::Random::Seed(seed);
-  if (*profile) return RunProfile(dataDir);
+  if (*profile) return RunProfile(dataDir, contentDir);
+  if (*texts) {
+    if (!textsCheck) {
+      std::fprintf(stderr, "zembrick texts: say --check\n");
+      return 1;
+    }
+    return RunTextsCheck(contentDir);
+  }
 
   // Which options make sense where: each one is either used or refused.
   const bool replaying = !replayFile.empty();
@@ -187,13 +243,16 @@ int main(int argc, char** argv) {
         {framesOpt->count() > 0, "--frames"},    {dataDirOpt->count() > 0, "--data-dir"},
         {!inputsFile.empty(), "--inputs"},       {autopilot, "--autopilot"},
         {!recordFile.empty(), "--record"},       {noGuide, "--no-guide"},
-        {keepPlaying, "--keep-playing"},         {skillOpt->count() > 0, "--autopilot-skill"}};
+        {keepPlaying, "--keep-playing"},         {skillOpt->count() > 0, "--autopilot-skill"},
+        {videosOpt->count() > 0, "--videos"}};
     for (const auto& [given, name] : fixed)
       if (given)
         return Refuse(std::string(name) + " does not go with --replay: the recording fixes it (and a replay plays in a "
                                           "folder of its own)");
   }
   if (skillOpt->count() > 0 && !autopilot) return Refuse("--autopilot-skill needs --autopilot");
+  if (videosOpt->count() > 0 && !autopilot && !replaying) return Refuse("--videos needs --autopilot");
+  if (headlessGame && !openBox.empty()) return Refuse("--open shows a page for looking at, in a window or a picture of one");
   if (autopilot && !inputsFile.empty()) return Refuse("--inputs does not go with --autopilot: the autopilot gives its own input");
   if (headlessGame && showFps) return Refuse("--fps shows on screen; a headless run has none (use --screenshot for a picture)");
   if (headlessGame && demo) return Refuse("--demo shows the renderer's demo scene, which needs a window or --screenshot");
@@ -238,6 +297,7 @@ int main(int argc, char** argv) {
   c.inputs = script.Entries();
   c.inputsSource = inputsFile;
   c.progress = progress;
+  c.videos = videos;
 
 #ifdef ZEM_HAVE_BACKENDS
   std::unique_ptr<engine::SdlDriver> window;
@@ -355,7 +415,12 @@ int main(int argc, char** argv) {
     }
     ScriptedDriver scripted(*window, script);
     engine::AppLoop loop(world, scripted);
-    if (game) loop.afterFrame = [&](engine::World&) { game->AfterFrame(); };
+    int homeFrames = 0;
+    if (game)
+      loop.afterFrame = [&](engine::World&) {
+        game->AfterFrame();
+        if (!openBox.empty() && game->SceneName() == "MainGame" && ++homeFrames == 150) OpenForLooking(world, openBox);
+      };
     r = loop.Run({frames, seconds});
   } catch (const std::exception& e) {
     return Refuse(e.what());

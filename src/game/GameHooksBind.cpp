@@ -1,5 +1,6 @@
 #include "game/GameHooksBind.h"
 
+#include "game/base/AllLanguages.h"
 #include "game/base/GameAudio.h"
 #include "game/base/GameHooks.h"
 #include "game/base/GameTexts.h"
@@ -12,10 +13,14 @@
 #include "game/online/AvatarDownload.h"
 #include "game/online/LoadListEnemy.h"
 #include "game/screens/MessageSaveMe.h"
+#include "game/screens/PageAchievement.h"
+#include "game/screens/PageOpenMysteryBox.h"
 #include "game/screens/PageMainGame.h"
+#include "game/services/ADSController.h"
 #include "game/world/BarrierInformation.h"
 #include "game/world/HighItemsController.h"
 #include "game/world/ItemInformation.h"
+#include "game/world/ListResourcesGame.h"
 
 namespace {
 
@@ -52,6 +57,15 @@ void BindGameHooks(std::function<void(const std::string& sceneName)> loadScene) 
     return GameTexts::Has("menuWaitMoment") ? GameTexts::Get("menuWaitMoment", indexLanguage) : std::string();
   };
 
+  // The language table takes the scene's flags and font sets.
+  GameHooks::languageResources = [](engine::GameObject& holder) {
+    if (auto* r = holder.GetComponent<ListResourcesGame>()) {
+      AllLanguages::listIconLang = r->listIconLang;
+      AllLanguages::listFontLangA = r->listFontLangA;
+      AllLanguages::listFontLangB = r->listFontLangB;
+    }
+  };
+
   // Run end. The hero ends the run itself when it leaves the road.
   GameHooks::handleGameOver = [] { Modules::HandleGameOver(); };
   GameHooks::startSaveMeOffer = [](engine::GameObject& box) {
@@ -64,9 +78,18 @@ void BindGameHooks(std::function<void(const std::string& sceneName)> loadScene) 
   GameHooks::stopRecord = [] {
     if (PageMainGame* page = PageMainGame::Current()) page->ButtonStopRecord();
   };
+  GameHooks::showInterstitial = [] {
+    if (ADSController* ads = ADSController::Instance()) ads->ShowInterstitial();
+  };
+  GameHooks::startOpenBox = [] {
+    engine::GameObject* root = Modules::containOpenBox.Get();
+    if (auto* page = root ? root->GetComponent<PageOpenMysteryBox>() : nullptr) page->CallStart();
+  };
+  GameHooks::startResults = [] {
+    if (PageAchievement* page = PageAchievement::OfScene()) page->CallStart();
+  };
 
   // Interface.
-  GameHooks::setAllowHoverbike = [](bool on) { PageMainGame::SetAllowHoverbike(on); };
   GameHooks::fireTrigger = [](engine::GameObject& o, const std::string& trigger) { UiControl::FireTrigger(&o, trigger); };
   GameHooks::flightPanelShown = [] {
     return PanelShowUseItem::RunningOf(TypeItems::jetpack) || PanelShowUseItem::RunningOf(TypeItems::hoverbike);

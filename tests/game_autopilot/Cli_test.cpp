@@ -169,7 +169,7 @@ TEST(ZembrickBadInput, NoGuideWorksInAPlainHeadlessRun) {
   for (const bool noGuide : {false, true}) {
     TempDir dir;
     Write(dir.File("in.txt"), "6.0 tap\n");
-    const Outcome o = Zembrick(std::string("--headless --seconds 40 --inputs ") + dir.File("in.txt") + " --data-dir " +
+    const Outcome o = Zembrick(std::string("--headless --seed 1 --seconds 40 --inputs ") + dir.File("in.txt") + " --data-dir " +
                                dir.File("data") + (noGuide ? " --no-guide" : ""));
     EXPECT_EQ(o.code, 0) << o.text;
     EXPECT_NE(o.text.find(noGuide ? "\"runEnd\": true" : "\"runEnd\": false"), std::string::npos) << noGuide << o.text;

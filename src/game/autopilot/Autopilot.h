@@ -30,6 +30,11 @@ class Autopilot {
   // How far ahead, in seconds, it plans its lane.
   static constexpr float kPlanAhead = 4.0f;
 
+  // Rewarded videos: left alone, or asked for on the results page (double
+  // coins) and then watched to the end or closed at once.
+  enum class Videos { none, watch, skip };
+  Videos videos = Videos::none;
+
   // Looks at the game after a frame; `now` is the driver's clock of the next
   // frame. Adds at most one command to `script`.
   void Think(double now, engine::InputScript& script);
@@ -121,5 +126,6 @@ class Autopilot {
   double skill_ = 1.0;
   std::mt19937_64 slips_;
   bool touchAsked_ = false;
+  bool askedDouble_ = false;  // for the results page shown now
   engine::Vec2 touchAt_{0.5f, 0.5f};
 };

@@ -39,6 +39,7 @@ using ObjectList = std::vector<GameObjectRef>;
   X(int, maxHoverboard, 9999)                            \
   X(int, maxHeadstart, 10)                               \
   X(int, maxScorebooster, 7)                             \
+  X(int, totalBoxBank, 0)                                \
   X(std::string, codeHeroUse, "001")                     \
   X(std::string, codeSkisUse, "001")                     \
   X(StringList, listHeroUnlock, StringList{"001"})       \
@@ -301,8 +302,8 @@ using ObjectList = std::vector<GameObjectRef>;
 class Modules {
  public:
   // Default base addresses of the two web services (settings override them).
-  static constexpr const char* kScoreServiceBase = "http://localhost:8080";
-  static constexpr const char* kLinkServiceBase = "http://localhost:8080";
+  static constexpr const char* kScoreServiceBase = "http://127.0.0.1:8080";
+  static constexpr const char* kLinkServiceBase = "http://127.0.0.1:8080";
 
 #define ZEM_MODULES_DECLARE(type, name, value) static inline type name = value;
   ZEM_MODULES_ALL(ZEM_MODULES_DECLARE)
@@ -354,6 +355,9 @@ class Modules {
   static void RemoveModelUseItem(engine::GameObject* parent, const std::string& nameItem);
   // Hides the worn model of that name; returns it, or none.
   static engine::GameObject* HideModelUseItem(engine::GameObject* parent, const std::string& nameItem);
+  // Offers or locks the head-start booster: the flag, and the lock picture
+  // of the run screen's head-start button. Nothing when it is already so.
+  static void SetAllowHoverbike(bool valueSet);
   // Makes, before a run, a put-away copy of every worn model the hero may
   // need and of the countdown panels, so taking power-ups creates nothing.
   static void PrepareUseItems();
@@ -370,6 +374,10 @@ class Modules {
   // typeMessage 0 win, 1 lose, anything else the bonus road.
   static void ShowMessageBonusRoad(int typeMessage);
 
+  // ---- rewards (ModulesRewards.cpp)
+  // Pays the cooldown reward that itemBonusViewAds names ("Key", "Skis").
+  static void RewardKeysSkis();
+
   // ---- profile (load once at scene start, then one save per change)
   static void LoadDataSave();
   static void SaveScore();
@@ -378,8 +386,12 @@ class Modules {
   static void SaveSkis();
   static void SaveHeadStart();
   static void SaveScoreBooster();
+  // Chest boxes bought while there is no mystery-box page to open them.
+  static void SaveBoxBank();
   static void SaveBodyHero();
   static void SaveSkisHero();
+  // Stores the upgrade level of a kind under its row's key (ItemKinds).
+  static void SaveLevelUpgrade(TypeItems kind);
   static void SaveLevelRocket();
   static void SaveLevelPower();
   static void SaveLevelMagnet();
@@ -408,6 +420,9 @@ class Modules {
   static void SaveSettingValue();
   static void SaveNewDateTime(const std::string& firstSave);
   static engine::DateTime LoadOldDateTime(const std::string& firstSave);
+  // The stamp as seconds since the epoch, which time zones and daylight
+  // saving do not move; a missing stamp is now.
+  static int64_t LoadStampSeconds(const std::string& firstSave);
   static void UpdateValueSensitivity();
   // The swipe-threshold offset for the current valueSensitivity.
   static int SensitivityOffset();

@@ -2,14 +2,17 @@
 // stored value. Numbers are stored as decimal text, lists joined with ";",
 // fractional terrain positions as whole thousandths.
 #include <cmath>
+#include <ctime>
 #include <string>
 #include <unordered_map>
 
 #include "engine/core/Clock.h"
 #include "engine/core/Random.h"
 #include "game/base/GameHooks.h"
+#include "game/base/ItemKinds.h"
 #include "game/base/Modules.h"
 #include "game/base/SaveLoadData.h"
+#include "engine/ui/Graphic.h"
 #include "game/base/AllLanguages.h"
 #include "platform/Device.h"
 #include "platform/SettingsStore.h"
@@ -85,10 +88,6 @@ std::string CodeOfDeviceLanguage(int language) {
   return it == kCodes.end() ? "Null" : it->second;
 }
 
-bool Supported(int index) {
-  return index >= 0 && index < static_cast<int>(AllLanguages::listSupport.size()) && AllLanguages::listSupport[index];
-}
-
 // The device language is applied once, at the first start on which it names
 // a supported language; after that the stored choice decides.
 void ChooseLanguage() {
@@ -96,7 +95,7 @@ void ChooseLanguage() {
   if (Modules::autoCheckLang == 1) {
     const std::string code = CodeOfDeviceLanguage(platform::Device::Language().SystemLanguage());
     const int index = AllLanguages::IndexOfShort(code);
-    if (Supported(index)) {
+    if (AllLanguages::Supported(index)) {
       Modules::indexLanguage = index;
       Modules::autoCheckLang = 0;
       Modules::SaveCheckLanguage();
@@ -106,7 +105,7 @@ void ChooseLanguage() {
   }
   int candidate = AllLanguages::IndexOfShort(Load("SaveSetLanguage", "EN"));
   if (candidate < 0) candidate = 0;
-  if (Supported(candidate)) Modules::indexLanguage = candidate;
+  if (AllLanguages::Supported(candidate)) Modules::indexLanguage = candidate;
 }
 
 std::string DayText(const engine::DateTime& t) {
@@ -134,14 +133,11 @@ void Modules::LoadDataSave() {
   totalSkis = LoadInt("SaveSkis", "5");
   totalHeadStart = LoadInt("SaveHeadStart", "3");
   totalScoreBooster = LoadInt("SaveScoreBooster", "0");
+  totalBoxBank = LoadInt("SaveBoxBank", "0");
   codeHeroUse = Load("SaveBodyHero", "001");
   codeSkisUse = Load("SaveSkisHero", "001");
-  levelUpgradeRocket = LoadInt("SaveLevelRocket", "0");
-  levelUpgradePower = LoadInt("SaveLevelPower", "0");
-  levelUpgradeMagnet = LoadInt("SaveLevelMagnet", "0");
-  levelUpgradeXPoint = LoadInt("SaveLevelXPoint", "0");
-  levelUpgradeCable = LoadInt("SaveLevelCable", "0");
-  levelUpgradeSkis = LoadInt("SaveLevelSkis", "0");
+  for (const ItemKind& row : ItemKinds::All())
+    if (row.levelUpgrade) *row.levelUpgrade = LoadInt(row.saveLevelKey, "0");
   listHeroUnlock = Split(Load("SaveHeroUnlock", "001"));
   listSkisUnlock = Split(Load("SaveSkisUnlock", "001"));
   bonusFacebook = Load("SaveBonusFacebook", "No");
@@ -158,7 +154,8 @@ void Modules::LoadDataSave() {
 
   ChooseLanguage();
   if (indexLanguage < 0) indexLanguage = 0;
-  if (fbName == "Null") fbName = AllLanguages::topNoName[static_cast<size_t>(indexLanguage)];
+  engine::Text::currentLanguage = indexLanguage;
+  if (fbName == "Null") fbName = AllLanguages::TopNoName(indexLanguage);
 
   clickRate = LoadInt("SaveRateGame", "0");
   coinMaxInvite = LoadInt("SaveCheckInviteFB", "5000");
@@ -219,14 +216,19 @@ void Modules::SaveKey() { Save("SaveKey", Decimal(totalKey)); }
 void Modules::SaveSkis() { Save("SaveSkis", Decimal(totalSkis)); }
 void Modules::SaveHeadStart() { Save("SaveHeadStart", Decimal(totalHeadStart)); }
 void Modules::SaveScoreBooster() { Save("SaveScoreBooster", Decimal(totalScoreBooster)); }
+void Modules::SaveBoxBank() { Save("SaveBoxBank", Decimal(totalBoxBank)); }
 void Modules::SaveBodyHero() { Save("SaveBodyHero", codeHeroUse); }
 void Modules::SaveSkisHero() { Save("SaveSkisHero", codeSkisUse); }
-void Modules::SaveLevelRocket() { Save("SaveLevelRocket", Decimal(levelUpgradeRocket)); }
-void Modules::SaveLevelPower() { Save("SaveLevelPower", Decimal(levelUpgradePower)); }
-void Modules::SaveLevelMagnet() { Save("SaveLevelMagnet", Decimal(levelUpgradeMagnet)); }
-void Modules::SaveLevelXPoint() { Save("SaveLevelXPoint", Decimal(levelUpgradeXPoint)); }
-void Modules::SaveLevelCable() { Save("SaveLevelCable", Decimal(levelUpgradeCable)); }
-void Modules::SaveLevelSkis() { Save("SaveLevelSkis", Decimal(levelUpgradeSkis)); }
+void Modules::SaveLevelUpgrade(TypeItems kind) {
+  const ItemKind& row = ItemKinds::Of(kind);
+  if (row.levelUpgrade) Save(row.saveLevelKey, Decimal(*row.levelUpgrade));
+}
+void Modules::SaveLevelRocket() { SaveLevelUpgrade(TypeItems::jetpack); }
+void Modules::SaveLevelPower() { SaveLevelUpgrade(TypeItems::sneaker); }
+void Modules::SaveLevelMagnet() { SaveLevelUpgrade(TypeItems::magnet); }
+void Modules::SaveLevelXPoint() { SaveLevelUpgrade(TypeItems::xpoint); }
+void Modules::SaveLevelCable() { SaveLevelUpgrade(TypeItems::hoverbike); }
+void Modules::SaveLevelSkis() { SaveLevelUpgrade(TypeItems::hoverboard); }
 void Modules::SaveListHeroUnlock() { Save("SaveHeroUnlock", Join(listHeroUnlock)); }
 void Modules::SaveListSkisUnlock() { Save("SaveSkisUnlock", Join(listSkisUnlock)); }
 void Modules::SaveBonusFacebook() { Save("SaveBonusFacebook", bonusFacebook); }
@@ -263,25 +265,49 @@ void Modules::SaveSettingValue() {
 
 namespace {
 constexpr const char* kStampParts[] = {"Year", "Month", "Day", "Hour", "Minute", "Second"};
+
+// A stamp is kept in universal time (marked by prefix + "Utc"), so a time
+// zone change or daylight saving does not move it; older stamps are local.
+engine::DateTime UtcOf(int64_t epoch) {
+  const std::time_t t = static_cast<std::time_t>(epoch);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  return engine::DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
+int64_t EpochOfUtc(const engine::DateTime& d) {
+  std::tm tm{};
+  tm.tm_year = d.year - 1900;
+  tm.tm_mon = d.month - 1;
+  tm.tm_mday = d.day;
+  tm.tm_hour = d.hour;
+  tm.tm_min = d.minute;
+  tm.tm_sec = d.second;
+  return static_cast<int64_t>(timegm(&tm));
+}
+}  // namespace
+
 void Modules::SaveNewDateTime(const std::string& firstSave) {
-  const engine::DateTime t = engine::Clock::Now();
+  const engine::DateTime t = UtcOf(engine::Clock::NowEpoch());
   const int values[] = {t.year, t.month, t.day, t.hour, t.minute, t.second};
   platform::SettingsStore& store = platform::SettingsStore::Current();
   for (int i = 0; i < 6; ++i) store.SetInt(firstSave + kStampParts[i], values[i]);
+  store.SetInt(firstSave + "Utc", 1);
   store.Save();
 }
 
-engine::DateTime Modules::LoadOldDateTime(const std::string& firstSave) {
-  const engine::DateTime now = engine::Clock::Now();
-  int* fields[6];
-  engine::DateTime t = now;
-  fields[0] = &t.year, fields[1] = &t.month, fields[2] = &t.day;
-  fields[3] = &t.hour, fields[4] = &t.minute, fields[5] = &t.second;
+int64_t Modules::LoadStampSeconds(const std::string& firstSave) {
   platform::SettingsStore& store = platform::SettingsStore::Current();
+  const bool utc = store.GetInt(firstSave + "Utc", 0) == 1;
+  const int64_t nowEpoch = engine::Clock::NowEpoch();
+  engine::DateTime t = utc ? UtcOf(nowEpoch) : engine::DateTime::FromEpoch(nowEpoch);
+  int* fields[6] = {&t.year, &t.month, &t.day, &t.hour, &t.minute, &t.second};
   for (int i = 0; i < 6; ++i) *fields[i] = store.GetInt(firstSave + kStampParts[i], *fields[i]);
-  return t;
+  return utc ? EpochOfUtc(t) : t.ToEpoch();
+}
+
+engine::DateTime Modules::LoadOldDateTime(const std::string& firstSave) {
+  return engine::DateTime::FromEpoch(LoadStampSeconds(firstSave));
 }
 
 int Modules::SensitivityOffset() {

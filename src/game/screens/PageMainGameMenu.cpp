@@ -7,8 +7,13 @@
 #include "game/base/GameAudio.h"
 #include "game/base/GameTexts.h"
 #include "game/base/Modules.h"
+#include "game/screens/CooldownKey.h"
+#include "game/screens/CooldownSkis.h"
 #include "game/screens/MessagePauseGame.h"
+#include "game/screens/PageAchievement.h"
+#include "game/screens/PageConstructHero.h"
 #include "game/screens/PageMainGame.h"
+#include "game/screens/PageShopItems.h"
 #include "game/base/UiControl.h"
 
 using engine::GameObject;
@@ -23,16 +28,22 @@ void PageMainGame::ShowPage(const ObjRef& page) {
 void PageMainGame::ButtonRankingClick() {
   PlayButtonSound();
   ShowPage(containAchievement);
+  GameObject* root = containAchievement.Get();
+  if (auto* results = root ? root->GetComponent<PageAchievement>() : nullptr) results->CallStart();
 }
 
 void PageMainGame::ButtonHeroClick() {
   PlayButtonSound();
   ShowPage(containHeroConstruct);
+  if (GameObject* page = containHeroConstruct.Get())
+    if (auto* heroes = page->GetComponent<PageConstructHero>()) heroes->CallStart();
 }
 
 void PageMainGame::ButtonShopClick() {
   PlayButtonSound();
   ShowPage(containShopItem);
+  if (GameObject* page = containShopItem.Get())
+    if (auto* shop = page->GetComponent<PageShopItems>()) shop->CallStart();
 }
 
 void PageMainGame::ButtonOnlineClick() {
@@ -47,12 +58,16 @@ void PageMainGame::ButtonSettingClick() {
 
 void PageMainGame::ButtonSkisMenuClick() {
   PlayButtonSound();
-  UiControl::OpenBox(getSkisBox.Get());
+  GameObject* box = getSkisBox.Get();
+  UiControl::OpenBox(box);
+  if (auto* cooldown = box ? box->GetComponent<CooldownSkis>() : nullptr) cooldown->ShowMessageBox();
 }
 
 void PageMainGame::ButtonKeyMenuClick() {
   PlayButtonSound();
-  UiControl::OpenBox(getKeysBox.Get());
+  GameObject* box = getKeysBox.Get();
+  UiControl::OpenBox(box);
+  if (auto* cooldown = box ? box->GetComponent<CooldownKey>() : nullptr) cooldown->ShowMessageBox();
 }
 
 void PageMainGame::ButtonMissionsClick() {
@@ -133,5 +148,5 @@ void PageMainGame::UpdateNewTotalKey() { UiControl::SetText(textKey.Get(), std::
 void PageMainGame::UpdateKeys() { UiControl::SetText(textTotalKeySave.Get(), std::to_string(Modules::totalKey)); }
 
 void PageMainGame::UpdateNeedKeys(int total) {
-  UiControl::SetText(textNeedKeys.Get(), GameTexts::Get("playKeyNeed") + " " + std::to_string(total));
+  UiControl::SetTextInFont(textNeedKeys.Get(), GameTexts::Get("playKeyNeed") + " " + std::to_string(total), GameTexts::FontOf("playKeyNeed"));
 }
