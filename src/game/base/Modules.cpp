@@ -64,6 +64,7 @@ void Modules::ResetGame() {
   pitchCoin = 0.95f;
   oldTime = 0.0f;
   showScorePlay = false;
+  runBanked = 0;
   runGameOverEffect = false;
   getPointFirst = false;
 
