@@ -248,7 +248,7 @@ int SettingsStore::OnBusy(void* self, int count) {
   return 1;
 }
 
-void SettingsStore::Lock(const std::string& why) {
+void SettingsStore::Lock(std::string why) {
   Close();
   state_ = State::Locked;
   problem_ = path_ + " stays locked by another process after " + Seconds(options_.lockWaitSeconds) + " (" + why +
@@ -256,7 +256,7 @@ void SettingsStore::Lock(const std::string& why) {
   engine::Log("settings store: " + problem_);
 }
 
-void SettingsStore::ReadOnlyFallback(const std::string& why) {
+void SettingsStore::ReadOnlyFallback(std::string why) {
   const Outcome o = std::filesystem::exists(path_) ? OpenSnapshot() : Outcome::NotWritable;
   if (o == Outcome::Ok) {
     state_ = State::ReadOnly;

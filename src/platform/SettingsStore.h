@@ -108,8 +108,8 @@ class SettingsStore {
   void Close();
   void MoveAsideAndStartFresh(std::string why);
   void OpenMemory();
-  void ReadOnlyFallback(const std::string& why);
-  void Lock(const std::string& why);
+  void ReadOnlyFallback(std::string why);
+  void Lock(std::string why);
   bool Begin();
   // Logs a failed call once; on corruption found mid-run, recovers.
   void Failed(const char* what, int rc);

@@ -61,12 +61,13 @@ TEST(SettingsStoreReadOnly, AStoreThatCannotBeWrittenShowsItsValuesAndSaysSoOnce
         store.Save();
       }
       r += " later=" + std::to_string(store.GetInt("n")) + " lines=" + std::to_string(log.lines.size()) +
-           " cannotSave=" + std::to_string(log.Count("progress cannot be saved"));
+           " cannotSave=" + std::to_string(log.Count("progress cannot be saved")) +
+           " noReason=" + std::to_string(log.Count("()"));
       return r;
     });
     chmod(dir.path.c_str(), 0700);
     chmod(file.c_str(), 0644);
-    EXPECT_EQ(seen, "readOnly=1 coins=4242 n=7 later=41 lines=1 cannotSave=1");
+    EXPECT_EQ(seen, "readOnly=1 coins=4242 n=7 later=41 lines=1 cannotSave=1 noReason=0");
     EXPECT_EQ(Folder(dir.path), before);
   }
 }
