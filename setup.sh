@@ -15,6 +15,7 @@ PACKAGES=(
   libgl1-mesa-dri libegl-mesa0 libegl-dev libgles-dev mesa-utils xvfb
   fonts-noto-core fonts-noto-cjk fonts-dejavu-core
   libcurl4-openssl-dev libpugixml-dev libenet-dev libcpp-httplib-dev
+  libboost-dev libpq-dev postgresql redis-server
 )
 
 install_missing() {

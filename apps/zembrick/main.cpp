@@ -19,9 +19,13 @@
 #include "game/GameApp.h"
 #include "game/screens/MessageSaveMe.h"
 #include "game/screens/LoadDataGame.h"
+#include "game/base/GameSettings.h"
 #include "game/base/Modules.h"
 #include "game/base/ProfileReport.h"
 #include "game/hero/HeroCollisionReport.h"
+#include "platform/Config.h"
+#include "platform/Http.h"
+#include "platform/LocalServer.h"
 #include "platform/PlayerData.h"
 #include "platform/DataDir.h"
 #include "platform/Entropy.h"
@@ -116,11 +120,17 @@ int main(int argc, char** argv) {
   lint->add_option("--content", contentDir, "The game's data files (scenes, segments, texts)");
   lint->add_option("--seed", seed, "Seed of the random source");
   lint->add_option("codes", lintCodes, "Only these segment codes");
+  std::string configFile;
+  app.add_option("--config", configFile, "Settings file (default: $XDG_CONFIG_HOME/zembrick/zembrick.toml)");
   CLI11_PARSE(app, argc, argv);
   if (*lint) return RunLintLevelsCommand(contentDir, seed, lintCodes);
 
+  platform::Config config;
   try {
     dataDir = platform::ResolveDataDir(dataDir, !*profile);
+    config = configFile.empty() ? platform::Config::Load(platform::Config::DefaultPath(), false)
+                                                       : platform::Config::Load(configFile, true);
+    GameSettings::Use(config);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "zembrick: %s\n", e.what());
     return 1;
@@ -133,6 +143,8 @@ int main(int argc, char** argv) {
   }
   engine::Random::Seed(seed);
   if (*profile) return RunProfile(dataDir);
+  // Headless play is for tests and tools: the same run whatever the network does.
+  if (headless || autopilot || !recordFile.empty() || !replayFile.empty()) platform::Http::SetOffline(true);
   if (autopilot || !recordFile.empty() || !replayFile.empty()) {
     if (!headless) engine::Log("zembrick: the autopilot, recordings and replays run headless");
     int width = 480, height = 800;
@@ -167,6 +179,22 @@ int main(int argc, char** argv) {
   std::unique_ptr<platform::PlayerData> player;
   std::unique_ptr<GameApp> game;
   engine::InputScript script;
+  // Online out of the box: a player who set no score service gets the
+  // game's own server on this machine when nothing answers at the default.
+  platform::LocalServer localServer;
+  if (!headless && screenshot.empty() && !config.IsSet("services.score")) {
+    constexpr int kDefaultPort = 8080;
+    if (!platform::LocalServer::Responds(kDefaultPort, "/health", 300)) {
+      const std::string exe = platform::LocalServer::BesideThisProgram();
+      std::string error;
+      if (exe.empty())
+        engine::Log("zembrick: no zembrick-server beside the game; boards and goals stay offline");
+      else if (!localServer.Start(exe, kDefaultPort, dataDir + "/server", 4000, &error))
+        engine::Log("zembrick: the local server did not start: " + error);
+      else
+        engine::Log("zembrick: started the local server on 127.0.0.1:8080, data in " + dataDir + "/server");
+    }
+  }
   try {
     if (!inputsFile.empty()) script = engine::InputScript::Parse(content::DataLoader::ReadFileText(inputsFile), inputsFile);
     if (haveGame && !demo) {

@@ -1,6 +1,7 @@
 #include "game/GameTypes.h"
 
 #include "game/hero/HeroTypes.h"
+#include "game/online/OnlineTypes.h"
 #include "game/presentation/PresentationTypes.h"
 #include "game/screens/ScreenTypes.h"
 #include "game/world/WorldTypes.h"
@@ -8,6 +9,7 @@
 void RegisterGameTypes() {
   RegisterWorldTypes();
   RegisterHeroTypes();
+  RegisterOnlineTypes();
   RegisterPresentationTypes();
   RegisterScreenTypes();
 }

@@ -9,13 +9,12 @@
 #include <string>
 
 #include "platform/TempDir.h"
+#include "support/RunGame.h"
 
 namespace {
 
-const std::string kGame = std::string(ZEM_TEST_BINARY_DIR) + "/zembrick";
-
 int Game(const std::string& args) {
-  const int status = std::system((kGame + " --headless " + args + " >/dev/null 2>&1").c_str());
+  const int status = std::system((test_support::GamePath() + " --headless " + args + " >/dev/null 2>&1").c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -30,7 +29,7 @@ std::string SeedLine(const std::string& recording) {
 }  // namespace
 
 TEST(RecordedSeed, UnseededRecordingsDifferAndEachReplaysToItsEnd) {
-  if (!std::filesystem::exists(kGame)) GTEST_SKIP() << "zembrick is not built";
+  if (!test_support::GameBuilt()) GTEST_SKIP() << "zembrick is not built";
   TempDir dir;
   std::string seeds[2];
   for (int i = 0; i < 2; ++i) {

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "game/base/Modules.h"
+#include "support/RunGame.h"
 #include "game/base/SaveLoadData.h"
 #include "game/screens/LoadDataGame.h"
 #include "platform/PlayerData.h"
@@ -17,23 +18,20 @@
 
 namespace {
 
-const std::string kGame = std::string(ZEM_TEST_BINARY_DIR) + "/zembrick";
-
 // Runs the command with a neutral language and parses its "field = value" lines.
 std::map<std::string, std::string> Profile(const std::string& dataDir, int* status, const std::string& options = "") {
-  const std::string cmd = "env -u LC_ALL -u LC_MESSAGES LANG=C '" + kGame + "' " + options + " profile --data-dir '" +
-                          dataDir + "'";
-  FILE* pipe = popen(cmd.c_str(), "r");
+  const test_support::GameRun run = test_support::RunGame(options + " profile --data-dir '" + dataDir + "'");
   std::map<std::string, std::string> values;
-  if (!pipe) return values;
-  char line[4096];
-  while (std::fgets(line, sizeof line, pipe)) {
-    std::string l(line);
-    if (!l.empty() && l.back() == '\n') l.pop_back();
+  size_t start = 0;
+  while (start < run.out.size()) {
+    size_t end = run.out.find('\n', start);
+    if (end == std::string::npos) end = run.out.size();
+    const std::string l = run.out.substr(start, end - start);
     const size_t eq = l.find(" = ");
     if (eq != std::string::npos) values[l.substr(0, eq)] = l.substr(eq + 3);
+    start = end + 1;
   }
-  *status = pclose(pipe);
+  *status = run.status;
   return values;
 }
 
@@ -50,7 +48,7 @@ std::map<std::string, std::string> Folder(const std::string& dir) {
 }  // namespace
 
 TEST(ProfileCommand, PrintsWhatAStartWouldLoadAndWritesNothing) {
-  if (!std::filesystem::exists(kGame)) GTEST_SKIP() << "zembrick is not built";
+  if (!test_support::GameBuilt()) GTEST_SKIP() << "zembrick is not built";
   TempDir dir;
   const std::string folder = dir.File("data");
   int status = -1;
@@ -117,7 +115,7 @@ TEST(ProfileCommand, PrintsWhatAStartWouldLoadAndWritesNothing) {
 }
 
 TEST(ProfileCommand, NewPlayersGetTheirOwnOnlineNamesUnlessTheSeedIsFixed) {
-  if (!std::filesystem::exists(kGame)) GTEST_SKIP() << "zembrick is not built";
+  if (!test_support::GameBuilt()) GTEST_SKIP() << "zembrick is not built";
   TempDir dir;
   int status = -1;
   // Names are drawn from the random source until the player confirms one.

@@ -18,6 +18,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiSystem.h"
 #include "game/GameApp.h"
+#include "platform/Http.h"
 #include "game/autopilot/Autopilot.h"
 #include "game/screens/MessageSaveMe.h"
 #include "game/base/Modules.h"
@@ -155,9 +156,7 @@ class RunWatch {
       r_.playSeconds += kFrame;
       runSeconds_ += kFrame;
       r_.longestRun = std::max(r_.longestRun, runSeconds_);
-      TerrainController* terrain = TerrainController::mainTerrain.Get();
-      r_.distance += (terrain ? terrain->numEditSpeed : 0.0f) * Modules::speedGame *
-                     std::max(Modules::speedAddMoreUse, 0.0f) * kFrame;
+      r_.distance += TerrainController::MainRunSpeed() * kFrame;
       overFrames_ = 0;
     }
     if (played_) {
@@ -284,6 +283,8 @@ RunReport PlayHeadless(const RunOptions& o, Recording* record, const Recording* 
     }
     engine::World world;
     engine::UiSystem ui(world);
+    // A headless run plays the same whatever the network does.
+    platform::Http::SetOffline(true);
     GameApp game(world, GameApp::Options{o.contentDir, false});
     game.Start();
     engine::InputScript script;
