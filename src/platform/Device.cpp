@@ -169,13 +169,13 @@ std::string FileDeviceIdentity::UniqueIdentifier() {
   const fs::path file = fs::path(dataDir_) / kFileName;
   const std::string name = file.string();
   std::error_code ec;
-  if (fs::exists(fs::symlink_status(file, ec))) {
-    const auto text = ReadSmall(file);
-    if (text) {
-      // Case-blind: an identifier whose digits were upper-cased is the same one.
-      if (std::string id = Hex128(Trimmed(*text)); !id.empty()) return cached_ = id;
-    }
-    const std::string machine = MachineIdentifier();
+  const bool there = fs::exists(fs::symlink_status(file, ec));
+  const auto text = there ? ReadSmall(file) : std::nullopt;
+  // Case-blind: an identifier whose digits were upper-cased is the same one.
+  if (text)
+    if (std::string id = Hex128(Trimmed(*text)); !id.empty()) return cached_ = id;
+  const std::string machine = MachineIdentifier();
+  if (there) {
     if (!text || options_.readOnly) {
       // Never written over: what is there may be the only copy of the key.
       engine::Log("device identity: " + name + (text ? " does not hold an identifier" : " cannot be read") +
@@ -193,7 +193,6 @@ std::string FileDeviceIdentity::UniqueIdentifier() {
     engine::Log("device identity: " + name + " does not hold an identifier; kept it as " + aside +
                 " and made the identity anew");
   }
-  const std::string machine = MachineIdentifier();
   cached_ = machine.empty() ? RandomIdentifier() : machine;
   if (options_.readOnly) return cached_;
   std::string error;
