@@ -1,6 +1,7 @@
 #include "platform/Device.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -192,3 +193,48 @@ TEST(DeviceLanguage, EnvironmentFollowsTheLibraryOrderOfVariables) {
 }
 
 TEST(DeviceLocation, UnavailableOnThisPlatform) { EXPECT_FALSE(Device::Location().LastFix().has_value()); }
+
+// A power cut after the first start must not keep the store and lose its key:
+// the identity file is synced before it is linked into place, and the folder
+// after. Seen from the outside, in the system calls of a new install.
+TEST(FileDeviceIdentity, ANewIdentityIsSyncedBeforeAndAfterItIsLinkedIntoPlace) {
+  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace here";
+  TempDir dir;
+  const std::string log = dir.File("calls.txt");
+  const std::string cmd = "strace -f -qq -e trace=openat,fsync,fdatasync,link,rename -o '" + log +
+                          "' /proc/" + std::to_string(getpid()) +
+                          "/exe --gtest_filter=FileDeviceIdentity.ANewInstallRecords* >/dev/null 2>&1";
+  if (std::system(cmd.c_str()) != 0 || !std::filesystem::exists(log)) GTEST_SKIP() << "strace cannot trace here";
+  // One round per identity written: its temporary file's descriptor, then
+  // whether it was synced before the link and the folder after it.
+  struct Round {
+    std::string fd, folderFd;
+    bool syncedBeforeLink = false, linked = false, folderSynced = false;
+  };
+  std::vector<Round> rounds;
+  auto fdOf = [](const std::string& l) { return l.substr(l.rfind("= ") + 2); };
+  std::ifstream in(log);
+  std::string line;
+  while (std::getline(in, line)) {
+    const bool open = line.find("openat(") != std::string::npos;
+    if (open && line.find("device-id.tmp-") != std::string::npos) {
+      rounds.push_back({fdOf(line)});
+    } else if (rounds.empty()) {
+      continue;
+    } else if (Round& r = rounds.back(); line.find("link(") != std::string::npos &&
+                                         line.find("/device-id\"") != std::string::npos) {
+      r.linked = true;
+    } else if (open && r.linked && r.folderFd.empty() && line.find("O_DIRECTORY") != std::string::npos) {
+      r.folderFd = fdOf(line);
+    } else if (line.find("fsync(") != std::string::npos) {
+      if (!r.linked && line.find("fsync(" + r.fd + ")") != std::string::npos) r.syncedBeforeLink = true;
+      if (!r.folderFd.empty() && line.find("fsync(" + r.folderFd + ")") != std::string::npos) r.folderSynced = true;
+    }
+  }
+  ASSERT_FALSE(rounds.empty()) << "no identity was written";
+  for (const Round& r : rounds) {
+    EXPECT_TRUE(r.linked);
+    EXPECT_TRUE(r.syncedBeforeLink) << "linked into place before it reached the disk";
+    EXPECT_TRUE(r.folderSynced) << "the folder entry was never synced";
+  }
+}
