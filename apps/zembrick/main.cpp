@@ -24,6 +24,7 @@
 #include "game/base/ProfileReport.h"
 #include "game/hero/HeroCollisionReport.h"
 #include "platform/Config.h"
+#include "platform/GeoClueLocation.h"
 #include "platform/Http.h"
 #include "platform/LocalServer.h"
 #include "platform/PlayerData.h"
@@ -182,6 +183,11 @@ int main(int argc, char** argv) {
   // Online out of the box: a player who set no score service gets the
   // game's own server on this machine when nothing answers at the default.
   platform::LocalServer localServer;
+  std::unique_ptr<platform::GeoClueLocation> location;
+  if (!headless && config.Get("device.location") == "on") {
+    location = std::make_unique<platform::GeoClueLocation>();
+    platform::Device::SetLocation(location.get());
+  }
   if (!headless && screenshot.empty() && !config.IsSet("services.score")) {
     constexpr int kDefaultPort = 8080;
     if (!platform::LocalServer::Responds(kDefaultPort, "/health", 300)) {

@@ -1,14 +1,21 @@
 // What the game sends to the score service and how it reads the answers:
 // the record's form, top lists with their odd lines, the device-language
-// country codes and the reverse-geocoding answer.
+// country codes, the reverse-geocoding answer and the country found at start.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
+#include "engine/core/World.h"
+#include "game/base/GameSettings.h"
 #include "game/base/Modules.h"
 #include "game/base/SaveLoadData.h"
+#include "game/online/GetCountryPlayer.h"
 #include "game/online/ScoreService.h"
 #include "platform/Device.h"
 #include "platform/PlayerData.h"
 #include "platform/TempDir.h"
+#include "support/LoopbackHttp.h"
 
 namespace {
 
@@ -119,4 +126,59 @@ TEST(ScoreServiceAnswers, TheGeocodingAnswerGivesTheFirstResultsCountry) {
       {""},
   };
   for (const auto& c : none) EXPECT_EQ(score_service::CountryOfGeocoding(c.xml), "") << c.xml;
+}
+
+// ---- the player's country at start -------------------------------------------------------
+
+namespace {
+
+class FixedLanguage : public platform::DeviceLanguage {
+ public:
+  int SystemLanguage() override { return platform::kLangCatalan; }
+};
+
+// A location service that has a fix only after a few seconds of starting.
+class SlowLocation : public platform::DeviceLocation {
+ public:
+  std::optional<platform::LocationFix> LastFix() override {
+    if (++asked < 3) return std::nullopt;
+    return platform::LocationFix{21.0285, 105.8542};
+  }
+  int asked = 0;
+};
+
+}  // namespace
+
+TEST_F(ScoreServiceTest, TheLanguageGivesTheCountryAndALocationReplacesIt) {
+  FixedLanguage catalan;
+  platform::Device::SetLanguage(&catalan);
+  test_support::LoopbackServer geocoding([](const std::string& request) {
+    if (request.find("GET /maps/api/geocode/xml?latlng=21.028500,105.854200&sensor=true") == std::string::npos)
+      return test_support::HttpAnswer(404, "");
+    return test_support::HttpAnswer(
+        200, "<GeocodeResponse><status>OK</status><result><address_component><short_name>VN</short_name>"
+             "<type>country</type></address_component></result></GeocodeResponse>");
+  });
+  platform::Http::SetOffline(false);
+  {
+    engine::World world;
+    world.CreateObject("GameData")->AddComponent<GetCountryPlayer>();
+    world.Step(1.0f / 60.0f);
+    EXPECT_EQ(SaveLoadData::LoadData("CodeCountry", true), "ES") << "no location access: the language decides";
+  }
+  SlowLocation location;
+  platform::Device::SetLocation(&location);
+  platform::Config config = platform::Config::Parse(
+      "[services]\ngeocoding = \"" + geocoding.Url("") + "\"\n", "test.toml");
+  GameSettings::Use(config);
+  engine::World world;
+  world.CreateObject("GameData")->AddComponent<GetCountryPlayer>();
+  for (int i = 0; i < 60 * 5 && SaveLoadData::LoadData("CodeCountry", true) != "VN"; ++i) {
+    world.Step(1.0f / 60.0f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(SaveLoadData::LoadData("CodeCountry", true), "VN");
+  platform::Device::SetLocation(nullptr);
+  platform::Device::SetLanguage(nullptr);
+  GameSettings::Reset();
 }

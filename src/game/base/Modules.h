@@ -198,6 +198,7 @@ using ObjectList = std::vector<GameObjectRef>;
   X(int, winNow, 0)                                      \
   X(int, loseNow, 0)                                     \
   X(int, failNow, 0)                                     \
+  X(engine::Color, colorListLine, engine::Color(0.9215686f, 0.9215686f, 0.9215686f, 1.0f)) \
   X(GameObjectRef, facebookController, {})               \
   X(GameObjectRef, networkManager, {})
 

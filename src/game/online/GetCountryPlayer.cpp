@@ -11,8 +11,17 @@ void GetCountryPlayer::OnCreate() {
   const std::string stored = SaveLoadData::LoadData("CodeCountry", true);
   if (stored.empty() || stored == "Null")
     SaveLoadData::SaveData("CodeCountry", ToCountryCode(platform::Device::Language().SystemLanguage()), true);
+  CheckLocation();
+}
+
+void GetCountryPlayer::CheckLocation() {
   const std::optional<platform::LocationFix> fix = platform::Device::Location().LastFix();
-  if (!fix) return;  // no location, or the player did not allow it: the language's code stays
+  if (!fix) {
+    // The service may still be starting: look again each second, 20 times;
+    // without one the language's code stays.
+    if (++locationChecks_ < 20) Invoke("CheckLocation", 1.0f);
+    return;
+  }
   char where[96];
   std::snprintf(where, sizeof where, "%.6f,%.6f", fix->latitude, fix->longitude);
   std::string base = GameSettings::Get("services.geocoding");

@@ -11,14 +11,17 @@
 class GetCountryPlayer : public engine::Component {
   ZEM_COMPONENT(GetCountryPlayer)
   static void Declare(engine::TypeBuilder<GetCountryPlayer>& t) {
-    t.Routine("CheckGeocoding", &GetCountryPlayer::CheckGeocoding);
+    t.Routine("CheckGeocoding", &GetCountryPlayer::CheckGeocoding)
+        .Routine("CheckLocation", &GetCountryPlayer::CheckLocation);
   }
 
   static std::string ToCountryCode(int language) { return score_service::ToCountryCode(language); }
 
   void OnCreate() override;
+  void CheckLocation();
   void CheckGeocoding();
 
  private:
+  int locationChecks_ = 0;
   score_service::Exchange geocoding_;
 };
