@@ -30,6 +30,8 @@
 #include "platform/PlayerData.h"
 #include "platform/DataDir.h"
 #include "platform/Entropy.h"
+#include "platform/SoundFiles.h"
+#include "platform/WebBrowser.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiSystem.h"
 #ifdef ZEM_HAVE_BACKENDS
@@ -42,6 +44,11 @@ namespace {
 std::string DefaultContentDir() {
   if (const char* env = std::getenv("ZEMBRICK_CONTENT"); env && *env) return env;
   return ZEM_SOURCE_CONTENT_DIR;
+}
+
+std::string DefaultSoundDir() {
+  if (const char* env = std::getenv("ZEMBRICK_SOUNDS"); env && *env) return env;
+  return ZEM_BUILD_SOUND_DIR;
 }
 
 // Feeds timed input into any driver's frames, by that driver's clock, so a
@@ -99,6 +106,8 @@ int main(int argc, char** argv) {
   app.add_option("--screenshot", screenshot, "Write the last frame to this PNG file, then exit");
   app.add_option("--size", size, "Window size WxH in pixels (default 480x800)");
   app.add_flag("--demo", demo, "Show the demo scene (also shown when there are no scenes)");
+  std::string soundDir = DefaultSoundDir();
+  app.add_option("--sounds", soundDir, "The game's sound files (OGG, one per clip; default: the build's)");
   std::string inputsFile;
   bool showFps = false;
   app.add_option("--inputs", inputsFile, "Timed input, one \"SECONDS COMMAND\" per line (tap, left, right, up, down, double, back)");
@@ -240,11 +249,18 @@ int main(int argc, char** argv) {
       opt.screenshotPath = screenshot;
       opt.screenshotFrame = frames - 1;
     }
+    // The sound files the build made; the driver loads every clip at once,
+    // so no frame of play pays for decoding.
+    if (opt.sound && std::filesystem::is_directory(soundDir)) platform::UseSoundFolder(soundDir);
     std::string error;
     window = engine::SdlDriver::Create(opt, &error);
     if (!window) engine::Log("zembrick: no window (" + error + "); playing a headless run instead");
     else window->ui().spriteDir = contentDir + "/ui/icons";
   }
+  // Pages open in the user's browser only in a window a person plays in,
+  // never from screenshots or scripted runs.
+  platform::XdgOpenBrowser browser;
+  if (window && screenshot.empty() && inputsFile.empty()) platform::WebBrowser::SetCurrent(&browser);
   if (window) {
     ScriptedDriver scripted(*window, script);
     engine::AppLoop loop(world, scripted);

@@ -4,6 +4,7 @@
 #include "game/online/OnlineTypes.h"
 #include "game/presentation/PresentationTypes.h"
 #include "game/screens/ScreenTypes.h"
+#include "game/services/ServicesTypes.h"
 #include "game/world/WorldTypes.h"
 
 void RegisterGameTypes() {
@@ -11,5 +12,6 @@ void RegisterGameTypes() {
   RegisterHeroTypes();
   RegisterOnlineTypes();
   RegisterPresentationTypes();
+  RegisterServicesTypes();
   RegisterScreenTypes();
 }
