@@ -174,14 +174,14 @@ TEST_F(RunEndTest, TheFirstGameOverPaysItsBonusOnceAndCoinsReachTheStore) {
     saveMe->PanelOutsideClick();
     saveMe->PanelOutsideClick();  // a second tap while the box closes ends nothing twice
     if (run == 0) {
-      EXPECT_EQ(Modules::totalCoin, coinsBefore + 5000);
+      EXPECT_EQ(Modules::totalCoin, coinsBefore + 5000 + 120) << "the run is banked before the box opens";
       EXPECT_EQ(Modules::bonusFirst, 1);
       EXPECT_EQ(SaveLoadData::LoadData("SaveBonusWinFirst", true).substr(0, 2), "1;");
       EXPECT_TRUE(Shown("Dialogs/BonusFirstBox"));
       EXPECT_EQ(Modules::statusGame, StatusGame::over) << "the game over waits for the box";
       bonusBox->ButtonCloseBox();
       EXPECT_FALSE(Shown("Dialogs/BonusFirstBox"));
-      EXPECT_EQ(Modules::totalCoin, coinsBefore + 5000 + 120);
+      EXPECT_EQ(Modules::totalCoin, coinsBefore + 5000 + 120) << "closing the box banks nothing twice";
     } else {
       EXPECT_FALSE(Shown("Dialogs/BonusFirstBox"));
       EXPECT_EQ(Modules::totalCoin, coinsBefore + 120);
@@ -192,6 +192,35 @@ TEST_F(RunEndTest, TheFirstGameOverPaysItsBonusOnceAndCoinsReachTheStore) {
     EXPECT_EQ(Modules::statusGame, StatusGame::menu);
   }
   EXPECT_NE(SaveLoadData::LoadData("SaveSkisUnlock", true).find("002"), std::string::npos);
+}
+
+TEST_F(RunEndTest, AGameClosedWhileTheFirstBonusBoxShowsKeepsTheRun) {
+  StartToHome();
+  InstallRunEnd();
+  Modules::totalKey = 0;
+  Modules::totalCoin = 0;
+  Modules::totalScore = 100.0f;
+  Play();
+  Modules::coinPlayer = 71;
+  Modules::scorePlayer = 464.0f;
+  Crash();
+  saveMe->PanelOutsideClick();
+  ASSERT_TRUE(Shown("Dialogs/BonusFirstBox"));
+  {
+    // What the next start would find if the game died now: another
+    // connection sees only what was committed to the file.
+    platform::SettingsStore file(dir.File(platform::SettingsStore::kFileName));
+    const std::string key = SaveLoadData::khoaBiMat;
+    EXPECT_EQ(file.GetString("SaveCoin"), "5071");
+    EXPECT_EQ(SaveLoadData::GiaiMaVigenere(file.GetString("SaveCoinmh"), key), "5071");
+    EXPECT_EQ(file.GetString("SaveScore"), "464");
+    EXPECT_EQ(SaveLoadData::GiaiMaVigenere(file.GetString("SaveScoremh"), key), "464");
+  }
+  // Closing the box only moves on: the new best still gets its page.
+  bonusBox->ButtonCloseBox();
+  EXPECT_TRUE(Shown("PageHighScore"));
+  EXPECT_EQ(Modules::totalCoin, 5071);
+  EXPECT_FLOAT_EQ(Modules::totalScore, 464.0f);
 }
 
 TEST_F(RunEndTest, ANewBestScoreIsStoredAndShownAnEqualOneIsNot) {

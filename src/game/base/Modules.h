@@ -77,6 +77,8 @@ using ObjectList = std::vector<GameObjectRef>;
   X(int, timeSaveMe, 0)                                  \
   X(int, totalMysteryBox, 0)                             \
   X(bool, showScorePlay, false)                          \
+  /* banked before the first-game-over box: 1, or 2 with a new best */ \
+  X(int, runBanked, 0)                                   \
   X(bool, autoTapPlay, false)                            \
   X(std::string, nextPageOpenBox, "ShowAchievement")     \
   X(bool, startBonusRoad, false)                         \
