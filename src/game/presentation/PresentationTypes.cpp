@@ -2,6 +2,7 @@
 
 #include "engine/core/TypeInfo.h"
 #include "game/presentation/DebugController.h"
+#include "game/presentation/DeactiveObject.h"
 #include "game/presentation/EffectUpScore.h"
 #include "game/presentation/TextLoading.h"
 
@@ -9,4 +10,5 @@ void RegisterPresentationTypes() {
   engine::TypeRegistry::Register<TextLoading>();
   engine::TypeRegistry::Register<DebugController>();
   engine::TypeRegistry::Register<EffectUpScore>();
+  engine::TypeRegistry::Register<DeactiveObject>();
 }
