@@ -22,6 +22,7 @@
 #include "game/base/Modules.h"
 #include "game/base/ProfileReport.h"
 #include "game/hero/HeroCollisionReport.h"
+#include "platform/Config.h"
 #include "platform/PlayerData.h"
 #include "platform/DataDir.h"
 #include "engine/ui/Selectable.h"
@@ -109,11 +110,16 @@ int main(int argc, char** argv) {
   lint->add_option("--content", contentDir, "The game's data files (scenes, segments, texts)");
   lint->add_option("--seed", seed, "Seed of the random source");
   lint->add_option("codes", lintCodes, "Only these segment codes");
+  std::string configFile;
+  app.add_option("--config", configFile, "Settings file (default: $XDG_CONFIG_HOME/zembrick/zembrick.toml)");
   CLI11_PARSE(app, argc, argv);
   if (*lint) return RunLintLevelsCommand(contentDir, seed, lintCodes);
 
   try {
     dataDir = platform::ResolveDataDir(dataDir);
+    const platform::Config config = configFile.empty() ? platform::Config::Load(platform::Config::DefaultPath(), false)
+                                                       : platform::Config::Load(configFile, true);
+    Modules::SetServiceAddresses(config.Get("services.score"), config.Get("services.link"));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "zembrick: %s\n", e.what());
     return 1;

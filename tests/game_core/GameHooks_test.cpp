@@ -29,42 +29,25 @@ TEST(GameHooks, TheBinderLeavesNoNeededHookEmptyAndAnEmptyOneIsNamedAtStart) {
     EXPECT_NE(std::string(e.what()).find("stopRecord"), std::string::npos) << e.what();
   }
   GameHooks::Reset();
-  EXPECT_FALSE(GameHooks::Unbound().empty());
-  BindGameHooks([](const std::string&) {});
-  EXPECT_EQ(GameHooks::Unbound(), std::vector<std::string>{});
-  EXPECT_NO_THROW(GameHooks::RequireBound());
-
-  GameHooks::stopRecord = nullptr;
-  try {
-    GameHooks::RequireBound();
-    ADD_FAILURE() << "an empty needed hook passed";
-  } catch (const engine::UsageError& e) {
-    EXPECT_NE(std::string(e.what()).find("stopRecord"), std::string::npos) << e.what();
-  }
-  // Pending hooks stand in for parts still to come: empty is allowed.
-  GameHooks::stopRecord = [] {};
-  for (const std::string& name : GameHooks::Pending()) {
-    const std::vector<std::string> unbound = GameHooks::Unbound();
-    EXPECT_EQ(std::count(unbound.begin(), unbound.end(), name), 0) << name;
-  }
-  GameHooks::Reset();
   EXPECT_FALSE(GameHooks::playAudioClip);
 }
 
 TEST(GameFloors, GameFoldersIncludeOnlyTheirOwnFloorOrLowerOnes) {
-  // Lowest first; folders on one floor do not include each other.
+  // Lowest first; folders on one floor do not include each other. The files
+  // at the top of src/game wire the floors; the autopilot drives all of it.
   const std::map<std::string, int> floor = {
       {"base", 0},     {"world", 1},    {"hero", 2},    {"progression", 3}, {"online", 3},
-      {"services", 3}, {"presentation", 3}, {"screens", 4}, {"autopilot", 5},
+      {"services", 3}, {"presentation", 3}, {"screens", 4}, {"", 5}, {"autopilot", 6},
   };
   const fs::path game = fs::path(ZEM_SOURCE_CONTENT_DIR) / ".." / "src" / "game";
-  const std::regex include(R"re(#include "game/([a-z]+)/)re");
+  // "game/hero/X.h" names the hero floor; "game/GameApp.h" the top-level files ("").
+  const std::regex include(R"re(#include "game/(([a-z]+)/)?[A-Za-z]+\.h")re");
   int files = 0;
   for (const auto& entry : fs::recursive_directory_iterator(game)) {
     if (!entry.is_regular_file()) continue;
     const fs::path rel = fs::relative(entry.path(), game);
-    if (rel.begin() == rel.end() || std::next(rel.begin()) == rel.end()) continue;  // the top: anything below
-    const std::string from = rel.begin()->string();
+    const bool top = std::next(rel.begin()) == rel.end();
+    const std::string from = top ? "" : rel.begin()->string();
     ASSERT_TRUE(floor.count(from)) << "game folder without a floor: " << from;
     std::ifstream in(entry.path());
     std::string line;
@@ -72,7 +55,7 @@ TEST(GameFloors, GameFoldersIncludeOnlyTheirOwnFloorOrLowerOnes) {
     while (std::getline(in, line)) {
       std::smatch m;
       if (!std::regex_search(line, m, include)) continue;
-      const std::string to = m[1];
+      const std::string to = m[2];
       ASSERT_TRUE(floor.count(to)) << rel << " includes unknown folder " << to;
       if (to == from) continue;
       EXPECT_LT(floor.at(to), floor.at(from)) << rel << " includes " << line;

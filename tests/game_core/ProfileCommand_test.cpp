@@ -7,35 +7,34 @@
 #include <map>
 #include <sstream>
 
+#include "support/RunGame.h"
 #include "game/base/SaveLoadData.h"
 #include "platform/PlayerData.h"
 #include "platform/TempDir.h"
 
 namespace {
 
-const std::string kGame = std::string(ZEM_TEST_BINARY_DIR) + "/zembrick";
-
 // Runs the command with a neutral language and parses its "field = value" lines.
 std::map<std::string, std::string> Profile(const std::string& dataDir, int* status) {
-  const std::string cmd = "env -u LC_ALL -u LC_MESSAGES LANG=C '" + kGame + "' profile --data-dir '" + dataDir + "'";
-  FILE* pipe = popen(cmd.c_str(), "r");
+  const test_support::GameRun run = test_support::RunGame("profile --data-dir '" + dataDir + "'");
   std::map<std::string, std::string> values;
-  if (!pipe) return values;
-  char line[4096];
-  while (std::fgets(line, sizeof line, pipe)) {
-    std::string l(line);
-    if (!l.empty() && l.back() == '\n') l.pop_back();
+  size_t start = 0;
+  while (start < run.out.size()) {
+    size_t end = run.out.find('\n', start);
+    if (end == std::string::npos) end = run.out.size();
+    const std::string l = run.out.substr(start, end - start);
     const size_t eq = l.find(" = ");
     if (eq != std::string::npos) values[l.substr(0, eq)] = l.substr(eq + 3);
+    start = end + 1;
   }
-  *status = pclose(pipe);
+  *status = run.status;
   return values;
 }
 
 }  // namespace
 
 TEST(ProfileCommand, FreshFolderSameDayAndAHandEditedValue) {
-  if (!std::filesystem::exists(kGame)) GTEST_SKIP() << "zembrick is not built";
+  if (!test_support::GameBuilt()) GTEST_SKIP() << "zembrick is not built";
   TempDir dir;
   int status = -1;
   auto v = Profile(dir.path.string(), &status);

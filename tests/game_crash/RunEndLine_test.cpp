@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/RunGame.h"
 #include "game/screens/LoadDataGame.h"
 #include "game/base/Modules.h"
 #include "platform/PlayerData.h"
@@ -20,22 +21,16 @@ std::string RunGame(const TempDir& dir, const std::string& inputs, int seconds) 
     std::ofstream script(dir.File("run.txt"));
     script << inputs;
   }
-  const std::string game = std::string(ZEM_TEST_BINARY_DIR) + "/zembrick";
-  const std::string cmd = game + " --headless --seconds " + std::to_string(seconds) + " --inputs " +
-                          dir.File("run.txt") + " --data-dir " + dir.File("data") + " 2>/dev/null";
-  FILE* out = popen(cmd.c_str(), "r");
-  if (!out) return "popen failed";
-  std::string text;
-  char buf[512];
-  while (fgets(buf, sizeof buf, out)) text += buf;
-  const int rc = pclose(out);
-  return rc == 0 ? text : "exit " + std::to_string(rc) + ": " + text;
+  const test_support::GameRun run =
+      test_support::RunGame("--headless --seconds " + std::to_string(seconds) + " --inputs '" + dir.File("run.txt") +
+                            "' --data-dir '" + dir.File("data") + "'");
+  return run.status == 0 ? run.out : "exit " + std::to_string(run.status) + ": " + run.out;
 }
 
 }  // namespace
 
 TEST(ZembrickRunEnd, ACrashEndsTheProgramWithTheRunsResultLine) {
-  if (!std::filesystem::exists(std::string(ZEM_TEST_BINARY_DIR) + "/zembrick")) GTEST_SKIP() << "zembrick is not built";
+  if (!test_support::GameBuilt()) GTEST_SKIP() << "zembrick is not built";
   TempDir dir;
   {
     // A player who has been through the guide: obstacles show up.

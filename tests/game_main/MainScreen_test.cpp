@@ -1,6 +1,7 @@
 // The main screen as a player meets it: loading screen, home screen, the
 // start of a run, swipes and keys moving the hero, the back key, and every
 // home button opening its page or dialog.
+#include "support/RunGame.h"
 #include "MainFixture.h"
 
 #include <cstdio>
@@ -235,42 +236,32 @@ TEST_F(MainGameTest, RatingDialogIsOfferedFromTheThirdLaunchUntilRated) {
 // The game as a person drives it without a screen: --inputs with a tap to
 // start and swipes to change lanes (the first-run guide takes a left first).
 TEST(ZembrickHeadless, InputsFileStartsARunAndMovesTheHero) {
-  const std::string game = std::string(ZEM_TEST_BINARY_DIR) + "/zembrick";
-  if (!std::filesystem::exists(game)) GTEST_SKIP() << "zembrick is not built";
+  if (!test_support::GameBuilt()) GTEST_SKIP() << "zembrick is not built";
   TempDir dir;
   {
     std::ofstream script(dir.File("run.txt"));
     script << "# start, then one lane to the left\n6.0 tap\n12.0 left\n";
   }
-  const std::string cmd = game + " --headless --seconds 14 --inputs " + dir.File("run.txt") + " --data-dir " +
-                          dir.File("data") + " 2>/dev/null";
-  FILE* out = popen(cmd.c_str(), "r");
-  ASSERT_NE(out, nullptr);
-  std::string text;
-  char buf[512];
-  while (fgets(buf, sizeof buf, out)) text += buf;
-  ASSERT_EQ(pclose(out), 0) << text;
+  const test_support::GameRun run = test_support::RunGame("--headless --seconds 14 --inputs '" + dir.File("run.txt") +
+                                                          "' --data-dir '" + dir.File("data") + "'");
+  const std::string& text = run.out;
+  ASSERT_EQ(run.status, 0) << text;
   EXPECT_NE(text.find("\"scene\": \"MainGame\""), std::string::npos) << text;
   EXPECT_NE(text.find("\"statusGame\": 2"), std::string::npos) << text;
   EXPECT_NE(text.find("\"heroX\": -5.00"), std::string::npos) << text;
 }
 
 TEST(ZembrickHeadless, AMalformedInputsFileIsRefusedWithItsLine) {
-  const std::string game = std::string(ZEM_TEST_BINARY_DIR) + "/zembrick";
-  if (!std::filesystem::exists(game)) GTEST_SKIP() << "zembrick is not built";
+  if (!test_support::GameBuilt()) GTEST_SKIP() << "zembrick is not built";
   TempDir dir;
   {
     std::ofstream script(dir.File("bad.txt"));
     script << "1.0 tap\n2.0 jump\n";
   }
-  const std::string cmd = game + " --headless --seconds 1 --inputs " + dir.File("bad.txt") + " --data-dir " +
-                          dir.File("data") + " 2>&1";
-  FILE* out = popen(cmd.c_str(), "r");
-  ASSERT_NE(out, nullptr);
-  std::string text;
-  char buf[512];
-  while (fgets(buf, sizeof buf, out)) text += buf;
-  EXPECT_NE(pclose(out), 0);
+  const test_support::GameRun run = test_support::RunGame(
+      "--headless --seconds 1 --inputs '" + dir.File("bad.txt") + "' --data-dir '" + dir.File("data") + "'", true);
+  const std::string& text = run.out;
+  EXPECT_NE(run.status, 0);
   EXPECT_NE(text.find("bad.txt:2"), std::string::npos) << text;
 }
 

@@ -25,7 +25,12 @@ int ModeOf(const std::string& material) {
   return kLit;
 }
 
-const char* kMeshVs = R"(#version 300 es
+// Built once per material with MODE set (both stages), since llvmpipe runs
+// both sides of even a uniform branch. The software renderer is fill-bound,
+// so the opaque and glass materials are lit and fogged per vertex: their
+// boxes have flat faces and fog changes slowly along a subdivided mesh, and
+// per pixel cost a frame 2.5 times as much for a mean difference of 0.08/255.
+const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aM0;
@@ -37,10 +42,16 @@ uniform mat4 uViewProj;
 uniform vec3 uCamPos;
 uniform vec3 uCamAhead;   // camera forward, flattened onto the ground
 uniform vec4 uBend;       // horizontal bend, vertical bend, horizontal bias, vertical bias
-out vec3 vNormal;
+uniform vec3 uSunDir;     // towards the sun
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform vec3 uFogColor;
+uniform vec2 uFog;        // start, end; end <= start: no fog
 out vec4 vColor;
-out float vDist;
+#if MODE == 4
 out float vRadius;
+out float vFog;
+#endif
 void main() {
   mat4 m = mat4(aM0, aM1, aM2, aM3);
   vec4 wp = m * vec4(aPos, 1.0);
@@ -52,49 +63,42 @@ void main() {
   vec3 right = vec3(uCamAhead.z, 0.0, -uCamAhead.x);
   wp.xyz += right * (uBend.x * dx * dx * 0.001);
   wp.y += uBend.y * dy * dy * 0.001;
+  vec3 c = aColor.rgb;
+#if MODE == 0 || MODE == 3
   // Normals under a scale: divide by the squared column lengths (the
   // inverse transpose of rotation times scale).
   vec3 s2 = vec3(dot(aM0.xyz, aM0.xyz), dot(aM1.xyz, aM1.xyz), dot(aM2.xyz, aM2.xyz));
-  vNormal = mat3(m) * (aNormal / max(s2, vec3(1e-8)));
-  vColor = aColor;
-  vDist = length(rel);
-  vRadius = length(aPos) * 2.0;
-  gl_Position = uViewProj * wp;
-}
-)";
-
-// Built once per material with MODE set, since llvmpipe runs both sides of
-// even a uniform branch.
-const char* kMeshFs = R"(
-precision mediump float;
-in vec3 vNormal;
-in vec4 vColor;
-in float vDist;
-in float vRadius;
-uniform vec3 uSunDir;      // towards the sun
-uniform vec3 uSunColor;
-uniform vec3 uAmbient;
-uniform vec3 uFogColor;
-uniform vec2 uFog;         // start, end; end <= start: no fog
-out vec4 fragColor;
-void main() {
-  vec3 c = vColor.rgb;
-  float a = vColor.a;
-#if MODE == 0 || MODE == 3
-  vec3 n = normalize(vNormal);
+  vec3 n = normalize(mat3(m) * (aNormal / max(s2, vec3(1e-8))));
   c *= uAmbient + uSunColor * max(dot(n, uSunDir), 0.0);
-#elif MODE == 4
-  a *= 1.0 - smoothstep(0.2, 1.0, vRadius);
 #endif
 #if MODE != 2
-  float f = uFog.y > uFog.x ? clamp((vDist - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0) : 0.0;
+  float f = uFog.y > uFog.x ? clamp((length(rel) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0) : 0.0;
 #if MODE == 4
-  a *= 1.0 - f;
+  vFog = f;
+  vRadius = length(aPos) * 2.0;
 #else
   c = mix(c, uFogColor, f);
 #endif
 #endif
-  fragColor = vec4(c, MODE >= 3 ? a : 1.0);
+  vColor = vec4(c, aColor.a);
+  gl_Position = uViewProj * wp;
+}
+)";
+
+const char* kMeshFs = R"(
+precision mediump float;
+in vec4 vColor;
+#if MODE == 4
+in float vRadius;
+in float vFog;
+#endif
+out vec4 fragColor;
+void main() {
+  float a = vColor.a;
+#if MODE == 4
+  a *= (1.0 - smoothstep(0.2, 1.0, vRadius)) * (1.0 - vFog);
+#endif
+  fragColor = vec4(vColor.rgb, MODE >= 3 ? a : 1.0);
 }
 )";
 
@@ -229,8 +233,9 @@ GlRenderer::~GlRenderer() {
 
 bool GlRenderer::Init(std::string* error) {
   for (int mode = 0; mode < kModes; ++mode) {
-    const std::string fs = "#version 300 es\n#define MODE " + std::to_string(mode) + "\n" + kMeshFs;
-    meshPrograms_[mode] = gl::Program(kMeshVs, fs.c_str(), error);
+    const std::string head = "#version 300 es\n#define MODE " + std::to_string(mode) + "\n";
+    const std::string vs = head + kMeshVs, fs = head + kMeshFs;
+    meshPrograms_[mode] = gl::Program(vs.c_str(), fs.c_str(), error);
     if (!meshPrograms_[mode]) return false;
     auto U = [&](const char* n) { return glGetUniformLocation(meshPrograms_[mode], n); };
     gU[mode] = {U("uViewProj"), U("uCamPos"),   U("uCamAhead"), U("uBend"), U("uSunDir"),
@@ -414,7 +419,7 @@ void GlRenderer::DrawCamera(const Camera& cam, int width, int height, const Envi
   const Mat4 camWorld = glm::translate(Mat4(1.0f), camPos) * glm::mat4_cast(camRot);
   const Mat4 view = glm::scale(Mat4(1.0f), Vec3(1.0f, 1.0f, -1.0f)) * glm::inverse(camWorld);
   const float aspect = height > 0 ? static_cast<float>(width) / height : 1.0f;
-  const Mat4 proj = glm::perspective(glm::radians(cam.fieldOfView), aspect, cam.nearClip, cam.farClip);
+  const Mat4 proj = glm::perspective(glm::radians(cam.VerticalFieldOfView(aspect)), aspect, cam.nearClip, cam.farClip);
   const Mat4 viewProj = proj * view;
   Vec3 fwd = camRot * kVecForward;
   Vec3 ahead{fwd.x, 0.0f, fwd.z};

@@ -4,6 +4,8 @@
 //
 // Sections: Renderer, MeshRenderer | Camera | Environment (sun, fog, sky) |
 // CurvedWorld (the four bend numbers) | RenderStats.
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/core/Component.h"
@@ -53,6 +55,7 @@ class Camera : public Component {
   ZEM_COMPONENT(Camera)
   static void Declare(TypeBuilder<Camera>& t) {
     t.Field("fieldOfView", &Camera::fieldOfView);
+    t.Field("minHorizontalFieldOfView", &Camera::minHorizontalFieldOfView);
     t.Field("nearClip", &Camera::nearClip);
     t.Field("farClip", &Camera::farClip);
     t.Field("depth", &Camera::depth);
@@ -63,6 +66,17 @@ class Camera : public Component {
     t.Field("targetHeight", &Camera::targetHeight);
   }
   float fieldOfView = 60.0f;  // vertical, degrees
+  // Degrees across that a narrow (portrait) screen still shows: the vertical
+  // angle widens until the horizontal one reaches this. 0: fixed vertical.
+  float minHorizontalFieldOfView = 0.0f;
+  // The vertical field of view on a screen of this aspect (width / height),
+  // degrees, capped below 170 so a very tall screen stays a perspective.
+  float VerticalFieldOfView(float aspect) const {
+    if (minHorizontalFieldOfView <= 0.0f || aspect <= 0.0f) return fieldOfView;
+    const float halfH = minHorizontalFieldOfView * 0.5f * 3.14159265f / 180.0f;
+    const float needed = 2.0f * std::atan(std::tan(halfH) / aspect) * 180.0f / 3.14159265f;
+    return std::min(std::max(fieldOfView, needed), 170.0f);
+  }
   float nearClip = 0.3f;
   float farClip = 400.0f;
   int depth = 0;

@@ -573,10 +573,8 @@ void Autopilot::Think(double now, engine::InputScript& script) {
   menuSince_ = -1.0;
   engine::GameObject* heroObject = Modules::mainCharacter.Get();
   HeroController* hero = heroObject ? heroObject->GetComponent<HeroController>() : nullptr;
-  TerrainController* terrain = TerrainController::mainTerrain.Get();
   if (!hero) return;
-  const float speed =
-      (terrain ? terrain->numEditSpeed : 1.0f) * Modules::speedGame * std::max(Modules::speedAddMoreUse, 0.0f);
+  const float speed = TerrainController::MainRunSpeed();
   if (last < 0.0) framesToLook_ = 0;
   Refresh(*hero, speed);
   lastThink_ = now;

@@ -155,9 +155,7 @@ class RunWatch {
       r_.playSeconds += kFrame;
       runSeconds_ += kFrame;
       r_.longestRun = std::max(r_.longestRun, runSeconds_);
-      TerrainController* terrain = TerrainController::mainTerrain.Get();
-      r_.distance += (terrain ? terrain->numEditSpeed : 0.0f) * Modules::speedGame *
-                     std::max(Modules::speedAddMoreUse, 0.0f) * kFrame;
+      r_.distance += TerrainController::MainRunSpeed() * kFrame;
       overFrames_ = 0;
     }
     if (played_) {

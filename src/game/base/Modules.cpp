@@ -17,7 +17,13 @@ void Modules::ResetToDefaults() {
 #undef ZEM_MODULES_RESET
 }
 
-void Modules::SetServiceAddresses(const std::string& scoreServiceBase, const std::string& linkServiceBase) {
+void Modules::SetServiceAddresses(const std::string& scoreBase, const std::string& linkBase) {
+  // A base is written with or without its closing "/": join with exactly one.
+  auto trimmed = [](std::string s) {
+    while (!s.empty() && s.back() == '/') s.pop_back();
+    return s;
+  };
+  const std::string scoreServiceBase = trimmed(scoreBase), linkServiceBase = trimmed(linkBase);
   linkPost = scoreServiceBase + "/PostScoreZR.php";
   linkGet = scoreServiceBase + "/GetScoreZR.php";
   linkGetCountry = scoreServiceBase + "/GetScoreCountryZR.php";
@@ -47,25 +53,57 @@ void Modules::SetText(GameObject* label, const std::string& text) {
   if (auto* t = label->GetComponent<engine::Text>()) t->text = text;
 }
 
+namespace {
+// The registry's defaults as its value lists give them, so a run's reset
+// cannot drift from them.
+struct Defaults {
+  static constexpr const char* kScoreServiceBase = Modules::kScoreServiceBase;
+  static constexpr const char* kLinkServiceBase = Modules::kLinkServiceBase;
+#define ZEM_MODULES_DEFAULT(type, name, value) type name = value;
+  ZEM_MODULES_ALL(ZEM_MODULES_DEFAULT)
+#undef ZEM_MODULES_DEFAULT
+};
+const Defaults& Default() {
+  static const Defaults d;
+  return d;
+}
+}  // namespace
+
+#define ZEM_RESET(name) Modules::name = Default().name
+
+namespace {
+// No power-up runs at a run's start or after a save-me.
+void ResetPowerUps() {
+  ZEM_RESET(speedAddMoreUse);
+  ZEM_RESET(useSkis);
+  ZEM_RESET(usePower);
+  ZEM_RESET(useMagnet);
+  ZEM_RESET(useRocket);
+  ZEM_RESET(useJumper);
+  ZEM_RESET(useXPoint);
+  ZEM_RESET(useCable);
+  ZEM_RESET(useBonus);
+}
+}  // namespace
+
 void Modules::ResetGame() {
-  statusGame = StatusGame::menu;
-  startBonusRoad = false;
-  speedGame = 0.78f;
-  speedAddMoreUse = 1.0f;
-  coinPlayer = 0;
-  scorePlayer = 0.0f;
-  xPointPlayer = 1;
-  numberXpoint = 1;
-  useSkis = usePower = useMagnet = useRocket = useJumper = useXPoint = useCable = useBonus = false;
-  allowUseHoverbike = true;
-  distanceEnemy = 1;
-  timeSaveMe = 0;
-  totalMysteryBox = 0;
-  pitchCoin = 0.95f;
-  oldTime = 0.0f;
-  showScorePlay = false;
-  runGameOverEffect = false;
-  getPointFirst = false;
+  ZEM_RESET(statusGame);
+  ZEM_RESET(startBonusRoad);
+  ZEM_RESET(speedGame);
+  ZEM_RESET(coinPlayer);
+  ZEM_RESET(scorePlayer);
+  ZEM_RESET(xPointPlayer);
+  ZEM_RESET(numberXpoint);
+  ResetPowerUps();
+  ZEM_RESET(allowUseHoverbike);
+  ZEM_RESET(distanceEnemy);
+  ZEM_RESET(timeSaveMe);
+  ZEM_RESET(totalMysteryBox);
+  ZEM_RESET(pitchCoin);
+  ZEM_RESET(oldTime);
+  ZEM_RESET(showScorePlay);
+  ZEM_RESET(runGameOverEffect);
+  ZEM_RESET(getPointFirst);
 
   if (GameHooks::resetMissions) GameHooks::resetMissions();
   if (GameHooks::resetChallenge) GameHooks::resetChallenge();
@@ -94,19 +132,20 @@ void Modules::ResetGame() {
 
   if (GameObject* pool = poolOthers.Get(); pool && GameHooks::resetCollectibles) GameHooks::resetCollectibles(*pool);
 
-  startViewOnline = false;
+  ZEM_RESET(startViewOnline);
 }
 
 void Modules::RebornGame() {
   statusGame = StatusGame::play;
-  speedAddMoreUse = 1.0f;
-  useSkis = usePower = useMagnet = useRocket = useJumper = useXPoint = useCable = useBonus = false;
-  distanceEnemy = 2;
+  ResetPowerUps();
+  distanceEnemy = 2;  // the chaser comes back close after a save-me
   timeSaveMe += 1;
   Deactivate(panelCrackGlass);
-  runGameOverEffect = false;
-  getPointFirst = false;
+  ZEM_RESET(runGameOverEffect);
+  ZEM_RESET(getPointFirst);
 }
+
+#undef ZEM_RESET
 
 int Modules::SecondsToTimePerFrame(int seconds) {
   // Kept in 32-bit floats on purpose: 3 / 0.02f must come out as 150, not 151.

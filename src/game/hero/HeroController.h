@@ -13,8 +13,12 @@
 // display copies), HeroMoves.cpp (commands, lane change, jump, roll, back
 // move), HeroAnimation.cpp (clips, return to running), HeroGuide.cpp (guide),
 // HeroContacts.cpp (contacts, landing, fall checks, probes), HeroCollision.cpp
-// (side hits, run-ending hits, save-me hand-over, stop), HeroBalloonBonus.cpp
-// (balloon flight, bonus road), HeroTypes.cpp (names).
+// (side hits, run-ending hits, save-me hand-over, stop), HeroCollisionReport.cpp
+// (the run-end line's cause, segment and lane), HeroPowerUps.cpp (pickups, what
+// each power-up starts, timed power-up ends, save-me clearing), HeroItems.cpp
+// (worn models and their put-away copies, the flights' lane, effect and
+// ends), HeroBalloonBonus.cpp (balloon flight, bonus road), HeroTypes.cpp
+// (names, and the hero floor's type registrations).
 #include <algorithm>
 #include <string>
 #include <vector>

@@ -45,11 +45,6 @@ const Picture& Icon(size_t i) {
   return i < Modules::listIconItem.size() ? Modules::listIconItem[i] : none;
 }
 
-
-bool StaysOnClear(TypeItems t) {
-  return t == TypeItems::nextGate || t == TypeItems::startTunner || t == TypeItems::endTunner;
-}
-
 }  // namespace
 
 // ---- pickups -------------------------------------------------------------------------
@@ -270,16 +265,6 @@ void HeroController::RebornSkis() {
   });
   Modules::distanceEnemy = 2;
   statusHero = StatusHero::run;
-}
-
-bool ItemInformation::ClearForReborn(GameObject& object) {
-  auto* item = object.GetComponent<ItemInformation>();
-  if (!item) return false;
-  if (!StaysOnClear(item->typeItem)) {
-    item->ResetItem();
-    object.SetActive(false);
-  }
-  return true;
 }
 
 // ---- other timed power-ups -----------------------------------------------------------

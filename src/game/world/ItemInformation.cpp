@@ -131,3 +131,15 @@ void ItemInformation::OnFixedUpdate() {
   SetChildrenShown(true);
   checkShowItems = false;
 }
+
+// Gates and tunnel markers stay where they are: they are part of the road.
+bool ItemInformation::ClearForReborn(GameObject& object) {
+  auto* item = object.GetComponent<ItemInformation>();
+  if (!item) return false;
+  const TypeItems t = item->typeItem;
+  if (t != TypeItems::nextGate && t != TypeItems::startTunner && t != TypeItems::endTunner) {
+    item->ResetItem();
+    object.SetActive(false);
+  }
+  return true;
+}

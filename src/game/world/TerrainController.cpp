@@ -212,7 +212,7 @@ void TerrainController::OnLateUpdate() {
   if (Shown(Modules::panelBGEffectBonus) && !Modules::runAffterDownBonus) return;
   if (listShowTerrain.empty()) return;
 
-  const float step = numEditSpeed * Modules::speedGame * Modules::speedAddMoreUse * engine::Time::deltaTime();
+  const float step = RunSpeed() * engine::Time::deltaTime();
   for (const Ref<GameObject>& s : listShowTerrain) MoveZ(s, -static_cast<float>(runFront) * step);
 
   // At most one segment leaves and one is placed per frame.

@@ -5,6 +5,7 @@
 // scene switch, the crash slide and the saved terrain state.
 //
 // Sections: fields | hooks to other subsystems | routines.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
+#include "game/base/Modules.h"
 
 class CreatePoolTerrains;
 class TerrainInformation;
@@ -51,6 +53,15 @@ class TerrainController : public engine::Component {
 
   // The main camera's controller (there is one), for UpdateIndexRunTerrain.
   static inline engine::Ref<TerrainController> mainTerrain;
+  // The road's speed towards the hero, units per second: the scene's speed
+  // factor times the run speed times the power-up factor.
+  float RunSpeed() const { return numEditSpeed * Modules::speedGame * Modules::speedAddMoreUse; }
+  // The main terrain's speed, never backwards; 0 without a terrain. What the
+  // autopilot plans with and the run line counts as distance.
+  static float MainRunSpeed() {
+    const TerrainController* t = mainTerrain.Get();
+    return t ? t->numEditSpeed * Modules::speedGame * std::max(Modules::speedAddMoreUse, 0.0f) : 0.0f;
+  }
 
   // ---- routines
   void OnCreate() override;

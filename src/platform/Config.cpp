@@ -1,0 +1,84 @@
+#include "platform/Config.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <toml++/toml.h>
+
+namespace platform {
+
+const std::map<std::string, std::string>& Config::Defaults() {
+  static const std::map<std::string, std::string> d = {
+      {"services.score", "http://127.0.0.1:8080/"},
+      {"services.link", "http://127.0.0.1:8080/"},
+      {"services.geocoding", "http://127.0.0.1:8080"},
+      {"services.privacy_policy", "http://127.0.0.1:8080/privacy.html"},
+  };
+  return d;
+}
+
+std::string Config::DefaultPath() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  std::string base;
+  if (xdg && *xdg) {
+    base = xdg;
+  } else {
+    const char* home = std::getenv("HOME");
+    base = std::string(home && *home ? home : ".") + "/.config";
+  }
+  return base + "/zembrick/zembrick.toml";
+}
+
+Config::Config() : values_(Defaults()) {}
+
+Config Config::Parse(const std::string& text, const std::string& name) {
+  Config c;
+  toml::table table;
+  try {
+    table = toml::parse(text, name);
+  } catch (const toml::parse_error& e) {
+    std::ostringstream msg;
+    msg << name << ":" << e.source().begin.line << ": " << e.description();
+    throw ConfigError(msg.str());
+  }
+  for (const auto& [section, node] : table) {
+    const std::string s(section.str());
+    const toml::table* inner = node.as_table();
+    if (!inner) throw ConfigError(name + ": \"" + s + "\" must be a section ([" + s + "])");
+    for (const auto& [key, value] : *inner) {
+      const std::string full = s + "." + std::string(key.str());
+      if (!Defaults().count(full)) throw ConfigError(name + ": unknown setting \"" + full + "\"");
+      const auto* str = value.as_string();
+      if (!str) throw ConfigError(name + ": \"" + full + "\" must be a text in quotes");
+      c.values_[full] = str->get();
+      c.set_.push_back(full);
+    }
+  }
+  return c;
+}
+
+Config Config::Load(const std::string& path, bool mustExist) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) {
+    if (mustExist) throw ConfigError(path + ": no such settings file");
+    return Config();
+  }
+  if (!std::filesystem::is_regular_file(path, ec)) throw ConfigError(path + ": not a file");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw ConfigError(path + ": cannot be read");
+  std::ostringstream text;
+  text << in.rdbuf();
+  return Parse(text.str(), path);
+}
+
+const std::string& Config::Get(const std::string& key) const {
+  const auto it = values_.find(key);
+  if (it == values_.end()) throw ConfigError("no setting \"" + key + "\"");
+  return it->second;
+}
+
+bool Config::IsSet(const std::string& key) const { return std::count(set_.begin(), set_.end(), key) > 0; }
+
+}  // namespace platform
