@@ -19,7 +19,8 @@ TEST(SoundSynth, EveryClipTheGameNamesIsAudibleBoundedAndRepeatable) {
                          "audioSwipeMove", "audioSwipeUp",     "audioSwipeDown",  "audioUpSkis",    "audioCollider",
                          "audioColliderDie", "audioSurprise",  "audioShowMessage", "audioRocket",   "audioCable",
                          "audioTrapoline", "audioBrokenGlass", "audioParReborn",  "audioParColSkis", "audioBonusText",
-                         "audioEatBonusBox", "audioPoStart",   "audioPoNear",     "audioPoFar",     "EatCoin"};
+                         "audioEatBonusBox", "audioPoStart",   "audioPoNear",     "audioPoFar",     "EatCoin",
+                         "audioHorn"};
   EXPECT_EQ(SoundSynth::ClipNames().size(), std::size(named));
   for (const char* n : named) {
     SCOPED_TRACE(n);
