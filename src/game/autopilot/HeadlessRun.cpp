@@ -234,9 +234,11 @@ class RunWatch {
     bonus_ = Modules::useBonus;
     const bool ending = hero && hero->overBonusRoad;
     if (ending && !ending_) {
+      // A fall with road under the hero went through a trap floor; without, off the road's end.
       const char* how = hero->mesAniRunNow == TypeAniRun::idleMenu  ? "box"
                         : hero->mesAniRunNow == TypeAniRun::dieBack ? "hit"
-                                                                     : "fall";
+                        : SegmentUnderHero().empty()                ? "end"
+                                                                     : "trap";
       if (hero->mesAniRunNow == TypeAniRun::idleMenu) ++r_.bonusBoxes;
       if (r_.bonusEnds.size() < 200) r_.bonusEnds += (r_.bonusEnds.empty() ? "" : " ") + std::string(how);
     }

@@ -33,7 +33,7 @@ struct RunReport {
   double longestRun = 0.0;
   std::string ends;
   // The scenes the stream ran, by index in order ("0 2 3 2"), the balloons
-  // and bonus roads taken, and how each bonus road ended ("box", "fall", "hit").
+  // and bonus roads taken, and how each bonus road ended ("box", "hit", "trap", "end").
   std::string scenes;
   int balloons = 0;
   int bonusRoads = 0;
