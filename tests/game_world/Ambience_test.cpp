@@ -7,12 +7,15 @@
 #include "engine/EngineTypes.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
+#include "engine/physics/Collider.h"
 #include "engine/render/Renderer.h"
 #include "game/base/Modules.h"
+#include "game/hero/ShadowFixed.h"
 #include "game/world/BonusRoadDown.h"
 #include "game/world/ChangeHeightFog.h"
 #include "game/world/ChangeLightFence.h"
 #include "game/world/CurvedController.h"
+#include "game/hero/HeroTypes.h"
 #include "game/world/WorldTypes.h"
 
 using engine::GameObject;
@@ -26,6 +29,7 @@ class AmbienceTest : public ::testing::Test {
   void SetUp() override {
     engine::RegisterEngineTypes();
     RegisterWorldTypes();
+    RegisterHeroTypes();
     Modules::ResetToDefaults();
     engine::Random::Seed(5);
   }
@@ -172,6 +176,49 @@ TEST_F(AmbienceTest, AFallenTrapFloorStandsAgainWhenItsSegmentIsPlacedAgain) {
   segment->SetActive(true);
   EXPECT_EQ(piece->transform().localPosition(), engine::Vec3(5.0f, 0.0f, 3.0f));
   EXPECT_FALSE(trap->GetStatusTrap());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AmbienceTest, TheBlobShadowLiesOnTheGroundBelowAndGoesWhenNothingIsWithinFifty) {
+  engine::PhysicsWorld physics(world);
+  Modules::containMainGame = world.CreateObject("MainGame");
+  GameObject* road = world.CreateObject("Road");
+  road->SetLayerByName("QTR-Terrain");
+  road->transform().SetPosition({0.0f, -0.1f, 0.0f});
+  road->AddComponent<engine::BoxCollider>()->size = {16.0f, 0.2f, 40.0f};
+  GameObject* hero = world.CreateObject("Hero");
+  hero->SetActive(false);
+  GameObject* point = world.CreateObject("PointCheckRay", hero);
+  point->transform().SetLocalPosition({0.0f, 1.2f, 0.0f});
+  GameObject* fake = world.CreateObject("FakeShadow", hero);
+  fake->SetActive(false);
+  auto* shadow = hero->AddComponent<ShadowFixed>();
+  shadow->fakeShadow = fake;
+  shadow->pointRaycast = point;
+  shadow->colliderAllow = {"QTR-Terrain"};
+  hero->SetActive(true);
+  const struct {
+    float heroY;
+    bool shown;
+  } rows[] = {{0.0f, true}, {30.0f, true}, {60.0f, false}, {100.0f, false}, {0.0f, true}};
+  for (const auto& r : rows) {
+    hero->transform().SetPosition({5.0f, r.heroY, 0.0f});
+    world.Step(kFrame);
+    GameObject* live = shadow->shadowShow.Get();
+    ASSERT_TRUE(live);
+    EXPECT_EQ(live->activeSelf(), r.shown) << r.heroY;
+    if (r.shown) EXPECT_NEAR(live->transform().position().y, 0.1f, 1e-4f) << r.heroY;
+    EXPECT_EQ(live->transform().parent(), &Modules::containMainGame->transform());
+  }
+  Modules::statusGame = StatusGame::bonusEffect;
+  world.Step(kFrame);
+  EXPECT_FALSE(shadow->shadowShow->activeSelf());
+  shadow->RemoveShadow();
+  world.Step(kFrame);
+  EXPECT_FALSE(shadow->shadowShow);
 }
 
 }  // namespace

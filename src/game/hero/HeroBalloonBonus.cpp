@@ -21,6 +21,7 @@
 #include "game/hero/HeroController.h"
 #include "game/world/ChangeHeightFog.h"
 #include "game/world/HighItemsController.h"
+#include "game/hero/ShadowFixed.h"
 #include "game/world/TerrainController.h"
 
 using engine::GameObject;
@@ -229,6 +230,7 @@ bool HeroController::HoldBonusTop() {
     mesStartBack = false;
     doneBackHero = true;
     hideMeshBonus = false;
+    if (auto* shadow = GetComponent<ShadowFixed>()) shadow->SetActiveShadow(true);
     for (engine::Transform* child : transform().children()) child->gameObject()->SetActive(true);
     SetAniFalling();
     ResetTimeFollow();
@@ -236,6 +238,7 @@ bool HeroController::HoldBonusTop() {
   }
   if (!hideMeshBonus && ScreenCovered()) {
     hideMeshBonus = true;
+    if (auto* shadow = GetComponent<ShadowFixed>()) shadow->SetActiveShadow(false);
     for (engine::Transform* child : transform().children()) child->gameObject()->SetActive(false);
     numberLaneOld = numberLaneNew = 0;
     SetPosition(Vec3(0.0f, Position().y, 0.0f));

@@ -7,6 +7,7 @@
 #include "game/hero/MenuCameraMove.h"
 #include "game/hero/PanelShowUseItem.h"
 #include "game/hero/PlaySparksSkis.h"
+#include "game/hero/ShadowFixed.h"
 
 const std::vector<std::string>* engine::EnumNames<StatusHero>::Get() {
   static const std::vector<std::string> names = {"idle", "run",   "jump",  "down",  "left",
@@ -48,4 +49,5 @@ void RegisterHeroTypes() {
   engine::TypeRegistry::Register<EnemyController>();
   engine::TypeRegistry::Register<CameraController>();
   engine::TypeRegistry::Register<MenuCameraMove>();
+  engine::TypeRegistry::Register<ShadowFixed>();
 }
