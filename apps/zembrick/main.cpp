@@ -19,12 +19,18 @@
 #include "game/GameApp.h"
 #include "game/screens/MessageSaveMe.h"
 #include "game/screens/LoadDataGame.h"
+#include "game/base/GameSettings.h"
 #include "game/base/Modules.h"
 #include "game/base/ProfileReport.h"
 #include "game/hero/HeroCollisionReport.h"
 #include "platform/Config.h"
+#include "platform/GeoClueLocation.h"
+#include "platform/Http.h"
+#include "platform/LocalServer.h"
 #include "platform/PlayerData.h"
 #include "platform/DataDir.h"
+#include "platform/SoundFiles.h"
+#include "platform/WebBrowser.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiSystem.h"
 #ifdef ZEM_HAVE_BACKENDS
@@ -37,6 +43,11 @@ namespace {
 std::string DefaultContentDir() {
   if (const char* env = std::getenv("ZEMBRICK_CONTENT"); env && *env) return env;
   return ZEM_SOURCE_CONTENT_DIR;
+}
+
+std::string DefaultSoundDir() {
+  if (const char* env = std::getenv("ZEMBRICK_SOUNDS"); env && *env) return env;
+  return ZEM_BUILD_SOUND_DIR;
 }
 
 // Feeds timed input into any driver's frames, by that driver's clock, so a
@@ -88,6 +99,8 @@ int main(int argc, char** argv) {
   app.add_option("--screenshot", screenshot, "Write the last frame to this PNG file, then exit");
   app.add_option("--size", size, "Window size WxH in pixels (default 480x800)");
   app.add_flag("--demo", demo, "Show the demo scene (also shown when there are no scenes)");
+  std::string soundDir = DefaultSoundDir();
+  app.add_option("--sounds", soundDir, "The game's sound files (OGG, one per clip; default: the build's)");
   std::string inputsFile;
   bool showFps = false;
   app.add_option("--inputs", inputsFile, "Timed input, one \"SECONDS COMMAND\" per line (tap, left, right, up, down, double, back)");
@@ -115,17 +128,20 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
   if (*lint) return RunLintLevelsCommand(contentDir, seed, lintCodes);
 
+  platform::Config config;
   try {
     dataDir = platform::ResolveDataDir(dataDir);
-    const platform::Config config = configFile.empty() ? platform::Config::Load(platform::Config::DefaultPath(), false)
+    config = configFile.empty() ? platform::Config::Load(platform::Config::DefaultPath(), false)
                                                        : platform::Config::Load(configFile, true);
-    Modules::SetServiceAddresses(config.Get("services.score"), config.Get("services.link"));
+    GameSettings::Use(config);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "zembrick: %s\n", e.what());
     return 1;
   }
   engine::Random::Seed(seed);
   if (*profile) return RunProfile(dataDir);
+  // Headless play is for tests and tools: the same run whatever the network does.
+  if (headless || autopilot || !recordFile.empty() || !replayFile.empty()) platform::Http::SetOffline(true);
   if (autopilot || !recordFile.empty() || !replayFile.empty()) {
     if (!headless) engine::Log("zembrick: the autopilot, recordings and replays run headless");
     int width = 480, height = 800;
@@ -160,6 +176,27 @@ int main(int argc, char** argv) {
   std::unique_ptr<platform::PlayerData> player;
   std::unique_ptr<GameApp> game;
   engine::InputScript script;
+  // Online out of the box: a player who set no score service gets the
+  // game's own server on this machine when nothing answers at the default.
+  platform::LocalServer localServer;
+  std::unique_ptr<platform::GeoClueLocation> location;
+  if (!headless && config.Get("device.location") == "on") {
+    location = std::make_unique<platform::GeoClueLocation>();
+    platform::Device::SetLocation(location.get());
+  }
+  if (!headless && screenshot.empty() && !config.IsSet("services.score")) {
+    constexpr int kDefaultPort = 8080;
+    if (!platform::LocalServer::Responds(kDefaultPort, "/health", 300)) {
+      const std::string exe = platform::LocalServer::BesideThisProgram();
+      std::string error;
+      if (exe.empty())
+        engine::Log("zembrick: no zembrick-server beside the game; boards and goals stay offline");
+      else if (!localServer.Start(exe, kDefaultPort, dataDir + "/server", 4000, &error))
+        engine::Log("zembrick: the local server did not start: " + error);
+      else
+        engine::Log("zembrick: started the local server on 127.0.0.1:8080, data in " + dataDir + "/server");
+    }
+  }
   try {
     if (!inputsFile.empty()) script = engine::InputScript::Parse(content::DataLoader::ReadFileText(inputsFile), inputsFile);
     if (haveGame && !demo) {
@@ -199,11 +236,18 @@ int main(int argc, char** argv) {
       opt.screenshotPath = screenshot;
       opt.screenshotFrame = frames - 1;
     }
+    // The sound files the build made; the driver loads every clip at once,
+    // so no frame of play pays for decoding.
+    if (opt.sound && std::filesystem::is_directory(soundDir)) platform::UseSoundFolder(soundDir);
     std::string error;
     window = engine::SdlDriver::Create(opt, &error);
     if (!window) engine::Log("zembrick: no window (" + error + "); playing a headless run instead");
     else window->ui().spriteDir = contentDir + "/ui/icons";
   }
+  // Pages open in the user's browser only in a window a person plays in,
+  // never from screenshots or scripted runs.
+  platform::XdgOpenBrowser browser;
+  if (window && screenshot.empty() && inputsFile.empty()) platform::WebBrowser::SetCurrent(&browser);
   if (window) {
     ScriptedDriver scripted(*window, script);
     engine::AppLoop loop(world, scripted);

@@ -12,8 +12,10 @@
 #include "game/base/Modules.h"
 #include "game/hero/HeroController.h"
 #include "game/hero/PlaySparksSkis.h"
+#include "game/online/AvatarDownload.h"
 #include "game/screens/LoadController.h"
 #include "game/world/WorldTypes.h"
+#include "platform/Http.h"
 
 namespace fs = std::filesystem;
 
@@ -32,7 +34,10 @@ GameApp::GameApp(engine::World& world, Options options)
       physics_(std::make_unique<engine::PhysicsWorld>(world)),
       animation_(std::make_unique<engine::AnimationSystem>(world)) {}
 
-GameApp::~GameApp() { GameHooks::Reset(); }
+GameApp::~GameApp() {
+  GameHooks::Reset();
+  AvatarDownload::Clear();
+}
 
 void GameApp::LoadData() {
   const std::string& dir = options_.contentDir;
@@ -90,6 +95,9 @@ void GameApp::LoadScene(const std::string& name) {
 }
 
 void GameApp::AfterFrame() {
+  // Network transfers move on between frames; none is waited for.
+  platform::Http::Poll();
+  AvatarDownload::Poll();
   if (pendingScene_.empty()) return;
   const std::string name = std::move(pendingScene_);
   pendingScene_.clear();

@@ -9,6 +9,8 @@
 #include "game/hero/HeroController.h"
 #include "game/hero/PanelShowUseItem.h"
 #include "game/hero/PlaySparksSkis.h"
+#include "game/online/AvatarDownload.h"
+#include "game/online/LoadListEnemy.h"
 #include "game/screens/MessageSaveMe.h"
 #include "game/screens/PageMainGame.h"
 #include "game/world/BarrierInformation.h"
@@ -109,6 +111,14 @@ void BindGameHooks(std::function<void(const std::string& sceneName)> loadScene) 
   // Goals and rewards.
   GameHooks::reCreateButtonItemBuys = [] {
     if (PageMainGame* page = PageMainGame::Current()) page->ReCreateButtonItemBuys();
+  };
+
+  // Online: the rivals of a run and avatar pictures.
+  GameHooks::reloadRivals = [](engine::GameObject& holder) {
+    if (auto* rivals = holder.GetComponent<LoadListEnemy>()) rivals->CallStart();
+  };
+  GameHooks::downloadPicture = [](const std::string& url, std::function<void(const std::string&)> done) {
+    AvatarDownload::Start(url, std::move(done));
   };
 
   // Scene.

@@ -15,6 +15,9 @@ const std::map<std::string, std::string>& Config::Defaults() {
       {"services.link", "http://127.0.0.1:8080/"},
       {"services.geocoding", "http://127.0.0.1:8080"},
       {"services.privacy_policy", "http://127.0.0.1:8080/privacy.html"},
+      // "on" asks the desktop's location service for the player's country;
+      // off by default: the device language already gives a country.
+      {"device.location", "off"},
   };
   return d;
 }
@@ -52,7 +55,13 @@ Config Config::Parse(const std::string& text, const std::string& name) {
       if (!Defaults().count(full)) throw ConfigError(name + ": unknown setting \"" + full + "\"");
       const auto* str = value.as_string();
       if (!str) throw ConfigError(name + ": \"" + full + "\" must be a text in quotes");
-      c.values_[full] = str->get();
+      const std::string v = str->get();
+      // Addresses go to the HTTP client and the browser: web addresses only.
+      if (s == "services" && v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0)
+        throw ConfigError(name + ": \"" + full + "\" must be an http:// or https:// address");
+      if (full == "device.location" && v != "on" && v != "off")
+        throw ConfigError(name + ": \"" + full + "\" must be \"on\" or \"off\"");
+      c.values_[full] = v;
       c.set_.push_back(full);
     }
   }

@@ -167,7 +167,25 @@ std::string Http::EncodeForm(const FormFields& fields) {
   return body;
 }
 
+namespace {
+bool gOffline = false;
+
+class RefusedRequest : public HttpRequest {
+ public:
+  bool IsDone() override { return true; }
+  std::string Error() override { return "offline"; }
+  const std::string& Body() override { return body_; }
+  int StatusCode() override { return 0; }
+
+ private:
+  std::string body_;
+};
+}  // namespace
+
+void Http::SetOffline(bool offline) { gOffline = offline; }
+
 std::shared_ptr<HttpRequest> Http::PostForm(const std::string& url, const FormFields& fields, double timeoutSeconds) {
+  if (gOffline) return std::make_shared<RefusedRequest>();
   const std::string body = EncodeForm(fields);
   auto r = std::make_shared<CurlRequest>(url, &body, timeoutSeconds);
   Poll();
@@ -175,6 +193,7 @@ std::shared_ptr<HttpRequest> Http::PostForm(const std::string& url, const FormFi
 }
 
 std::shared_ptr<HttpRequest> Http::Get(const std::string& url, double timeoutSeconds) {
+  if (gOffline) return std::make_shared<RefusedRequest>();
   auto r = std::make_shared<CurlRequest>(url, nullptr, timeoutSeconds);
   Poll();
   return r;

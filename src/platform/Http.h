@@ -47,6 +47,9 @@ class Http {
   static void Poll();
   // Transfers still running.
   static int Running();
+  // Offline, every new request fails at once ("offline"): headless runs,
+  // recordings and replays play the same with or without a network.
+  static void SetOffline(bool offline);
   // "a=1&b=x%20y": the form body PostForm sends.
   static std::string EncodeForm(const FormFields& fields);
 };

@@ -36,7 +36,8 @@ class RunEndBoxTest : public ChaseTest {
 }  // namespace
 
 TEST_F(RunEndBoxTest, TheResumeCountShowsThreeTwoOneWhilePausedThenTimeRunsAgain) {
-  content::DataLoader(world).LoadFiles({std::string(ZEM_SOURCE_CONTENT_DIR) + "/ui/templates.json",
+  content::DataLoader(world).LoadFiles({std::string(ZEM_SOURCE_CONTENT_DIR) + "/ui/dialog_clips.json",
+                                        std::string(ZEM_SOURCE_CONTENT_DIR) + "/ui/templates.json",
                                         std::string(ZEM_SOURCE_CONTENT_DIR) + "/ui/templates_runend.json"});
   engine::GameObject* box = world.Instantiate(world.FindTemplate("CountTimeBox"));
   box->SetActive(true);

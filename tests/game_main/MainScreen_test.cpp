@@ -126,7 +126,9 @@ TEST_F(MainGameTest, BackKeyOpensSettingsAtHomeAndPausesARunOnlyWhenNoDialogIsOp
   StartToHome();
   Frame(kNone, {}, Key::Escape);
   EXPECT_TRUE(Shown("Dialogs/MesSetting"));
+  Frames(15);
   Frame(kNone, {}, Key::Escape);  // the dialog's own back: closes, opens nothing new
+  Frames(15);                     // its close clip
   EXPECT_FALSE(Shown("Dialogs/MesSetting"));
   EXPECT_TRUE(Shown(kMenu));
 
@@ -135,8 +137,9 @@ TEST_F(MainGameTest, BackKeyOpensSettingsAtHomeAndPausesARunOnlyWhenNoDialogIsOp
   Frame(kNone, {}, Key::Escape);
   EXPECT_TRUE(Shown(pause));
   EXPECT_EQ(engine::Time::timeScale(), 0.0f);
-  // The pause dialog's close lets time run again.
+  // Resume lets time run again after its count of three.
   TapOn(pause + "/Frame/ButtonClose");
+  for (int i = 0; i < 60 * 4 && engine::Time::timeScale() == 0.0f; ++i) Frame();
   EXPECT_FALSE(Shown(pause));
   EXPECT_EQ(engine::Time::timeScale(), 1.0f);
 
@@ -144,6 +147,7 @@ TEST_F(MainGameTest, BackKeyOpensSettingsAtHomeAndPausesARunOnlyWhenNoDialogIsOp
   UiControl::OpenBox(world.Find("Dialogs/GetKeysBox"));
   Frame();
   Frame(kNone, {}, Key::Escape);
+  Frames(15);
   EXPECT_FALSE(Shown(pause));
   EXPECT_FALSE(Shown("Dialogs/GetKeysBox"));
   EXPECT_EQ(engine::Time::timeScale(), 1.0f);
@@ -174,6 +178,7 @@ TEST_F(MainGameTest, EveryHomeButtonOpensItsPageOrDialogAndItCloses) {
     EXPECT_TRUE(Shown(c.opens));
     EXPECT_EQ(Modules::statusGame, StatusGame::menu) << "the tap must not reach tap-to-play";
     TapOn(c.close);
+    Frames(15);  // a dialog's close clip
     EXPECT_FALSE(Shown(c.opens));
     EXPECT_TRUE(Shown(kMenu));
     EXPECT_EQ(Modules::statusGame, StatusGame::menu);

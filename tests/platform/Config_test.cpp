@@ -29,6 +29,8 @@ TEST(Config, MistakesAreErrorsThatNameTheFileAndTheKey) {
       {"[services]\nscore = 8080\n", "\"services.score\" must be a text"},
       {"services = 1\n", "must be a section"},
       {"[services\nscore = \"x\"\n", "my.toml:1"},
+      {"[services]\nprivacy_policy = \"file:///etc/passwd\"\n", "must be an http:// or https:// address"},
+      {"[device]\nlocation = \"yes\"\n", "must be \"on\" or \"off\""},
   };
   for (const auto& c : cases) {
     try {

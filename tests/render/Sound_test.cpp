@@ -19,8 +19,7 @@ TEST(SoundSynth, EveryClipTheGameNamesIsAudibleBoundedAndRepeatable) {
                          "audioSwipeMove", "audioSwipeUp",     "audioSwipeDown",  "audioUpSkis",    "audioCollider",
                          "audioColliderDie", "audioSurprise",  "audioShowMessage", "audioRocket",   "audioCable",
                          "audioTrapoline", "audioBrokenGlass", "audioParReborn",  "audioParColSkis", "audioBonusText",
-                         "audioEatBonusBox", "audioPoStart",   "audioPoNear",     "audioPoFar",     "EatCoin",
-                         "audioHorn"};
+                         "audioEatBonusBox", "audioPoStart",   "audioPoNear",     "audioPoFar",     "EatCoin"};
   EXPECT_EQ(SoundSynth::ClipNames().size(), std::size(named));
   for (const char* n : named) {
     SCOPED_TRACE(n);

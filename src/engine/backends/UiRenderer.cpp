@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/PictureStore.h"
 
 namespace engine {
 namespace {
@@ -162,6 +163,15 @@ unsigned UiRenderer::SpriteTexture(const std::string& name) {
   if (name.rfind("rt:", 0) == 0) {
     const unsigned t = rtSource_ ? rtSource_->RenderTexture(name.substr(3)) : 0u;
     return t ? t : white_;
+  }
+  // A picture made while the game runs, uploaded again when it changes.
+  if (const StoredPicture* p = PictureStore::Find(name)) {
+    Sprite& s = sprites_[name];
+    if (s.storedVersion != p->version) {
+      if (s.texture) glDeleteTextures(1, &s.texture);
+      s = {MakeTexture(p->width, p->height, p->rgba.data()), p->width, p->height, p->version};
+    }
+    return s.texture;
   }
   auto it = sprites_.find(name);
   if (it != sprites_.end()) return it->second.texture ? it->second.texture : white_;

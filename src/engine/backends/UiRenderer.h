@@ -5,6 +5,7 @@
 // until its text, style or size changes, so an unchanged label costs one
 // comparison per frame. Pressed buttons show through their tint.
 #include <map>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,7 @@ class UiRenderer {
   struct Sprite {
     unsigned texture = 0;
     int width = 0, height = 0;
+    uint64_t storedVersion = 0;  // of the PictureStore picture it was made from; 0: not from there
   };
   void DrawQuad(const UiNode& node, const UiRect& rect, Color color, unsigned texture, int fillMode, float fill,
                 int fillOrigin, bool clockwise, int width, int height);

@@ -13,6 +13,10 @@ std::map<std::string, std::unique_ptr<AudioClip>>& Library() {
   static std::map<std::string, std::unique_ptr<AudioClip>> lib;
   return lib;
 }
+Sound::ClipSource& Source() {
+  static Sound::ClipSource source;
+  return source;
+}
 }  // namespace
 
 float Sound::effectsVolume = 1.0f;
@@ -21,10 +25,21 @@ float Sound::musicVolume = 1.0f;
 SoundDevice& Sound::Device() { return *gDevice; }
 void Sound::SetDevice(SoundDevice* device) { gDevice = device ? device : &gNull; }
 
+void Sound::SetClipSource(ClipSource source) {
+  Source() = std::move(source);
+  Library().clear();
+}
+
 const AudioClip* Sound::Clip(const std::string& name) {
   auto& lib = Library();
   if (auto it = lib.find(name); it != lib.end()) return it->second.get();
-  AudioClip c = SoundSynth::Make(name);
+  AudioClip c;
+  if (Source() && Source()(name, c) && !c.samples.empty()) {
+    c.name = name;
+    auto [it, _] = lib.emplace(name, std::make_unique<AudioClip>(std::move(c)));
+    return it->second.get();
+  }
+  c = SoundSynth::Make(name);
   if (c.samples.empty()) return nullptr;
   auto [it, _] = lib.emplace(name, std::make_unique<AudioClip>(std::move(c)));
   return it->second.get();

@@ -2,6 +2,7 @@
 // The seam between the engine's sound players and an audio output. The
 // engine core only talks to this; the SDL_mixer device lives in the
 // backends, and without one everything plays into the null device.
+#include <functional>
 #include <string>
 
 #include "engine/sound/AudioClip.h"
@@ -34,8 +35,15 @@ class Sound {
   static SoundDevice& Device();
   // Replaces the device; nullptr puts the null device back. Not owned.
   static void SetDevice(SoundDevice* device);
-  // A built-in clip by name, synthesised on first use; nullptr when unknown.
+  // A clip by name: from the clip source when it has one (the game's sound
+  // files), else a built-in one synthesised on first use; nullptr when
+  // neither knows the name. Kept for the rest of the run.
   static const AudioClip* Clip(const std::string& name);
+  // Where named clips come from first: fills `out` and returns true when it
+  // has the clip. An empty function leaves the built-in clips only. Setting
+  // one forgets the clips made so far.
+  using ClipSource = std::function<bool(const std::string& name, AudioClip& out)>;
+  static void SetClipSource(ClipSource source);
   // Synthesises every built-in clip now, so no frame pays for it later.
   static void LoadBuiltInClips();
   // Master volume of effects and music, 0..1 (the settings dialog's switches).

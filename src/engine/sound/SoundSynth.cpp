@@ -164,8 +164,7 @@ const std::vector<std::string>& SoundSynth::ClipNames() {
       "audioSwipeMove", "audioSwipeUp",   "audioSwipeDown",  "audioUpSkis",      "audioCollider",
       "audioColliderDie", "audioSurprise", "audioShowMessage", "audioRocket",     "audioCable",
       "audioTrapoline", "audioBrokenGlass", "audioParReborn", "audioParColSkis",  "audioBonusText",
-      "audioEatBonusBox", "audioPoStart", "audioPoNear",     "audioPoFar",       "EatCoin",
-      "audioHorn"};
+      "audioEatBonusBox", "audioPoStart", "audioPoNear",     "audioPoFar",       "EatCoin"};
   return names;
 }
 
@@ -188,12 +187,6 @@ AudioClip SoundSynth::Make(const std::string& name, int rate) {
   if (name == "audioRoadBonus") {
     const int roots[] = {60, 64, 65, 67};  // brighter and faster
     Buf b = Music(rate, 150.0f, 4, roots, 1.6f);
-    return finish(b, 0.7f);
-  }
-  if (name == "audioHorn") {  // a vehicle's two-tone horn, a minor third apart
-    Buf b(rate, 0.9f);
-    Tone(b, 0.0f, 0.8f, [](float) { return 311.1f; }, 0.4f, Saw, 0.03f, 0.2f);
-    Tone(b, 0.0f, 0.8f, [](float) { return 370.0f; }, 0.35f, Saw, 0.03f, 0.2f);
     return finish(b, 0.7f);
   }
   if (name == "EatCoin") {  // two quick bell notes, B5 then E6

@@ -18,6 +18,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiSystem.h"
 #include "game/GameApp.h"
+#include "platform/Http.h"
 #include "game/autopilot/Autopilot.h"
 #include "game/screens/MessageSaveMe.h"
 #include "game/base/Modules.h"
@@ -313,6 +314,8 @@ RunReport PlayHeadless(const RunOptions& o, Recording* record, const Recording* 
     }
     engine::World world;
     engine::UiSystem ui(world);
+    // A headless run plays the same whatever the network does.
+    platform::Http::SetOffline(true);
     GameApp game(world, GameApp::Options{o.contentDir, false});
     game.Start();
     engine::InputScript script;

@@ -75,9 +75,13 @@ class GameObject;
      picture, or "" on failure) */                                                           \
   X(resetRoom, void(), pending)                                                              \
   X(cancelRoom, void(), pending)                                                             \
-  X(reloadRivals, void(engine::GameObject& listResources), pending)                          \
+  X(reloadRivals, void(engine::GameObject& listResources), needed)                           \
   X(downloadPicture,                                                                         \
-    void(const std::string& url, std::function<void(const std::string& picture)> done), pending) \
+    void(const std::string& url, std::function<void(const std::string& picture)> done), needed) \
+  /* rivals from social-network friends when countryEnemy is not 1 */                        \
+  X(loadFriendRivals, void(), pending)                                                       \
+  /* ---- recording: a recorded video can be shared now */                                  \
+  X(videoAvailable, bool(), pending)                                                         \
   /* the language table takes the flags and font sets of the resource holder */             \
   X(languageResources, void(engine::GameObject& listResources), pending)                     \
   /* ---- scene: loads a scene by name at the end of the frame */                            \

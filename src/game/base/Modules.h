@@ -196,6 +196,7 @@ using ObjectList = std::vector<GameObjectRef>;
   X(int, winNow, 0)                                      \
   X(int, loseNow, 0)                                     \
   X(int, failNow, 0)                                     \
+  X(engine::Color, colorListLine, engine::Color(0.9215686f, 0.9215686f, 0.9215686f, 1.0f)) \
   X(GameObjectRef, facebookController, {})               \
   X(GameObjectRef, networkManager, {})
 
@@ -327,6 +328,19 @@ class Modules {
                                       float timeDestroy);
   // Sets the text of the label on `label`; no object or no label: skipped.
   static void SetText(engine::GameObject* label, const std::string& text);
+
+  // ---- sound (ModulesAudio.cpp)
+  // One-shot: the first idle player of audioSource plays `audio` once, only
+  // while volumeAction is on; a coin (typeCoin) sounds at most every 0.1 s,
+  // its pitch rising by numChangePith per coin of a streak (a gap of 0.5 s
+  // starts it again). All players busy: dropped (a coin's pitch still moves).
+  static void PlayAudioClipFree(const SoundClip& audio, bool typeCoin);
+  // Loops `audio` from its start on the object's player (one is added when
+  // there is none), at volumeBackground.
+  static void PlayAudioClipLoop(const SoundClip& audio, engine::GameObject* tran);
+  // The share-video button's look: enabled only while a recorded video can
+  // be shared (services/ButtonStatus.cpp).
+  static void SetStatusButShareVideo(engine::GameObject* objButton);
 
   // ---- power-ups (PanelShowUseItem.cpp, HeroItems.cpp)
   // A power-up's duration range in seconds, lengthened by its upgrade level.

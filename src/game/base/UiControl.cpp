@@ -1,6 +1,8 @@
 #include "game/base/UiControl.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/core/Input.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/ui/Graphic.h"
 
@@ -59,6 +61,27 @@ void OpenBox(engine::GameObject* box) {
 void CloseBox(engine::GameObject* box) { FireTrigger(box, "TriClose"); }
 
 bool IsShown(const engine::GameObject* object) { return object && object->activeInHierarchy(); }
+
+bool IsFrontmost(const engine::GameObject* box) {
+  if (!IsShown(box)) return false;
+  const engine::Transform* parent = box->transform().parent();
+  if (!parent) return true;
+  bool after = false;
+  for (engine::Transform* sibling : parent->children()) {
+    if (sibling == &box->transform()) after = true;
+    else if (after && sibling->gameObject()->activeSelf()) return false;
+  }
+  return true;
+}
+
+bool TakeBackKey(const engine::GameObject* box) {
+  static int64_t takenFrame = -1;
+  if (!engine::Input::GetKeyDown(engine::Key::Escape) && !engine::Input::GetKeyDown(engine::Key::Back)) return false;
+  const int64_t frame = engine::Time::frameCount();
+  if (frame == takenFrame || !IsFrontmost(box)) return false;
+  takenFrame = frame;
+  return true;
+}
 
 void SetActive(engine::GameObject* object, bool on) {
   if (object) object->SetActive(on);

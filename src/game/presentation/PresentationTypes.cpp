@@ -1,9 +1,15 @@
 #include "game/presentation/PresentationTypes.h"
 
 #include "engine/core/TypeInfo.h"
+#include "game/presentation/CurvedWorldSwitch.h"
+#include "game/presentation/DeactiveMessageBox.h"
 #include "game/presentation/DebugController.h"
 #include "game/presentation/DeactiveObject.h"
 #include "game/presentation/EffectUpScore.h"
+#include "game/presentation/FootstepSound.h"
+#include "game/presentation/MessageRate.h"
+#include "game/presentation/MessageSetting.h"
+#include "game/presentation/PlayAudioOnEnable.h"
 #include "game/presentation/TextLoading.h"
 
 void RegisterPresentationTypes() {
@@ -11,4 +17,10 @@ void RegisterPresentationTypes() {
   engine::TypeRegistry::Register<DebugController>();
   engine::TypeRegistry::Register<EffectUpScore>();
   engine::TypeRegistry::Register<DeactiveObject>();
+  engine::TypeRegistry::Register<DeactiveMessageBox>();
+  engine::TypeRegistry::Register<PlayAudioOnEnable>();
+  engine::TypeRegistry::Register<CurvedWorldSwitch>();
+  engine::TypeRegistry::Register<MessageSetting>();
+  engine::TypeRegistry::Register<MessageRate>();
+  engine::TypeRegistry::Register<FootstepSound>();
 }

@@ -40,8 +40,7 @@ void SetTitle(engine::GameObject* label, const std::string& key) {
 }  // namespace
 
 void MessageSaveMe::StartShowMessage() {
-  // The share-video button stays as the recording left it; recording is
-  // a later part of the game.
+  Modules::SetStatusButShareVideo(butShareVideo.Get());
   SetTitle(textSaveMe.Get(), "playSaveMe");
   SetTitle(textButUpVideo.Get(), "menuUpVideo");
   UiControl::SetText(totalTextKey.Get(), std::to_string(Modules::totalKey));

@@ -164,6 +164,7 @@ void PageMainGame::ChangeAllLanguage() {
 void PageMainGame::ResetGame() {
   if (GameObject* fly = parSpeedFly.Get()) fly->SetActive(false);
   ButtonStopRecord();
+  Modules::SetStatusButShareVideo(butShareVideo.Get());
 
   UiControl::SetActive(rateBox.Get(), false);
   UiControl::SetActive(containUIMenu.Get(), true);

@@ -7,6 +7,7 @@
 #include "game/base/GameAudio.h"
 #include "game/base/GameTexts.h"
 #include "game/base/Modules.h"
+#include "game/screens/MessagePauseGame.h"
 #include "game/screens/PageMainGame.h"
 #include "game/base/UiControl.h"
 
@@ -85,7 +86,9 @@ void PageMainGame::ButtonPauseGameClick() {
   PlayButtonSound();
   if (Modules::startViewOnline) return;
   UiControl::OpenBox(mesPauseGame.Get());
-  engine::Time::SetTimeScale(0.0f);
+  GameObject* box = mesPauseGame.Get();
+  if (auto* pause = box ? box->GetComponent<MessagePauseGame>() : nullptr) pause->ShowMessageBox();
+  else engine::Time::SetTimeScale(0.0f);
 }
 
 // Recording needs the device's recorder; without one nothing starts, so the

@@ -27,8 +27,7 @@ void PlaceholderScreen::OnEnable() {
 void PlaceholderScreen::OnLateUpdate() {
   // The back key closes what is in front, as the real dialogs do; late in the
   // frame, so the main screen has already seen that a dialog was open, and
-  // not in the frame whose back key opened it.
+  // not in the frame whose back key opened it, and only the dialog in front.
   if (isPage || engine::Time::frameCount() == openedFrame_) return;
-  if (engine::Input::GetKeyDown(engine::Key::Escape) || engine::Input::GetKeyDown(engine::Key::Back))
-    ButtonCloseClick();
+  if (UiControl::TakeBackKey(gameObject())) ButtonCloseClick();
 }

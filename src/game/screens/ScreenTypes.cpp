@@ -6,6 +6,7 @@
 #include "game/screens/LoadDataGame.h"
 #include "game/screens/MessageBonusFirst.h"
 #include "game/screens/MessageBuyKeys.h"
+#include "game/screens/MessagePauseGame.h"
 #include "game/screens/MessageSaveMe.h"
 #include "game/screens/MessageTimeCount.h"
 #include "game/screens/PageHighScore.h"
@@ -26,5 +27,6 @@ void RegisterScreenTypes() {
   engine::TypeRegistry::Register<MessageBonusFirst>();
   engine::TypeRegistry::Register<PageHighScore>();
   engine::TypeRegistry::Register<MessageTimeCount>();
+  engine::TypeRegistry::Register<MessagePauseGame>();
   engine::TypeRegistry::Register<UpdateCountTime>();
 }

@@ -43,11 +43,9 @@ void Sway(float& number, bool& running, float& rate, const engine::Vec2& speed, 
 }  // namespace
 
 void CurvedController::OnCreate() {
-  if (Modules::curvedWorld == 0) {
-    gameObject()->SetActive(false);
-    return;
-  }
+  // Found first: the settings may switch the object on again later.
   curved_ = GetComponent<engine::CurvedWorld>();
+  if (Modules::curvedWorld == 0) gameObject()->SetActive(false);
 }
 
 void CurvedController::OnFixedUpdate() {

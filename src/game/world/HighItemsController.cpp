@@ -86,7 +86,7 @@ void HighItemsController::PlayEffectEatCoins(const Vec3& point) {
   if (!par) return;
   par->transform().SetPosition(point);
   engine::RestartParticles(par);
-  if (!audioEatCoins.empty()) GameAudio::PlayOnce(audioEatCoins);
+  if (!audioEatCoins.empty()) Modules::PlayAudioClipFree(audioEatCoins, true);
 }
 
 void HighItemsController::PlayEffectEatItems(const Vec3& point) {

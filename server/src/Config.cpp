@@ -1,0 +1,98 @@
+#include "Config.h"
+
+#include <stdexcept>
+#include <toml++/toml.h>
+
+namespace zem::server {
+
+namespace {
+
+template <typename T>
+void Read(const toml::node_view<toml::node>& node, const char* key, T& into, const std::string& path) {
+  if (!node) return;
+  auto v = node.value<T>();
+  if (!v) throw std::runtime_error(path + ": " + key + " has the wrong type");
+  into = *v;
+}
+
+}  // namespace
+
+void LoadConfigFile(const std::string& path, ServerConfig& c) {
+  toml::table t;
+  try {
+    t = toml::parse_file(path);
+  } catch (const toml::parse_error& e) {
+    throw std::runtime_error(path + ": " + std::string(e.description()));
+  }
+  Read(t["listen"], "listen", c.listen, path);
+  Read(t["data_dir"], "data_dir", c.dataDir, path);
+  Read(t["database"], "database", c.database, path);
+  int64_t threads = c.threads;
+  Read(t["threads"], "threads", threads, path);
+  if (threads < 0 || threads > 1024) throw std::runtime_error(path + ": threads out of range");
+  c.threads = static_cast<unsigned>(threads);
+  Read(t["log"]["level"], "log.level", c.logLevel, path);
+  Read(t["log"]["requests"], "log.requests", c.logRequests, path);
+
+  Read(t["http"]["base_path"], "http.base_path", c.basePath, path);
+  Read(t["http"]["health_path"], "http.health_path", c.healthPath, path);
+  int64_t body = static_cast<int64_t>(c.maxBodyBytes), idle = c.idleTimeoutSeconds;
+  Read(t["http"]["max_body_bytes"], "http.max_body_bytes", body, path);
+  Read(t["http"]["idle_timeout_seconds"], "http.idle_timeout_seconds", idle, path);
+  if (body < 64 || body > (1 << 20)) throw std::runtime_error(path + ": http.max_body_bytes out of range");
+  if (idle < 1 || idle > 3600) throw std::runtime_error(path + ": http.idle_timeout_seconds out of range");
+  c.maxBodyBytes = static_cast<size_t>(body);
+  c.idleTimeoutSeconds = static_cast<unsigned>(idle);
+  Read(t["rate_limit"]["per_second"], "rate_limit.per_second", c.ratePerSecond, path);
+  Read(t["rate_limit"]["burst"], "rate_limit.burst", c.rateBurst, path);
+
+  int64_t batch = static_cast<int64_t>(c.batchMax);
+  Read(t["storage"]["batch_max"], "storage.batch_max", batch, path);
+  if (batch < 1 || batch > 100000) throw std::runtime_error(path + ": storage.batch_max out of range");
+  c.batchMax = static_cast<size_t>(batch);
+
+  Read(t["scores"]["max_score"], "scores.max_score", c.limits.maxScore, path);
+  Read(t["scores"]["max_race_results"], "scores.max_race_results", c.limits.maxRaceResults, path);
+  int64_t nameChars = static_cast<int64_t>(c.limits.maxNameChars);
+  Read(t["scores"]["max_name_chars"], "scores.max_name_chars", nameChars, path);
+  if (nameChars < 1 || nameChars > 256) throw std::runtime_error(path + ": scores.max_name_chars out of range");
+  c.limits.maxNameChars = static_cast<size_t>(nameChars);
+
+  Read(t["links"]["path"], "links.path", c.linkPath, path);
+  if (auto pages = t["links"]["pages"]; pages) {
+    const toml::array* arr = pages.as_array();
+    if (!arr) throw std::runtime_error(path + ": links.pages must be a list of addresses");
+    c.linkPages.clear();
+    for (const auto& p : *arr) {
+      auto s = p.value<std::string>();
+      if (!s) throw std::runtime_error(path + ": links.pages must be a list of addresses");
+      c.linkPages.push_back(*s);
+    }
+  }
+  Read(t["links"]["icon_path"], "links.icon_path", c.iconPath, path);
+  Read(t["links"]["icon_file"], "links.icon_file", c.iconFile, path);
+
+  Read(t["goals"]["file"], "goals.file", c.goalsFile, path);
+  int64_t offset = c.goalUtcOffsetMinutes;
+  Read(t["goals"]["utc_offset_minutes"], "goals.utc_offset_minutes", offset, path);
+  if (offset < -14 * 60 || offset > 14 * 60) throw std::runtime_error(path + ": goals.utc_offset_minutes out of range");
+  c.goalUtcOffsetMinutes = static_cast<int>(offset);
+}
+
+void SplitListen(const std::string& text, std::string& address, unsigned short& port) {
+  const size_t colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 == text.size())
+    throw std::runtime_error("listen address must be ADDR:PORT, got \"" + text + "\"");
+  address = text.substr(0, colon);
+  if (address.front() == '[' && address.back() == ']') address = address.substr(1, address.size() - 2);
+  const std::string p = text.substr(colon + 1);
+  unsigned long v = 0;
+  for (char ch : p) {
+    if (ch < '0' || ch > '9') throw std::runtime_error("bad port in \"" + text + "\"");
+    v = v * 10 + static_cast<unsigned long>(ch - '0');
+    if (v > 65535) throw std::runtime_error("bad port in \"" + text + "\"");
+  }
+  port = static_cast<unsigned short>(v);
+}
+
+}  // namespace zem::server

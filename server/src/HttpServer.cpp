@@ -1,0 +1,248 @@
+// The only file that instantiates Beast: it is slow to compile, so it stays in one place.
+#include "HttpServer.h"
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <optional>
+#include <thread>
+#include <unordered_set>
+
+#include "Log.h"
+
+namespace zem::server {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = net::ip::tcp;
+
+namespace {
+
+class Session;
+
+// One event loop: its context, its listening socket and the connections it serves.
+struct Loop {
+  net::io_context context{1};
+  std::optional<tcp::acceptor> acceptor;
+  std::unordered_set<Session*> sessions;
+  bool stopping = false;
+  // Keeps run() going while a connection waits for the writer with nothing
+  // pending on the loop itself; dropped once stopping and no connection is left.
+  std::optional<net::executor_work_guard<net::io_context::executor_type>> guard;
+  std::optional<net::steady_timer> deadline;
+  // Idle connections are closed by one sweep a second instead of a timer per
+  // request: re-arming a timer on every read and write costs system calls.
+  std::optional<net::steady_timer> sweeper;
+  std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+
+  void EndIfDone() {
+    if (!stopping || !sessions.empty()) return;
+    guard.reset();
+    if (deadline) deadline->cancel();
+  }
+};
+
+struct Shared {
+  Service& service;
+  const ServerConfig& config;
+};
+
+class Session : public std::enable_shared_from_this<Session> {
+ public:
+  Session(tcp::socket socket, Loop& loop, const Shared& shared)
+      : socket_(std::move(socket)), loop_(loop), shared_(shared) {
+    boost::system::error_code ec;
+    peer_ = socket_.remote_endpoint(ec).address().to_string();
+    socket_.set_option(tcp::no_delay(true), ec);
+    loop_.sessions.insert(this);
+  }
+  ~Session() {
+    loop_.sessions.erase(this);
+    loop_.EndIfDone();
+  }
+
+  void Start() { Read(); }
+  // Stop: an idle connection is closed now, a busy one after its answer.
+  void CloseIfIdle() {
+    if (!busy_) Close();
+  }
+  // The sweep: a request must arrive whole, and an answer be taken, within the idle time.
+  void CloseIfStale(std::chrono::steady_clock::time_point now, std::chrono::seconds idle) {
+    if (now - since_ > (busy_ ? 2 * idle : idle)) Close();
+  }
+
+ private:
+  void Read() {
+    parser_.emplace();
+    parser_->body_limit(shared_.config.maxBodyBytes);
+    parser_->header_limit(8 * 1024);
+    since_ = loop_.now;
+    http::async_read(socket_, buffer_, *parser_,
+                     [self = shared_from_this()](beast::error_code ec, size_t) { self->OnRead(ec); });
+  }
+
+  void OnRead(beast::error_code ec) {
+    if (ec == http::error::body_limit) {
+      keepAlive_ = false;
+      version_ = 11;
+      Reply r;
+      r.status = 413;
+      r.body = "Error: body too large";
+      busy_ = true;
+      Write(std::move(r));
+      return;
+    }
+    if (ec) return;  // closed, timed out or malformed: nothing to answer
+    busy_ = true;
+    const auto& req = parser_->get();
+    keepAlive_ = req.keep_alive();
+    version_ = req.version();
+    Request in;
+    const auto method = req.method_string();
+    const auto target = req.target();
+    const auto type = req[http::field::content_type];
+    in.method = std::string_view(method.data(), method.size());
+    in.target = std::string_view(target.data(), target.size());
+    in.contentType = std::string_view(type.data(), type.size());
+    in.body = req.body();
+    in.peer = peer_;
+    if (shared_.config.logRequests) Log(LogLevel::info, peer_, " ", in.method, " ", in.target);
+    Reply now;
+    const bool ready = shared_.service.Handle(in, now, [self = shared_from_this()](Reply r) mutable {
+      // Called on the writer thread: hop back to this connection's loop. The
+      // reference moves along so the connection always dies on its own loop.
+      auto executor = self->socket_.get_executor();
+      net::post(executor, [self = std::move(self), r = std::move(r)]() mutable { self->Write(std::move(r)); });
+    });
+    if (ready) Write(std::move(now));
+  }
+
+  void Write(Reply r) {
+    res_ = {};
+    res_.version(version_);
+    res_.result(static_cast<http::status>(r.status));
+    res_.set(http::field::content_type, r.contentType);
+    if (!r.location.empty()) res_.set(http::field::location, r.location);
+    res_.keep_alive(keepAlive_ && !loop_.stopping);
+    res_.body() = std::move(r.body);
+    res_.prepare_payload();
+    since_ = loop_.now;
+    http::async_write(socket_, res_, [self = shared_from_this()](beast::error_code ec, size_t) {
+      self->busy_ = false;
+      if (ec) return;
+      if (!self->res_.keep_alive()) {
+        self->socket_.shutdown(tcp::socket::shutdown_send, ec);
+        return;
+      }
+      self->Read();
+    });
+  }
+
+  void Close() {
+    boost::system::error_code ec;
+    socket_.shutdown(tcp::socket::shutdown_both, ec);
+    socket_.close(ec);
+  }
+
+  tcp::socket socket_;
+  std::chrono::steady_clock::time_point since_;
+  Loop& loop_;
+  const Shared& shared_;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+  http::response<http::string_body> res_;
+  std::string peer_;
+  bool busy_ = false, keepAlive_ = true;
+  unsigned version_ = 11;
+};
+
+void Sweep(Loop& loop, const Shared& shared) {
+  loop.sweeper->expires_after(std::chrono::seconds(1));
+  loop.sweeper->async_wait([&loop, &shared](beast::error_code ec) {
+    if (ec || loop.stopping) return;
+    loop.now = std::chrono::steady_clock::now();
+    std::vector<Session*> open(loop.sessions.begin(), loop.sessions.end());
+    for (Session* s : open) s->CloseIfStale(loop.now, std::chrono::seconds(shared.config.idleTimeoutSeconds));
+    Sweep(loop, shared);
+  });
+}
+
+void Accept(Loop& loop, const Shared& shared) {
+  loop.acceptor->async_accept([&loop, &shared](beast::error_code ec, tcp::socket socket) {
+    if (ec) {
+      if (ec == net::error::operation_aborted || loop.stopping) return;
+      Log(LogLevel::warn, "accept: ", ec.message());
+    } else {
+      std::make_shared<Session>(std::move(socket), loop, shared)->Start();
+    }
+    if (!loop.stopping) Accept(loop, shared);
+  });
+}
+
+}  // namespace
+
+struct HttpServer::Impl {
+  Shared shared;
+  std::vector<std::unique_ptr<Loop>> loops;
+};
+
+HttpServer::HttpServer(Service& service, const ServerConfig& config)
+    : impl_(std::make_unique<Impl>(Impl{Shared{service, config}, {}})) {}
+
+HttpServer::~HttpServer() = default;
+
+unsigned short HttpServer::Bind(const std::string& address, unsigned short port, unsigned loops) {
+  const tcp::endpoint first(net::ip::make_address(address), port);
+  unsigned short bound = port;
+  for (unsigned i = 0; i < std::max(1u, loops); ++i) {
+    auto loop = std::make_unique<Loop>();
+    loop->acceptor.emplace(loop->context);
+    tcp::endpoint at(first.address(), bound);
+    loop->acceptor->open(at.protocol());
+    loop->acceptor->set_option(net::socket_base::reuse_address(true));
+    int one = 1;
+    ::setsockopt(loop->acceptor->native_handle(), SOL_SOCKET, SO_REUSEPORT, &one, sizeof one);
+    loop->acceptor->bind(at);
+    loop->acceptor->listen(net::socket_base::max_listen_connections);
+    bound = loop->acceptor->local_endpoint().port();
+    impl_->loops.push_back(std::move(loop));
+  }
+  return bound;
+}
+
+void HttpServer::Run() {
+  for (auto& loop : impl_->loops) {
+    loop->guard.emplace(loop->context.get_executor());
+    loop->sweeper.emplace(loop->context);
+    Sweep(*loop, impl_->shared);
+    Accept(*loop, impl_->shared);
+  }
+  std::vector<std::thread> threads;
+  for (size_t i = 1; i < impl_->loops.size(); ++i)
+    threads.emplace_back([loop = impl_->loops[i].get()] { loop->context.run(); });
+  impl_->loops[0]->context.run();
+  for (auto& t : threads) t.join();
+}
+
+void HttpServer::Stop() {
+  for (auto& loop : impl_->loops) {
+    net::post(loop->context, [l = loop.get()] {
+      l->stopping = true;
+      boost::system::error_code ec;
+      l->acceptor->close(ec);
+      l->sweeper->cancel();
+      // Copy first: closing may end a session, which leaves the set.
+      std::vector<Session*> open(l->sessions.begin(), l->sessions.end());
+      for (Session* s : open) s->CloseIfIdle();
+      // A client that never reads its answer must not hold the stop forever.
+      l->deadline.emplace(l->context, std::chrono::seconds(10));
+      l->deadline->async_wait([l](beast::error_code ec) {
+        if (!ec) l->context.stop();
+      });
+      l->EndIfDone();
+    });
+  }
+}
+
+}  // namespace zem::server

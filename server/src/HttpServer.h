@@ -1,0 +1,31 @@
+#pragma once
+// The sockets: HTTP/1.1 with keep-alive on one event loop per thread, each
+// loop with its own listening socket on the shared port (SO_REUSEPORT), so the
+// kernel spreads connections and the loops share nothing but the Service.
+// The race rooms will upgrade to WebSocket on the same port.
+#include <memory>
+#include <string>
+
+#include "Config.h"
+#include "Service.h"
+
+namespace zem::server {
+
+class HttpServer {
+ public:
+  HttpServer(Service& service, const ServerConfig& config);
+  ~HttpServer();
+  // Opens the listening sockets; returns the port (useful with port 0).
+  unsigned short Bind(const std::string& address, unsigned short port, unsigned loops);
+  // Runs the loops on this thread and loops - 1 more; returns after Stop()
+  // once every answer in flight has been written.
+  void Run();
+  // From any thread: stop accepting, finish requests in flight, close idle connections.
+  void Stop();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace zem::server

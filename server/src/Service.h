@@ -1,0 +1,52 @@
+#pragma once
+// What each address of the server answers, apart from the sockets: the HTTP
+// layer hands a request in and writes the reply out.
+#include <atomic>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "Boards.h"
+#include "Config.h"
+#include "Goals.h"
+#include "RateLimit.h"
+#include "Writer.h"
+
+namespace zem::server {
+
+struct Request {
+  std::string_view method;  // "GET", "POST", ...
+  std::string_view target;  // path and query
+  std::string_view contentType;
+  std::string_view body;
+  std::string peer;  // client address, for the rate limit
+};
+
+struct Reply {
+  unsigned status = 200;
+  std::string contentType = "text/plain; charset=utf-8";
+  std::string body;
+  std::string location;  // for redirects
+};
+
+class Service {
+ public:
+  Service(const ServerConfig& config, Boards& boards, Writer& writer, GoalBook goals, std::string icon);
+  // Fills `now` and returns true, or returns false and calls `later` exactly
+  // once, from another thread, when the answer is ready (posts wait for disk).
+  bool Handle(const Request& request, Reply& now, std::function<void(Reply)> later);
+  void SetStopping() { stopping_ = true; }
+
+ private:
+  bool HandleScore(std::string_view script, const Request& request, Reply& now, std::function<void(Reply)>& later);
+
+  const ServerConfig& config_;
+  Boards& boards_;
+  Writer& writer_;
+  GoalBook goals_;
+  std::string icon_, iconType_;
+  RateLimiter limiter_;
+  std::atomic<bool> stopping_{false};
+};
+
+}  // namespace zem::server

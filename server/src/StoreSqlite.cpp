@@ -1,0 +1,163 @@
+#include <sqlite3.h>
+
+#include <chrono>
+
+#include "Store.h"
+
+namespace zem::server {
+namespace {
+
+class Statement {
+ public:
+  Statement(sqlite3* db, const std::string& text) {
+    if (sqlite3_prepare_v2(db, text.c_str(), -1, &stmt_, nullptr) != SQLITE_OK)
+      throw StoreError(std::string("sqlite prepare: ") + sqlite3_errmsg(db));
+  }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  sqlite3_stmt* get() const { return stmt_; }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+PlayerRow ReadRow(sqlite3_stmt* s) {
+  auto text = [&](int i) {
+    const unsigned char* t = sqlite3_column_text(s, i);
+    return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
+  };
+  PlayerRow r;
+  r.idUser = text(0);
+  r.name = text(1);
+  r.avatar = text(2);
+  r.score = sqlite3_column_int64(s, 3);
+  r.country = text(4);
+  r.win = sqlite3_column_int64(s, 5);
+  r.lose = sqlite3_column_int64(s, 6);
+  r.fail = sqlite3_column_int64(s, 7);
+  return r;
+}
+
+class SqliteStore final : public Store {
+ public:
+  explicit SqliteStore(const std::string& path) : path_(path) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
+      std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
+      sqlite3_close(db_);
+      throw StoreError("cannot open " + path + ": " + msg);
+    }
+    sqlite3_busy_timeout(db_, 5000);
+    // WAL with synchronous=FULL: every commit is fsynced before it returns,
+    // which is what answering "Done" promises.
+    Exec("PRAGMA journal_mode=WAL");
+    Exec("PRAGMA synchronous=FULL");
+    Exec("CREATE TABLE IF NOT EXISTS \"useZembrick\" (iduser TEXT PRIMARY KEY, name TEXT NOT NULL, avatar TEXT NOT NULL, "
+         "score INTEGER NOT NULL, country TEXT NOT NULL, win INTEGER NOT NULL, lose INTEGER NOT NULL, "
+         "fail INTEGER NOT NULL, updated INTEGER NOT NULL) WITHOUT ROWID");
+    // Only the country index: it serves the rare refill of a country list on
+    // the write path. The world and race lists are read once, at start, where
+    // a scan is cheap; more indexes would cost every post.
+    Exec("CREATE INDEX IF NOT EXISTS \"useZembrick_country\" ON \"useZembrick\" (country, score DESC, iduser)");
+    Exec("PRAGMA cache_size=-65536");
+    upsert_ = std::make_unique<Statement>(
+        db_,
+        "INSERT INTO \"useZembrick\" (iduser, name, avatar, score, country, win, lose, fail, updated) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) ON CONFLICT (iduser) DO UPDATE SET name = excluded.name, "
+        "avatar = excluded.avatar, country = excluded.country, score = MAX(score, excluded.score), "
+        "win = win + excluded.win, lose = lose + excluded.lose, fail = fail + excluded.fail, updated = excluded.updated "
+        "RETURNING score, win, lose, fail");
+    countryTop_ = std::make_unique<Statement>(
+        db_, std::string("SELECT ") + sql::kColumns +
+                 " FROM \"useZembrick\" WHERE country = ?1 ORDER BY score DESC, iduser LIMIT ?2");
+  }
+  ~SqliteStore() override {
+    upsert_.reset();
+    countryTop_.reset();
+    sqlite3_close(db_);
+  }
+
+  std::string Describe() const override { return "sqlite " + path_; }
+
+  std::vector<PlayerRow> Apply(const std::vector<PostRecord>& posts) override {
+    std::vector<PlayerRow> rows;
+    rows.reserve(posts.size());
+    const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                            std::chrono::system_clock::now().time_since_epoch()).count();
+    Exec("BEGIN IMMEDIATE");
+    try {
+      sqlite3_stmt* s = upsert_->get();
+      for (const PostRecord& p : posts) {
+        sqlite3_reset(s);
+        sqlite3_bind_text(s, 1, p.idUser.data(), static_cast<int>(p.idUser.size()), SQLITE_STATIC);
+        sqlite3_bind_text(s, 2, p.name.data(), static_cast<int>(p.name.size()), SQLITE_STATIC);
+        sqlite3_bind_text(s, 3, p.avatar.data(), static_cast<int>(p.avatar.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(s, 4, p.score);
+        sqlite3_bind_text(s, 5, p.country.data(), static_cast<int>(p.country.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(s, 6, p.win);
+        sqlite3_bind_int64(s, 7, p.lose);
+        sqlite3_bind_int64(s, 8, p.fail);
+        sqlite3_bind_int64(s, 9, now);
+        if (sqlite3_step(s) != SQLITE_ROW) throw StoreError(std::string("sqlite upsert: ") + sqlite3_errmsg(db_));
+        PlayerRow r{p.idUser, p.name, p.avatar, p.country};
+        r.score = sqlite3_column_int64(s, 0);
+        r.win = sqlite3_column_int64(s, 1);
+        r.lose = sqlite3_column_int64(s, 2);
+        r.fail = sqlite3_column_int64(s, 3);
+        rows.push_back(std::move(r));
+        sqlite3_step(s);
+      }
+      sqlite3_reset(s);
+      Exec("COMMIT");
+    } catch (...) {
+      sqlite3_reset(upsert_->get());
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      throw;
+    }
+    return rows;
+  }
+
+  std::vector<PlayerRow> TopByScore(size_t n) override { return Query(sql::kTopByScore + std::to_string(n)); }
+  std::vector<PlayerRow> TopByWins(size_t n) override { return Query(sql::kTopByWins + std::to_string(n)); }
+  std::vector<PlayerRow> TopOfEveryCountry(size_t n) override {
+    return Query(sql::kTopOfEveryCountry + std::to_string(n));
+  }
+  std::vector<PlayerRow> TopByScoreIn(const std::string& country, size_t n) override {
+    sqlite3_stmt* s = countryTop_->get();
+    sqlite3_reset(s);
+    sqlite3_bind_text(s, 1, country.data(), static_cast<int>(country.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(s, 2, static_cast<int64_t>(n));
+    std::vector<PlayerRow> rows;
+    while (sqlite3_step(s) == SQLITE_ROW) rows.push_back(ReadRow(s));
+    sqlite3_reset(s);
+    return rows;
+  }
+
+ private:
+  void Exec(const char* text) {
+    char* err = nullptr;
+    if (sqlite3_exec(db_, text, nullptr, nullptr, &err) != SQLITE_OK) {
+      std::string msg = err ? err : "unknown";
+      sqlite3_free(err);
+      throw StoreError(std::string("sqlite: ") + msg);
+    }
+  }
+  // Only for the fixed texts above: numbers are appended by this file, never input.
+  std::vector<PlayerRow> Query(const std::string& text) {
+    Statement st(db_, text);
+    std::vector<PlayerRow> rows;
+    while (sqlite3_step(st.get()) == SQLITE_ROW) rows.push_back(ReadRow(st.get()));
+    return rows;
+  }
+
+  std::string path_;
+  sqlite3* db_ = nullptr;
+  std::unique_ptr<Statement> upsert_, countryTop_;
+};
+
+}  // namespace
+
+std::unique_ptr<Store> OpenSqliteStore(const std::string& path) { return std::make_unique<SqliteStore>(path); }
+
+}  // namespace zem::server

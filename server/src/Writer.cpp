@@ -1,0 +1,73 @@
+#include "Writer.h"
+
+#include <chrono>
+
+#include "Log.h"
+
+namespace zem::server {
+
+Writer::Writer(Store& store, Boards& boards, size_t batchMax)
+    : store_(store), boards_(boards), batchMax_(batchMax ? batchMax : 1), thread_([this] { Run(); }) {}
+
+Writer::~Writer() { Stop(); }
+
+void Writer::Submit(PostRecord post, Done done) {
+  {
+    std::lock_guard g(lock_);
+    if (!stopping_) {
+      queue_.emplace_back(std::move(post), std::move(done));
+      // While a commit is running the writer looks at the queue by itself afterwards.
+      if (idle_) wake_.notify_one();
+      return;
+    }
+  }
+  done(false);
+}
+
+void Writer::Stop() {
+  {
+    std::lock_guard g(lock_);
+    stopping_ = true;
+    wake_.notify_one();
+  }
+  if (thread_.joinable()) thread_.join();
+}
+
+void Writer::Run() {
+  std::vector<PostRecord> posts;
+  std::vector<Done> dones;
+  const Boards::Refill refill = [this](const std::string& country) { return store_.TopByScoreIn(country, boards_.Size()); };
+  for (;;) {
+    posts.clear();
+    dones.clear();
+    {
+      std::unique_lock g(lock_);
+      idle_ = true;
+      wake_.wait(g, [&] { return stopping_ || !queue_.empty(); });
+      idle_ = false;
+      if (queue_.empty()) return;  // stopping, and everything queued is written
+      while (!queue_.empty() && posts.size() < batchMax_) {
+        posts.push_back(std::move(queue_.front().first));
+        dones.push_back(std::move(queue_.front().second));
+        queue_.pop_front();
+      }
+    }
+    bool stored = true;
+    try {
+      const auto t0 = std::chrono::steady_clock::now();
+      const std::vector<PlayerRow> rows = store_.Apply(posts);
+      const auto t1 = std::chrono::steady_clock::now();
+      boards_.Apply(rows, refill);
+      if (LogEnabled(LogLevel::debug))
+        Log(LogLevel::debug, "wrote ", posts.size(), " posts: commit ",
+            std::chrono::duration<double, std::milli>(t1 - t0).count(), " ms, lists ",
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t1).count(), " ms");
+    } catch (const std::exception& e) {
+      stored = false;
+      Log(LogLevel::error, "storage: ", e.what(), " (", posts.size(), " posts refused)");
+    }
+    for (Done& d : dones) d(stored);
+  }
+}
+
+}  // namespace zem::server

@@ -1,0 +1,117 @@
+// The server's parts that need no socket: form decoding and the daily goals.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "Form.h"
+#include "Goals.h"
+
+using namespace zem::server;
+
+TEST(ServerForm, DecodesUrlEncodedForms) {
+  struct Case {
+    const char* text;
+    bool ok;
+    FormFields fields;
+  };
+  const Case cases[] = {
+      {"a=1&b=x+y%21", true, {{"a", "1"}, {"b", "x y!"}}},
+      {"name=%E6%97%A5&empty=&flag", true, {{"name", "\xe6\x97\xa5"}, {"empty", ""}, {"flag", ""}}},
+      {"&&a=1&", true, {{"a", "1"}}},
+      {"a=%2", false, {}},
+      {"a=%", false, {}},
+      {"a=%G0", false, {}},
+      {"a=1&a=2", false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    FormFields out;
+    std::string error;
+    EXPECT_EQ(ParseForm(c.text, out, error), c.ok) << error;
+    if (c.ok) {
+      EXPECT_EQ(out, c.fields);
+    }
+  }
+}
+
+TEST(ServerForm, FieldChecks) {
+  EXPECT_TRUE(IsDeviceId("3f2a9c1e0b7d4e55"));
+  EXPECT_TRUE(IsDeviceId("A1B2C3D4-0000-4000-8000-00000000ABCD"));
+  EXPECT_FALSE(IsDeviceId("--------------------"));
+  EXPECT_FALSE(IsDeviceId(std::string(65, 'a')));
+  EXPECT_EQ(ParseWhole("007", 10), 7);
+  EXPECT_EQ(ParseWhole("11", 10), std::nullopt);
+  EXPECT_EQ(ParseWhole("", 10), std::nullopt);
+  EXPECT_EQ(ParseWhole("9999999999999999999999", INT64_MAX), std::nullopt);
+  EXPECT_EQ(NormaliseCountry("vn"), "VN");
+  EXPECT_EQ(NormaliseCountry("Null"), "Null");
+  EXPECT_EQ(NormaliseCountry("null"), std::nullopt);
+  EXPECT_TRUE(IsAvatar("HTTPS://pic.example/a.png?w=128&h=128", 512));
+  EXPECT_FALSE(IsAvatar("https://", 512));
+  EXPECT_FALSE(IsAvatar("https://pic.example/a b", 512));
+  // An overlong encoding of ';' must not slip through as a separator.
+  EXPECT_EQ(CleanName("a\xc0\xbb" "b", 24), std::nullopt);
+}
+
+TEST(ServerGoals, ShippedSetRotatesDailyThroughEveryDefinition) {
+  const GoalBook book = GoalBook::Load(ZEM_SERVER_GOALS);
+  const int64_t first = GoalBook::DayOf(1'798'156'800, 0);  // 2026-12-25
+  std::set<std::string> missions, challenges;
+  std::string previous;
+  for (int64_t day = first; day < first + static_cast<int64_t>(book.Missions().size()); ++day) {
+    const std::string m = book.MissionRecord(day);
+    int fields = 1;
+    for (char c : m) fields += c == ';';
+    EXPECT_EQ(fields, 6) << m;
+    EXPECT_NE(m.substr(9), previous.empty() ? "" : previous.substr(9)) << "the same mission two days running";
+    previous = m;
+    missions.insert(m.substr(9));
+  }
+  for (int64_t day = first; day < first + static_cast<int64_t>(book.Challenges().size()); ++day) {
+    const std::string c = book.ChallengeRecord(day);
+    int fields = 1;
+    for (char ch : c) fields += ch == ';';
+    EXPECT_EQ(fields, 5) << c;
+    challenges.insert(c.substr(9));
+  }
+  EXPECT_EQ(missions.size(), book.Missions().size());
+  EXPECT_EQ(challenges.size(), book.Challenges().size());
+  EXPECT_EQ(book.MissionRecord(first).substr(0, 9), "20261225;");
+}
+
+TEST(ServerGoals, DayTurnsAtTheConfiguredMidnight) {
+  const int64_t midnight = 1'798'156'800;  // 2026-12-25 00:00 UTC
+  EXPECT_EQ(GoalBook::DayOf(midnight - 1, 0) + 1, GoalBook::DayOf(midnight, 0));
+  // At UTC+7 the new day began seven hours earlier.
+  EXPECT_EQ(GoalBook::DayOf(midnight - 7 * 3600, 7 * 60), GoalBook::DayOf(midnight, 0));
+  EXPECT_EQ(GoalBook::DayOf(midnight - 7 * 3600 - 1, 7 * 60), GoalBook::DayOf(midnight, 0) - 1);
+}
+
+TEST(ServerGoals, BadDefinitionsAreRefusedWithTheEntryNamed) {
+  const char* base = R"({"missionItemKinds": 4, "missions": [%s], "challenges": [%s]})";
+  const std::string goodM = R"({"id": "M1", "item": 0, "count": 5, "reward": 0, "amount": 100})";
+  const std::string goodC = R"({"id": "C1", "word": "RUN", "reward": 1, "min": 1, "max": 3})";
+  struct Case {
+    std::string missions, challenges, expect;
+  };
+  const Case cases[] = {
+      {R"({"id": "M9", "item": 4, "count": 5, "reward": 0, "amount": 100})", goodC, "mission M9"},
+      {R"({"id": "M9", "item": 0, "count": 5, "reward": 5, "amount": 100})", goodC, "mission M9"},
+      {goodM, R"({"id": "C9", "word": "Run", "reward": 1, "min": 1, "max": 3})", "challenge C9"},
+      {goodM, R"({"id": "C9", "word": "RUN", "reward": 1, "min": 3, "max": 3})", "challenge C9"},
+      {goodM, R"({"id": "C;9", "word": "RUN", "reward": 1, "min": 1, "max": 3})", "bad id"},
+      {"", goodC, "at least one"},
+  };
+  for (const Case& c : cases) {
+    char text[1024];
+    std::snprintf(text, sizeof text, base, c.missions.c_str(), c.challenges.c_str());
+    SCOPED_TRACE(text);
+    try {
+      GoalBook::FromJson(text, "goals.json");
+      ADD_FAILURE() << "accepted";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.expect), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("goals.json"), std::string::npos);
+    }
+  }
+}
