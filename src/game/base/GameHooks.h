@@ -83,7 +83,7 @@ class GameObject;
   /* ---- recording: a recorded video can be shared now */                                  \
   X(videoAvailable, bool(), pending)                                                         \
   /* the language table takes the flags and font sets of the resource holder */             \
-  X(languageResources, void(engine::GameObject& listResources), pending)                     \
+  X(languageResources, void(engine::GameObject& listResources), needed)                      \
   /* ---- scene: loads a scene by name at the end of the frame */                            \
   X(loadScene, void(const std::string& sceneName), needed)
 

@@ -1,5 +1,6 @@
 #include "game/base/GameHooks.h"
 #include "game/base/Modules.h"
+#include "game/base/GameTexts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -118,7 +119,7 @@ void Modules::ResetGame() {
   if (GameObject* guide = panelGameGuide.Get(); guide && gameGuide == "YES") {
     stepGuide = 0;
     for (engine::Transform* child : guide->transform().children()) child->gameObject()->SetActive(true);
-    SetText(GetChildObject(guide, "TextGuide"), "Swipe left");
+    SetText(GetChildObject(guide, "TextGuide"), GameTexts::Get("playSwipeLeft"));
     if (GameObject* arrow = GetChildObject(guide, "ArrowGuide"))
       arrow->transform().SetRotation(engine::Quat(1.0f, 0.0f, 0.0f, 0.0f));
     if (GameObject* icon = GetChildObject(guide, "IconItemBuy"))

@@ -10,6 +10,7 @@
 #include "game/base/GameHooks.h"
 #include "game/base/Modules.h"
 #include "game/base/SaveLoadData.h"
+#include "engine/ui/Graphic.h"
 #include "game/base/AllLanguages.h"
 #include "platform/Device.h"
 #include "platform/SettingsStore.h"
@@ -85,10 +86,6 @@ std::string CodeOfDeviceLanguage(int language) {
   return it == kCodes.end() ? "Null" : it->second;
 }
 
-bool Supported(int index) {
-  return index >= 0 && index < static_cast<int>(AllLanguages::listSupport.size()) && AllLanguages::listSupport[index];
-}
-
 // The device language is applied once, at the first start on which it names
 // a supported language; after that the stored choice decides.
 void ChooseLanguage() {
@@ -96,7 +93,7 @@ void ChooseLanguage() {
   if (Modules::autoCheckLang == 1) {
     const std::string code = CodeOfDeviceLanguage(platform::Device::Language().SystemLanguage());
     const int index = AllLanguages::IndexOfShort(code);
-    if (Supported(index)) {
+    if (AllLanguages::Supported(index)) {
       Modules::indexLanguage = index;
       Modules::autoCheckLang = 0;
       Modules::SaveCheckLanguage();
@@ -106,7 +103,7 @@ void ChooseLanguage() {
   }
   int candidate = AllLanguages::IndexOfShort(Load("SaveSetLanguage", "EN"));
   if (candidate < 0) candidate = 0;
-  if (Supported(candidate)) Modules::indexLanguage = candidate;
+  if (AllLanguages::Supported(candidate)) Modules::indexLanguage = candidate;
 }
 
 std::string DayText(const engine::DateTime& t) {
@@ -158,7 +155,8 @@ void Modules::LoadDataSave() {
 
   ChooseLanguage();
   if (indexLanguage < 0) indexLanguage = 0;
-  if (fbName == "Null") fbName = AllLanguages::topNoName[static_cast<size_t>(indexLanguage)];
+  engine::Text::currentLanguage = indexLanguage;
+  if (fbName == "Null") fbName = AllLanguages::TopNoName(indexLanguage);
 
   clickRate = LoadInt("SaveRateGame", "0");
   coinMaxInvite = LoadInt("SaveCheckInviteFB", "5000");

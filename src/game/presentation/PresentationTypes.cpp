@@ -3,9 +3,10 @@
 #include "engine/core/TypeInfo.h"
 #include "game/presentation/CurvedWorldSwitch.h"
 #include "game/presentation/DeactiveMessageBox.h"
-#include "game/presentation/DebugController.h"
 #include "game/presentation/DeactiveObject.h"
+#include "game/presentation/DebugController.h"
 #include "game/presentation/EffectUpScore.h"
+#include "game/presentation/LocalizedText.h"
 #include "game/presentation/FootstepSound.h"
 #include "game/presentation/MessageRate.h"
 #include "game/presentation/MessageSetting.h"
@@ -17,6 +18,7 @@ void RegisterPresentationTypes() {
   engine::TypeRegistry::Register<DebugController>();
   engine::TypeRegistry::Register<EffectUpScore>();
   engine::TypeRegistry::Register<DeactiveObject>();
+  engine::TypeRegistry::Register<LocalizedText>();
   engine::TypeRegistry::Register<DeactiveMessageBox>();
   engine::TypeRegistry::Register<PlayAudioOnEnable>();
   engine::TypeRegistry::Register<CurvedWorldSwitch>();

@@ -156,7 +156,7 @@ void PageMainGame::ChangeAllLanguage() {
                 {&textContentBonusFirst, "playBonusContent"}, {&textButtonBonusFirst, "playBonusButton"},
                 {&textNoteGetFree, "menuGetFree"}};
   for (const auto& l : labels)
-    if (GameTexts::Has(l.key)) UiControl::SetText(l.label->Get(), GameTexts::Get(l.key));
+    if (GameTexts::Has(l.key)) UiControl::SetLocalized(l.label->Get(), l.key);
 }
 
 // ---- reset and home actors ------------------------------------------------------
@@ -362,7 +362,7 @@ void PageMainGame::RunStartAnimation() {
     SetAllowHoverbike(false);
     if (GameObject* guide = panelGameGuide.Get()) {
       guide->SetActive(true);
-      UiControl::SetText(Modules::GetChildObject(guide, "TextGuide"), GameTexts::Get("playSwipeLeft"));
+      UiControl::SetLocalized(Modules::GetChildObject(guide, "TextGuide"), "playSwipeLeft");
     }
     Modules::distanceEnemy = 2;
     return;
@@ -422,7 +422,7 @@ void PageMainGame::UpdateAvatarEnemy() {
     UiControl::SetText(caption, upper(Modules::fbName));
   } else {
     UiControl::SetPicture(avatar, Modules::iconAvatarNull);
-    UiControl::SetText(caption, GameTexts::Get("playHighScore"));
+    UiControl::SetLocalized(caption, "playHighScore");
   }
 }
 

@@ -133,5 +133,5 @@ void PageMainGame::UpdateNewTotalKey() { UiControl::SetText(textKey.Get(), std::
 void PageMainGame::UpdateKeys() { UiControl::SetText(textTotalKeySave.Get(), std::to_string(Modules::totalKey)); }
 
 void PageMainGame::UpdateNeedKeys(int total) {
-  UiControl::SetText(textNeedKeys.Get(), GameTexts::Get("playKeyNeed") + " " + std::to_string(total));
+  UiControl::SetTextInFont(textNeedKeys.Get(), GameTexts::Get("playKeyNeed") + " " + std::to_string(total), GameTexts::FontOf("playKeyNeed"));
 }

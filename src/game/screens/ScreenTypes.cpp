@@ -2,10 +2,12 @@
 
 #include "engine/core/TypeInfo.h"
 #include "game/screens/ButtonItemBuy.h"
+#include "game/screens/ButtonLanguage.h"
 #include "game/screens/LoadController.h"
 #include "game/screens/LoadDataGame.h"
 #include "game/screens/MessageBonusFirst.h"
 #include "game/screens/MessageBuyKeys.h"
+#include "game/screens/MessageListLanguage.h"
 #include "game/screens/MessagePauseGame.h"
 #include "game/screens/MessageSaveMe.h"
 #include "game/screens/MessageTimeCount.h"
@@ -29,4 +31,6 @@ void RegisterScreenTypes() {
   engine::TypeRegistry::Register<MessageTimeCount>();
   engine::TypeRegistry::Register<MessagePauseGame>();
   engine::TypeRegistry::Register<UpdateCountTime>();
+  engine::TypeRegistry::Register<MessageListLanguage>();
+  engine::TypeRegistry::Register<ButtonLanguage>();
 }
