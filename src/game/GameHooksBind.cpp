@@ -77,7 +77,6 @@ void BindGameHooks(std::function<void(const std::string& sceneName)> loadScene) 
   };
 
   // Interface.
-  GameHooks::setAllowHoverbike = [](bool on) { PageMainGame::SetAllowHoverbike(on); };
   GameHooks::fireTrigger = [](engine::GameObject& o, const std::string& trigger) { UiControl::FireTrigger(&o, trigger); };
   GameHooks::flightPanelShown = [] {
     return PanelShowUseItem::RunningOf(TypeItems::jetpack) || PanelShowUseItem::RunningOf(TypeItems::hoverbike);

@@ -1,6 +1,7 @@
 #include "game/base/GameHooks.h"
 #include "game/base/Modules.h"
 #include "game/base/GameTexts.h"
+#include "game/base/UiControl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -193,4 +194,19 @@ void Modules::ShowPanelEffectAddPoint(int pointAdd, const engine::Vec3& location
   if (parent) copy->transform().SetParent(&parent->transform(), false);
   SetText(GetChildObject(copy, "TextXPoint"), "+" + std::to_string(pointAdd));
   world.Destroy(copy, timeDestroy);
+}
+
+void Modules::SetAllowHoverbike(bool valueSet) {
+  if (allowUseHoverbike == valueSet) return;
+  allowUseHoverbike = valueSet;
+  GameObject* holder = containButtonBuy.Get();
+  if (!holder) return;
+  for (engine::Transform* child : holder->transform().children()) {
+    // A booster button is named by its code (see CallButtonItemBuy).
+    if (child->gameObject()->name != "headStart") continue;
+    GameObject* lock = GetChildObject(child->gameObject(), "IconLock");
+    if (!lock) continue;
+    UiControl::ShowPicture(lock, !valueSet);
+    for (engine::Transform* part : lock->transform().children()) part->gameObject()->SetActive(!valueSet);
+  }
 }

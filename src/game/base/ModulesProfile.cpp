@@ -8,6 +8,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Random.h"
 #include "game/base/GameHooks.h"
+#include "game/base/ItemKinds.h"
 #include "game/base/Modules.h"
 #include "game/base/SaveLoadData.h"
 #include "engine/ui/Graphic.h"
@@ -131,14 +132,11 @@ void Modules::LoadDataSave() {
   totalSkis = LoadInt("SaveSkis", "5");
   totalHeadStart = LoadInt("SaveHeadStart", "3");
   totalScoreBooster = LoadInt("SaveScoreBooster", "0");
+  totalBoxBank = LoadInt("SaveBoxBank", "0");
   codeHeroUse = Load("SaveBodyHero", "001");
   codeSkisUse = Load("SaveSkisHero", "001");
-  levelUpgradeRocket = LoadInt("SaveLevelRocket", "0");
-  levelUpgradePower = LoadInt("SaveLevelPower", "0");
-  levelUpgradeMagnet = LoadInt("SaveLevelMagnet", "0");
-  levelUpgradeXPoint = LoadInt("SaveLevelXPoint", "0");
-  levelUpgradeCable = LoadInt("SaveLevelCable", "0");
-  levelUpgradeSkis = LoadInt("SaveLevelSkis", "0");
+  for (const ItemKind& row : ItemKinds::All())
+    if (row.levelUpgrade) *row.levelUpgrade = LoadInt(row.saveLevelKey, "0");
   listHeroUnlock = Split(Load("SaveHeroUnlock", "001"));
   listSkisUnlock = Split(Load("SaveSkisUnlock", "001"));
   bonusFacebook = Load("SaveBonusFacebook", "No");
@@ -217,14 +215,19 @@ void Modules::SaveKey() { Save("SaveKey", Decimal(totalKey)); }
 void Modules::SaveSkis() { Save("SaveSkis", Decimal(totalSkis)); }
 void Modules::SaveHeadStart() { Save("SaveHeadStart", Decimal(totalHeadStart)); }
 void Modules::SaveScoreBooster() { Save("SaveScoreBooster", Decimal(totalScoreBooster)); }
+void Modules::SaveBoxBank() { Save("SaveBoxBank", Decimal(totalBoxBank)); }
 void Modules::SaveBodyHero() { Save("SaveBodyHero", codeHeroUse); }
 void Modules::SaveSkisHero() { Save("SaveSkisHero", codeSkisUse); }
-void Modules::SaveLevelRocket() { Save("SaveLevelRocket", Decimal(levelUpgradeRocket)); }
-void Modules::SaveLevelPower() { Save("SaveLevelPower", Decimal(levelUpgradePower)); }
-void Modules::SaveLevelMagnet() { Save("SaveLevelMagnet", Decimal(levelUpgradeMagnet)); }
-void Modules::SaveLevelXPoint() { Save("SaveLevelXPoint", Decimal(levelUpgradeXPoint)); }
-void Modules::SaveLevelCable() { Save("SaveLevelCable", Decimal(levelUpgradeCable)); }
-void Modules::SaveLevelSkis() { Save("SaveLevelSkis", Decimal(levelUpgradeSkis)); }
+void Modules::SaveLevelUpgrade(TypeItems kind) {
+  const ItemKind& row = ItemKinds::Of(kind);
+  if (row.levelUpgrade) Save(row.saveLevelKey, Decimal(*row.levelUpgrade));
+}
+void Modules::SaveLevelRocket() { SaveLevelUpgrade(TypeItems::jetpack); }
+void Modules::SaveLevelPower() { SaveLevelUpgrade(TypeItems::sneaker); }
+void Modules::SaveLevelMagnet() { SaveLevelUpgrade(TypeItems::magnet); }
+void Modules::SaveLevelXPoint() { SaveLevelUpgrade(TypeItems::xpoint); }
+void Modules::SaveLevelCable() { SaveLevelUpgrade(TypeItems::hoverbike); }
+void Modules::SaveLevelSkis() { SaveLevelUpgrade(TypeItems::hoverboard); }
 void Modules::SaveListHeroUnlock() { Save("SaveHeroUnlock", Join(listHeroUnlock)); }
 void Modules::SaveListSkisUnlock() { Save("SaveSkisUnlock", Join(listSkisUnlock)); }
 void Modules::SaveBonusFacebook() { Save("SaveBonusFacebook", bonusFacebook); }

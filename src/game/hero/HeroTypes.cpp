@@ -6,6 +6,7 @@
 #include "game/hero/HeroController.h"
 #include "game/hero/MenuCameraMove.h"
 #include "game/hero/PanelShowUseItem.h"
+#include "game/hero/ItemAddHero.h"
 #include "game/hero/PlaySparksSkis.h"
 #include "game/hero/ShadowFixed.h"
 
@@ -45,6 +46,7 @@ void RegisterHeroTypes() {
   engine::TypeRegistry::Register<HeroController>();
   engine::TypeRegistry::Register<PanelShowUseItem>();
   engine::TypeRegistry::Register<PlaySparksSkis>();
+  engine::TypeRegistry::Register<ItemAddHero>();
   engine::TypeRegistry::Register<CheckUseSkis>();
   engine::TypeRegistry::Register<EnemyController>();
   engine::TypeRegistry::Register<CameraController>();

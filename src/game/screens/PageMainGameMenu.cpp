@@ -8,7 +8,9 @@
 #include "game/base/GameTexts.h"
 #include "game/base/Modules.h"
 #include "game/screens/MessagePauseGame.h"
+#include "game/screens/PageConstructHero.h"
 #include "game/screens/PageMainGame.h"
+#include "game/screens/PageShopItems.h"
 #include "game/base/UiControl.h"
 
 using engine::GameObject;
@@ -28,11 +30,15 @@ void PageMainGame::ButtonRankingClick() {
 void PageMainGame::ButtonHeroClick() {
   PlayButtonSound();
   ShowPage(containHeroConstruct);
+  if (GameObject* page = containHeroConstruct.Get())
+    if (auto* heroes = page->GetComponent<PageConstructHero>()) heroes->CallStart();
 }
 
 void PageMainGame::ButtonShopClick() {
   PlayButtonSound();
   ShowPage(containShopItem);
+  if (GameObject* page = containShopItem.Get())
+    if (auto* shop = page->GetComponent<PageShopItems>()) shop->CallStart();
 }
 
 void PageMainGame::ButtonOnlineClick() {

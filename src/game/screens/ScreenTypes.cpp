@@ -12,7 +12,9 @@
 #include "game/screens/MessageSaveMe.h"
 #include "game/screens/MessageTimeCount.h"
 #include "game/screens/PageHighScore.h"
+#include "game/screens/PageConstructHero.h"
 #include "game/screens/PageMainGame.h"
+#include "game/screens/PageShopItems.h"
 #include "game/screens/PlaceholderScreen.h"
 #include "game/screens/SplashManager.h"
 #include "game/screens/UpdateCountTime.h"
@@ -21,6 +23,8 @@ void RegisterScreenTypes() {
   engine::TypeRegistry::Register<LoadController>();
   engine::TypeRegistry::Register<LoadDataGame>();
   engine::TypeRegistry::Register<PageMainGame>();
+  engine::TypeRegistry::Register<PageShopItems>();
+  engine::TypeRegistry::Register<PageConstructHero>();
   engine::TypeRegistry::Register<PlaceholderScreen>();
   engine::TypeRegistry::Register<SplashManager>();
   engine::TypeRegistry::Register<ButtonItemBuy>();
