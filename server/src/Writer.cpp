@@ -1,5 +1,6 @@
 #include "Writer.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "Log.h"
@@ -37,6 +38,11 @@ void Writer::Run() {
   std::vector<PostRecord> posts;
   std::vector<Done> dones;
   const Boards::Refill refill = [this](const std::string& country) { return store_.TopByScoreIn(country, boards_.Size()); };
+  // Players answered by a commit send their next post a moment later. Waiting
+  // a little for them lets one fsync serve everyone instead of every other
+  // commit serving half of them.
+  size_t expect = 0;
+  std::chrono::microseconds gather{0};
   for (;;) {
     posts.clear();
     dones.clear();
@@ -44,6 +50,8 @@ void Writer::Run() {
       std::unique_lock g(lock_);
       idle_ = true;
       wake_.wait(g, [&] { return stopping_ || !queue_.empty(); });
+      if (queue_.size() < expect && !stopping_)
+        wake_.wait_for(g, gather, [&] { return stopping_ || queue_.size() >= expect; });
       idle_ = false;
       if (queue_.empty()) return;  // stopping, and everything queued is written
       while (!queue_.empty() && posts.size() < batchMax_) {
@@ -57,6 +65,9 @@ void Writer::Run() {
       const auto t0 = std::chrono::steady_clock::now();
       const std::vector<PlayerRow> rows = store_.Apply(posts);
       const auto t1 = std::chrono::steady_clock::now();
+      // Up to half a commit's time, within 50 us to 2 ms.
+      gather = std::clamp(std::chrono::duration_cast<std::chrono::microseconds>(t1 - t0) / 2,
+                          std::chrono::microseconds(50), std::chrono::microseconds(2000));
       boards_.Apply(rows, refill);
       if (LogEnabled(LogLevel::debug))
         Log(LogLevel::debug, "wrote ", posts.size(), " posts: commit ",
@@ -67,6 +78,10 @@ void Writer::Run() {
       Log(LogLevel::error, "storage: ", e.what(), " (", posts.size(), " posts refused)");
     }
     for (Done& d : dones) d(stored);
+    {
+      std::lock_guard g(lock_);
+      expect = std::min(batchMax_, posts.size() + queue_.size());
+    }
   }
 }
 
