@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <csignal>
 #include <sstream>
 #include <thread>
 
@@ -286,20 +287,25 @@ TEST_F(ServerTest, RestartKeepsEverything) {
   EXPECT_EQ(Lines(Race()).front(), "P4;Null;5");
 }
 
-TEST_F(ServerTest, SigkillMidStreamKeepsEveryPostAnsweredDone) {
-  StartServer();
+// Streams posts from several connections, stops the server with `sig` in the
+// middle, starts it again and checks that every post answered "Done" is there.
+void StreamThenStop(ServerProcess& server, int sig) {
   constexpr int kPlayers = 12;  // fewer than 30, so every player stays visible in the lists
   std::vector<std::atomic<long>> bestDone(kPlayers);
   std::vector<std::atomic<int>> winsDone(kPlayers);
-  std::atomic<int> done{0};
+  std::atomic<int> done{0}, badAnswers{0};
   std::vector<std::thread> senders;
   for (int p = 0; p < kPlayers; ++p) {
     senders.emplace_back([&, p] {
-      HttpClient c(server_->Port());
+      HttpClient c(server.Port());
       for (long score = 1; score < 100'000; ++score) {
-        const HttpAnswer a = c.Post("/PostScoreZR.php", EncodeForm(PostFields(Id(p), "P" + std::to_string(p), score, "ES", 1)));
-        if (a.status != 200) return;  // the server is gone
-        if (a.body != "Done") return;
+        const HttpAnswer a =
+            c.Post("/PostScoreZR.php", EncodeForm(PostFields(Id(p), "P" + std::to_string(p), score, "ES", 1)));
+        if (a.status == 0) return;  // the server is gone
+        if (a.body != "Done") {
+          ++badAnswers;  // a stop answers what it took in, never anything else
+          return;
+        }
         bestDone[p] = score;
         ++winsDone[p];
         ++done;
@@ -307,25 +313,44 @@ TEST_F(ServerTest, SigkillMidStreamKeepsEveryPostAnsweredDone) {
     });
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (done < 600 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  server_->Kill();
-  for (auto& t : senders) t.join();
+  while (done < 600 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  if (sig == SIGKILL) {
+    server.Kill();
+  } else {
+    EXPECT_EQ(server.Stop(), 0);
+    EXPECT_NE(server.Log().find("stopped"), std::string::npos);
+  }
+  for (auto& th : senders) th.join();
   ASSERT_GT(done.load(), 0);
+  EXPECT_EQ(badAnswers.load(), 0);
 
-  server_->Start();
-  client_ = std::make_unique<HttpClient>(server_->Port());
+  server.Start();
+  HttpClient c(server.Port());
   std::map<std::string, long> score, wins;
-  for (const auto& line : Lines(World())) score[Split(line, ';')[0]] = std::stol(Split(line, ';')[2]);
-  for (const auto& line : Lines(Race())) wins[Split(line, ';')[0]] = std::stol(Split(line, ';')[2]);
+  for (const auto& line : Lines(c.Post("/GetScoreZR.php", kWorld).body))
+    score[Split(line, ';')[0]] = std::stol(Split(line, ';')[2]);
+  for (const auto& line : Lines(c.Post("/GetDataMultiplayerZR.php", kWorld).body))
+    wins[Split(line, ';')[0]] = std::stol(Split(line, ';')[2]);
   for (int p = 0; p < kPlayers; ++p) {
     const std::string name = "P" + std::to_string(p);
     SCOPED_TRACE(name);
-    // A post in flight at the kill may have landed without its answer: at least, never less.
+    // A post in flight at a kill may have landed without its answer: at least, never less.
     EXPECT_GE(score[name], bestDone[p].load());
     EXPECT_LE(score[name], bestDone[p].load() + 1);
     EXPECT_GE(wins[name], winsDone[p].load());
     EXPECT_LE(wins[name], winsDone[p].load() + 1);
   }
+}
+
+TEST_F(ServerTest, SigkillMidStreamKeepsEveryPostAnsweredDone) {
+  StartServer();
+  StreamThenStop(*server_, SIGKILL);
+}
+
+TEST_F(ServerTest, SigtermMidStreamAnswersWhatItTookAndStopsCleanly) {
+  StartServer();
+  StreamThenStop(*server_, SIGTERM);
 }
 
 TEST_F(ServerTest, ConcurrentPostsForOnePlayerKeepTheHighest) {
