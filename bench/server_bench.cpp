@@ -12,6 +12,7 @@
 #include <sys/epoll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -435,6 +436,37 @@ void FillServer(int port, long players, const std::vector<int>& cores) {
   for (auto& t : threads) t.join();
 }
 
+// Large tables are written straight into the database (the server made the
+// table on its first start); posting a million players over HTTP would take
+// longer than the rounds themselves.
+constexpr long kBulkAbove = 20'000;
+
+bool BulkFillSqlite(const std::string& file, long players) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) return false;
+  const std::string sql =
+      "WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM s WHERE i < " + std::to_string(players - 1) +
+      ") INSERT INTO \"useZembrick\" SELECT printf('b0e1c2d3%012x', i), 'Player' || i, 'Null', "
+      "abs(random()) % 1000000, CASE i % 8 WHEN 0 THEN 'US' WHEN 1 THEN 'VN' WHEN 2 THEN 'ES' WHEN 3 THEN 'DE' "
+      "WHEN 4 THEN 'FR' WHEN 5 THEN 'BR' WHEN 6 THEN 'JP' ELSE 'Null' END, i % 3, 0, 0, 0 FROM s "
+      "WHERE true ON CONFLICT DO NOTHING";
+  char* err = nullptr;
+  const bool ok = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) == SQLITE_OK;
+  if (!ok) std::printf("  sqlite fill: %s\n", err ? err : "?");
+  sqlite3_free(err);
+  sqlite3_close(db);
+  return ok;
+}
+
+bool BulkFillPostgres(const std::string& bindir, const std::string& url, long players) {
+  const std::string psql = fs::exists(bindir + "/psql") ? bindir + "/psql" : "/usr/bin/psql";
+  const std::string sql = "INSERT INTO \"useZembrick\" SELECT 'b0e1c2d3' || lpad(to_hex(i), 12, '0'), 'Player' || i, "
+                          "'Null', (random() * 999999)::bigint, (ARRAY['US','VN','ES','DE','FR','BR','JP','Null'])[i % 8 + 1], "
+                          "i % 3, 0, 0, 0 FROM generate_series(0, " + std::to_string(players - 1) +
+                          ") AS i ON CONFLICT DO NOTHING";
+  return Run({psql, "-q", "-v", "ON_ERROR_STOP=1", "-d", url, "-c", sql}) == 0;
+}
+
 // ---- PostgreSQL ----
 
 struct Postgres {
@@ -482,15 +514,32 @@ Exchange PostScores(long players) {
           [](const std::string& buf, bool& ok) { return HttpEnd(buf, "Done", ok); }};
 }
 
-void ServerRounds(const char* storage, const std::string& database, const Options& o, const std::vector<int>& one,
-                  const std::vector<int>& serverCores, const std::vector<int>& loadCores) {
+void ServerRounds(const char* storage, const std::string& database, const std::string& pgBindir, const Options& o,
+                  const std::vector<int>& one, const std::vector<int>& serverCores, const std::vector<int>& loadCores) {
   char tmpl[] = "/tmp/zem-bench-XXXXXX";
   const std::string dir = mkdtemp(tmpl);
   {
     Server s = StartServer(dir, database, static_cast<unsigned>(serverCores.size()), serverCores);
     const auto t0 = Clock::now();
-    FillServer(s.port, o.players, loadCores);
-    std::printf("  %s: %ld players posted in %.1f s\n", storage, o.players,
+    if (o.players <= kBulkAbove) {
+      FillServer(s.port, o.players, loadCores);
+      StopProcess(s.pid);
+      std::printf("  %s: %ld players posted in %.1f s\n", storage, o.players,
+                  std::chrono::duration<double>(Clock::now() - t0).count());
+    } else {
+      StopProcess(s.pid);
+      const bool ok = database.empty() ? BulkFillSqlite(dir + "/scores.sqlite", o.players)
+                                       : BulkFillPostgres(pgBindir, database, o.players);
+      if (!ok) throw std::runtime_error("bulk fill failed");
+      std::printf("  %s: %ld players written into the table in %.1f s\n", storage, o.players,
+                  std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+  }
+  {
+    // How long a start takes to read the lists of a table this size.
+    const auto t0 = Clock::now();
+    Server s = StartServer(dir, database, 1, one);
+    std::printf("  %s: start with %ld players took %.2f s\n", storage, o.players,
                 std::chrono::duration<double>(Clock::now() - t0).count());
     StopProcess(s.pid);
   }
@@ -577,10 +626,10 @@ int main(int argc, char** argv) {
   }
   fs::remove_all(redisDir);
 
-  if (wanted("sqlite")) ServerRounds("sqlite", "", o, one, serverCores, loadCores);
+  if (wanted("sqlite")) ServerRounds("sqlite", "", "", o, one, serverCores, loadCores);
   if (o.postgres && wanted("postgres")) {
     Postgres pg = StartPostgres(serverCores);
-    if (pg.up) ServerRounds("postgres", pg.url, o, one, serverCores, loadCores);
+    if (pg.up) ServerRounds("postgres", pg.url, pg.bindir, o, one, serverCores, loadCores);
     else std::printf("  PostgreSQL not available: no postgres figures\n");
     StopPostgres(pg);
   }
