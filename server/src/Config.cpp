@@ -45,6 +45,15 @@ void LoadConfigFile(const std::string& path, ServerConfig& c) {
   c.idleTimeoutSeconds = static_cast<unsigned>(idle);
   Read(t["rate_limit"]["per_second"], "rate_limit.per_second", c.ratePerSecond, path);
   Read(t["rate_limit"]["burst"], "rate_limit.burst", c.rateBurst, path);
+  if (auto proxies = t["http"]["trusted_proxies"]; proxies) {
+    const toml::array* arr = proxies.as_array();
+    if (!arr) throw std::runtime_error(path + ": http.trusted_proxies must be a list of addresses");
+    for (const auto& p : *arr) {
+      auto s = p.value<std::string>();
+      if (!s) throw std::runtime_error(path + ": http.trusted_proxies must be a list of addresses");
+      c.trustedProxies.push_back(*s);
+    }
+  }
 
   int64_t batch = static_cast<int64_t>(c.batchMax);
   Read(t["storage"]["batch_max"], "storage.batch_max", batch, path);

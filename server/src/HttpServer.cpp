@@ -4,6 +4,7 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <algorithm>
 #include <optional>
 #include <thread>
 #include <unordered_set>
@@ -23,10 +24,13 @@ class Session;
 
 // One event loop: its context, its listening socket and the connections it serves.
 struct Loop {
-  net::io_context context{1};
-  std::optional<tcp::acceptor> acceptor;
+  // Declared before the context so that it outlives it: destroying the context
+  // destroys the handlers still queued, and with them their sessions.
   std::unordered_set<Session*> sessions;
   bool stopping = false;
+  bool closing = false;
+  net::io_context context{1};
+  std::optional<tcp::acceptor> acceptor;
   // Keeps run() going while a connection waits for the writer with nothing
   // pending on the loop itself; dropped once stopping and no connection is left.
   std::optional<net::executor_work_guard<net::io_context::executor_type>> guard;
@@ -36,8 +40,15 @@ struct Loop {
   std::optional<net::steady_timer> sweeper;
   std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
 
+  ~Loop() {
+    closing = true;
+    sweeper.reset();
+    deadline.reset();
+    guard.reset();
+    acceptor.reset();
+  }
   void EndIfDone() {
-    if (!stopping || !sessions.empty()) return;
+    if (closing || !stopping || !sessions.empty()) return;
     guard.reset();
     if (deadline) deadline->cancel();
   }
@@ -93,7 +104,20 @@ class Session : public std::enable_shared_from_this<Session> {
       Write(std::move(r));
       return;
     }
-    if (ec) return;  // closed, timed out or malformed: nothing to answer
+    if (ec) {
+      // A request Beast cannot parse gets a plain refusal; a closed or reset
+      // connection gets nothing.
+      if (&ec.category() == &beast::http::make_error_code(http::error::bad_target).category() &&
+          ec != http::error::end_of_stream && ec != http::error::partial_message) {
+        keepAlive_ = false;
+        Reply r;
+        r.status = 400;
+        r.body = "Error: bad request";
+        busy_ = true;
+        Write(std::move(r));
+      }
+      return;
+    }
     busy_ = true;
     const auto& req = parser_->get();
     keepAlive_ = req.keep_alive();
@@ -106,7 +130,7 @@ class Session : public std::enable_shared_from_this<Session> {
     in.target = std::string_view(target.data(), target.size());
     in.contentType = std::string_view(type.data(), type.size());
     in.body = req.body();
-    in.peer = peer_;
+    in.peer = ClientAddress(req);
     if (shared_.config.logRequests) Log(LogLevel::info, peer_, " ", in.method, " ", in.target);
     Reply now;
     const bool ready = shared_.service.Handle(in, now, [self = shared_from_this()](Reply r) mutable {
@@ -116,6 +140,20 @@ class Session : public std::enable_shared_from_this<Session> {
       net::post(executor, [self = std::move(self), r = std::move(r)]() mutable { self->Write(std::move(r)); });
     });
     if (ready) Write(std::move(now));
+  }
+
+  // Behind a trusted proxy the client is the last address it added.
+  std::string ClientAddress(const http::request<http::string_body>& req) const {
+    const auto& proxies = shared_.config.trustedProxies;
+    if (proxies.empty() || std::find(proxies.begin(), proxies.end(), peer_) == proxies.end()) return peer_;
+    const auto forwarded = req["X-Forwarded-For"];
+    if (forwarded.empty()) return peer_;
+    std::string_view list(forwarded.data(), forwarded.size());
+    const size_t comma = list.rfind(',');
+    std::string_view last = comma == std::string_view::npos ? list : list.substr(comma + 1);
+    while (!last.empty() && last.front() == ' ') last.remove_prefix(1);
+    while (!last.empty() && last.back() == ' ') last.remove_suffix(1);
+    return last.empty() ? peer_ : std::string(last);
   }
 
   void Write(Reply r) {

@@ -249,6 +249,10 @@ TEST_F(ServerTest, BadInputIsRefusedAndChangesNothing) {
     if (a.status == 0 || a.headers["connection"] == "close") client_ = std::make_unique<HttpClient>(server_->Port());
   }
   EXPECT_EQ(client_->Get("/GetScoreZR.php?" + kWorld).status, 405);
+  const HttpAnswer garbage = client_->Raw("NOT HTTP AT ALL\r\n\r\n");
+  EXPECT_EQ(garbage.status, 400);
+  EXPECT_EQ(garbage.body, "Error: bad request");
+  client_ = std::make_unique<HttpClient>(server_->Port());
   EXPECT_EQ(World(), world);
   EXPECT_EQ(Race(), race);
   EXPECT_EQ(Country("ES"), es);
@@ -268,6 +272,19 @@ TEST_F(ServerTest, TooManyRequestsFromOneAddressAreRefused) {
   const HttpAnswer post = Send(PostFields(Id(1), "Ana", 10, "ES"));
   EXPECT_EQ(post.status, 429);
   EXPECT_EQ(client_->Get("/health").status, 200);  // the health check is never limited
+}
+
+TEST_F(ServerTest, BehindATrustedProxyTheLimitCountsEachClient) {
+  StartServer("[rate_limit]\nper_second = 0.5\nburst = 2\n[http]\ntrusted_proxies = [\"127.0.0.1\"]\n");
+  auto from = [&](const std::string& client) {
+    return client_
+        ->Raw("GET /Others/ChangeLink.php?index=0 HTTP/1.1\r\nHost: s\r\nX-Forwarded-For: " + client + "\r\n\r\n")
+        .status;
+  };
+  EXPECT_EQ(from("203.0.113.7"), 302);
+  EXPECT_EQ(from("198.51.100.1, 203.0.113.7"), 302);  // the proxy's own entry is the last one
+  EXPECT_EQ(from("203.0.113.7"), 429);
+  EXPECT_EQ(from("203.0.113.8"), 302);
 }
 
 TEST_F(ServerTest, RestartKeepsEverything) {
