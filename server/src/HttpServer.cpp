@@ -89,6 +89,29 @@ class Session : public std::enable_shared_from_this<Session> {
     parser_->body_limit(shared_.config.maxBodyBytes);
     parser_->header_limit(8 * 1024);
     since_ = loop_.now;
+    http::async_read_header(socket_, buffer_, *parser_,
+                            [self = shared_from_this()](beast::error_code ec, size_t) { self->OnHeader(ec); });
+  }
+
+  // HTTP clients such as libcurl ask "Expect: 100-continue" before a larger
+  // body and would otherwise wait a second for the go-ahead.
+  void OnHeader(beast::error_code ec) {
+    if (ec || parser_->is_done()) {
+      OnRead(ec);
+      return;
+    }
+    const auto expect = parser_->get()[http::field::expect];
+    if (beast::iequals(expect, "100-continue")) {
+      static const std::string goAhead = "HTTP/1.1 100 Continue\r\n\r\n";
+      net::async_write(socket_, net::buffer(goAhead), [self = shared_from_this()](beast::error_code ec, size_t) {
+        if (!ec) self->ReadBody();
+      });
+      return;
+    }
+    ReadBody();
+  }
+
+  void ReadBody() {
     http::async_read(socket_, buffer_, *parser_,
                      [self = shared_from_this()](beast::error_code ec, size_t) { self->OnRead(ec); });
   }

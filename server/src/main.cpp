@@ -88,7 +88,7 @@ int Serve(ServerConfig& config) {
 
   Writer writer(*store, boards, config.batchMax);
   // On a shared database, other servers' posts reach these lists too.
-  std::shared_ptr<void> follower = store->FollowOthers([&boards](const std::vector<PlayerRow>& rows, Store& from) {
+  std::shared_ptr<void> follower = store->FollowOthers(listSize, [&boards](const std::vector<PlayerRow>& rows, Store& from) {
     boards.Apply(rows, [&](const std::string& country) { return from.TopByScoreIn(country, boards.Size()); });
   });
   if (follower) Log(LogLevel::info, "following the posts of other servers on this database");

@@ -122,6 +122,20 @@ TEST_F(ServerTest, EveryEndpointAnswersInTheGamesFormat) {
   EXPECT_EQ(client_->Get("/health").body, "ok");
 }
 
+TEST_F(ServerTest, APostAskingToContinueIsAnswered) {
+  StartServer();
+  const std::string body = EncodeForm(PostFields(Id(1), "Ana", 10, "ES"));
+  HttpClient c(server_->Port());
+  // The go-ahead comes first, then, once the body is sent, the answer.
+  const HttpAnswer goAhead = c.Raw("POST /PostScoreZR.php HTTP/1.1\r\nHost: s\r\nContent-Type: "
+                                   "application/x-www-form-urlencoded\r\nExpect: 100-continue\r\nContent-Length: " +
+                                   std::to_string(body.size()) + "\r\n\r\n");
+  EXPECT_EQ(goAhead.status, 100);
+  const HttpAnswer done = c.Raw(body);
+  EXPECT_EQ(done.status, 200);
+  EXPECT_EQ(done.body, "Done");
+}
+
 TEST_F(ServerTest, LinksAndIconComeFromSettings) {
   {
     std::ofstream icon(dir_.Path() + "/icon.png", std::ios::binary);
