@@ -1,5 +1,6 @@
 #include "Config.h"
 
+#include <set>
 #include <stdexcept>
 #include <toml++/toml.h>
 
@@ -17,6 +18,27 @@ void Read(const toml::node_view<toml::node>& node, const char* key, T& into, con
 
 }  // namespace
 
+// A misspelt key would otherwise be ignored without a word.
+static void RefuseUnknownKeys(const toml::table& t, const std::string& path) {
+  static const std::set<std::string> known = {
+      "listen", "data_dir", "database", "threads", "log.level", "log.requests", "http.base_path", "http.health_path",
+      "http.max_body_bytes", "http.idle_timeout_seconds", "http.trusted_proxies", "rate_limit.per_second",
+      "rate_limit.burst", "storage.batch_max", "scores.max_score", "scores.max_race_results", "scores.max_name_chars",
+      "links.path", "links.pages", "links.icon_path", "links.icon_file", "goals.file", "goals.utc_offset_minutes"};
+  for (const auto& [key, node] : t) {
+    const std::string name(key.str());
+    if (const toml::table* section = node.as_table()) {
+      for (const auto& [inner, value] : *section) {
+        (void)value;
+        if (!known.count(name + "." + std::string(inner.str())))
+          throw std::runtime_error(path + ": unknown setting " + name + "." + std::string(inner.str()));
+      }
+    } else if (!known.count(name)) {
+      throw std::runtime_error(path + ": unknown setting " + name);
+    }
+  }
+}
+
 void LoadConfigFile(const std::string& path, ServerConfig& c) {
   toml::table t;
   try {
@@ -24,6 +46,7 @@ void LoadConfigFile(const std::string& path, ServerConfig& c) {
   } catch (const toml::parse_error& e) {
     throw std::runtime_error(path + ": " + std::string(e.description()));
   }
+  RefuseUnknownKeys(t, path);
   Read(t["listen"], "listen", c.listen, path);
   Read(t["data_dir"], "data_dir", c.dataDir, path);
   Read(t["database"], "database", c.database, path);
