@@ -1,11 +1,10 @@
-// The server's parts that need no socket: form decoding and the daily goals.
+// The server's parts that need no socket: form decoding, the daily goals and the settings file.
 #include <gtest/gtest.h>
-
-#include <set>
-#include <string>
 
 #include <cstdio>
 #include <fstream>
+#include <set>
+#include <string>
 
 #include "Config.h"
 #include "Form.h"
