@@ -628,7 +628,8 @@ int main(int argc, char** argv) {
 
   if (wanted("sqlite")) ServerRounds("sqlite", "", "", o, one, serverCores, loadCores);
   if (o.postgres && wanted("postgres")) {
-    Postgres pg = StartPostgres(serverCores);
+    // PostgreSQL off core 0, which the one-core rounds leave to the server alone.
+    Postgres pg = StartPostgres(half > 1 ? Cores(1, half) : serverCores);
     if (pg.up) ServerRounds("postgres", pg.url, pg.bindir, o, one, serverCores, loadCores);
     else std::printf("  PostgreSQL not available: no postgres figures\n");
     StopPostgres(pg);
