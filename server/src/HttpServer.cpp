@@ -17,6 +17,11 @@ namespace net = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = net::ip::tcp;
+// Sockets bound to the loop's own executor type: the default polymorphic
+// executor costs a copy and a destroy of a type-erased object per operation.
+using Executor = net::io_context::executor_type;
+using Socket = net::basic_stream_socket<tcp, Executor>;
+using Acceptor = net::basic_socket_acceptor<tcp, Executor>;
 
 namespace {
 
@@ -30,7 +35,7 @@ struct Loop {
   bool stopping = false;
   bool closing = false;
   net::io_context context{1};
-  std::optional<tcp::acceptor> acceptor;
+  std::optional<Acceptor> acceptor;
   // Keeps run() going while a connection waits for the writer with nothing
   // pending on the loop itself; dropped once stopping and no connection is left.
   std::optional<net::executor_work_guard<net::io_context::executor_type>> guard;
@@ -61,7 +66,7 @@ struct Shared {
 
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(tcp::socket socket, Loop& loop, const Shared& shared)
+  Session(Socket socket, Loop& loop, const Shared& shared)
       : socket_(std::move(socket)), loop_(loop), shared_(shared) {
     boost::system::error_code ec;
     peer_ = socket_.remote_endpoint(ec).address().to_string();
@@ -206,7 +211,7 @@ class Session : public std::enable_shared_from_this<Session> {
     socket_.close(ec);
   }
 
-  tcp::socket socket_;
+  Socket socket_;
   std::chrono::steady_clock::time_point since_;
   Loop& loop_;
   const Shared& shared_;
@@ -230,7 +235,7 @@ void Sweep(Loop& loop, const Shared& shared) {
 }
 
 void Accept(Loop& loop, const Shared& shared) {
-  loop.acceptor->async_accept([&loop, &shared](beast::error_code ec, tcp::socket socket) {
+  loop.acceptor->async_accept([&loop, &shared](beast::error_code ec, Socket socket) {
     if (ec) {
       if (ec == net::error::operation_aborted || loop.stopping) return;
       Log(LogLevel::warn, "accept: ", ec.message());
@@ -258,7 +263,7 @@ unsigned short HttpServer::Bind(const std::string& address, unsigned short port,
   unsigned short bound = port;
   for (unsigned i = 0; i < std::max(1u, loops); ++i) {
     auto loop = std::make_unique<Loop>();
-    loop->acceptor.emplace(loop->context);
+    loop->acceptor.emplace(loop->context.get_executor());
     tcp::endpoint at(first.address(), bound);
     loop->acceptor->open(at.protocol());
     loop->acceptor->set_option(net::socket_base::reuse_address(true));
