@@ -23,7 +23,7 @@ static void RefuseUnknownKeys(const toml::table& t, const std::string& path) {
   static const std::set<std::string> known = {
       "listen", "data_dir", "database", "threads", "log.level", "log.requests", "http.base_path", "http.health_path",
       "http.max_body_bytes", "http.idle_timeout_seconds", "http.trusted_proxies", "rate_limit.per_second",
-      "rate_limit.burst", "storage.batch_max", "scores.max_score", "scores.max_race_results", "scores.max_name_chars",
+      "rate_limit.burst", "storage.batch_max", "storage.writers", "scores.max_score", "scores.max_race_results", "scores.max_name_chars",
       "links.path", "links.pages", "links.icon_path", "links.icon_file", "goals.file", "goals.utc_offset_minutes"};
   for (const auto& [key, node] : t) {
     const std::string name(key.str());
@@ -82,6 +82,10 @@ void LoadConfigFile(const std::string& path, ServerConfig& c) {
   Read(t["storage"]["batch_max"], "storage.batch_max", batch, path);
   if (batch < 1 || batch > 100000) throw std::runtime_error(path + ": storage.batch_max out of range");
   c.batchMax = static_cast<size_t>(batch);
+  int64_t writers = c.writers;
+  Read(t["storage"]["writers"], "storage.writers", writers, path);
+  if (writers < 0 || writers > 16) throw std::runtime_error(path + ": storage.writers out of range");
+  c.writers = static_cast<unsigned>(writers);
 
   Read(t["scores"]["max_score"], "scores.max_score", c.limits.maxScore, path);
   Read(t["scores"]["max_race_results"], "scores.max_race_results", c.limits.maxRaceResults, path);
