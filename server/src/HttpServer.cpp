@@ -5,6 +5,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <algorithm>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <unordered_set>
@@ -44,6 +45,10 @@ struct Loop {
   // request: re-arming a timer on every read and write costs system calls.
   std::optional<net::steady_timer> sweeper;
   std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+  // Answers from the writer thread, waiting for FlushAnswers to hand them over.
+  std::mutex answersLock;
+  std::vector<std::pair<std::shared_ptr<Session>, Reply>> answers;
+  bool drainPosted = false;
 
   ~Loop() {
     closing = true;
@@ -79,6 +84,7 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void Start() { Read(); }
+  void Answer(Reply r) { Write(std::move(r)); }
   // Stop: an idle connection is closed now, a busy one after its answer.
   void CloseIfIdle() {
     if (!busy_) Close();
@@ -162,10 +168,12 @@ class Session : public std::enable_shared_from_this<Session> {
     if (shared_.config.logRequests) Log(LogLevel::info, peer_, " ", in.method, " ", in.target);
     Reply now;
     const bool ready = shared_.service.Handle(in, now, [self = shared_from_this()](Reply r) mutable {
-      // Called on the writer thread: hop back to this connection's loop. The
-      // reference moves along so the connection always dies on its own loop.
-      auto executor = self->socket_.get_executor();
-      net::post(executor, [self = std::move(self), r = std::move(r)]() mutable { self->Write(std::move(r)); });
+      // Called on the writer thread: the answer waits for FlushAnswers, which
+      // wakes this connection's loop once for the whole batch. The reference
+      // moves along so the connection always dies on its own loop.
+      Loop& loop = self->loop_;
+      std::lock_guard g(loop.answersLock);
+      loop.answers.emplace_back(std::move(self), std::move(r));
     });
     if (ready) Write(std::move(now));
   }
@@ -289,6 +297,26 @@ void HttpServer::Run() {
     threads.emplace_back([loop = impl_->loops[i].get()] { loop->context.run(); });
   impl_->loops[0]->context.run();
   for (auto& t : threads) t.join();
+}
+
+void HttpServer::FlushAnswers() {
+  for (auto& loop : impl_->loops) {
+    Loop* l = loop.get();
+    {
+      std::lock_guard g(l->answersLock);
+      if (l->answers.empty() || l->drainPosted) continue;
+      l->drainPosted = true;
+    }
+    net::post(l->context, [l] {
+      std::vector<std::pair<std::shared_ptr<Session>, Reply>> ready;
+      {
+        std::lock_guard g(l->answersLock);
+        ready.swap(l->answers);
+        l->drainPosted = false;
+      }
+      for (auto& [session, reply] : ready) session->Answer(std::move(reply));
+    });
+  }
 }
 
 void HttpServer::Stop() {

@@ -7,8 +7,8 @@
 
 namespace zem::server {
 
-Writer::Writer(std::vector<Store*> stores, Boards& boards, size_t batchMax)
-    : stores_(std::move(stores)), boards_(boards), batchMax_(batchMax ? batchMax : 1) {
+Writer::Writer(std::vector<Store*> stores, Boards& boards, size_t batchMax, std::function<void()> afterBatch)
+    : stores_(std::move(stores)), afterBatch_(std::move(afterBatch)), boards_(boards), batchMax_(batchMax ? batchMax : 1) {
   for (Store* s : stores_) threads_.emplace_back([this, s] { Run(*s); });
 }
 
@@ -25,6 +25,7 @@ void Writer::Submit(PostRecord post, Done done) {
     }
   }
   done(false);
+  if (afterBatch_) afterBatch_();
 }
 
 void Writer::Stop() {
@@ -83,6 +84,7 @@ void Writer::Run(Store& store) {
       Log(LogLevel::error, "storage: ", e.what(), " (", posts.size(), " posts refused)");
     }
     for (Done& d : dones) d(stored);
+    if (afterBatch_) afterBatch_();
     {
       std::lock_guard g(lock_);
       expect = std::min(batchMax_, posts.size() + queue_.size());

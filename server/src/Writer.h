@@ -23,7 +23,9 @@ class Writer {
   using Done = std::function<void(bool stored)>;
 
   // One thread per store; each store is used by its thread alone.
-  Writer(std::vector<Store*> stores, Boards& boards, size_t batchMax);
+  // `afterBatch` runs on the writer thread after the answers of a batch have
+  // been given, so the HTTP side can hand them to its loops all at once.
+  Writer(std::vector<Store*> stores, Boards& boards, size_t batchMax, std::function<void()> afterBatch = {});
   ~Writer();
   void Submit(PostRecord post, Done done);
   // Writes what is queued, then ends the thread. Later submits fail at once.
@@ -33,6 +35,7 @@ class Writer {
   void Run(Store& store);
 
   std::vector<Store*> stores_;
+  std::function<void()> afterBatch_;
   Boards& boards_;
   size_t batchMax_;
   std::mutex lock_;

@@ -97,7 +97,10 @@ int Serve(ServerConfig& config) {
       writers.push_back(extraWriters.back().get());
     }
   }
-  Writer writer(writers, boards, config.batchMax);
+  std::atomic<HttpServer*> answering{nullptr};
+  Writer writer(writers, boards, config.batchMax, [&answering] {
+    if (HttpServer* h = answering.load()) h->FlushAnswers();
+  });
   // On a shared database, other servers' posts reach these lists too.
   std::shared_ptr<void> follower = store->FollowOthers(listSize, [&boards](const std::vector<PlayerRow>& rows, Store& from) {
     boards.Apply(rows, [&](const std::string& country) { return from.TopByScoreIn(country, boards.Size()); });
@@ -105,6 +108,7 @@ int Serve(ServerConfig& config) {
   if (follower) Log(LogLevel::info, "following the posts of other servers on this database");
   Service service(config, boards, writer, std::move(goals), std::move(icon));
   HttpServer http(service, config);
+  answering = &http;
   const unsigned short bound = http.Bind(address, port, loops);
   Log(LogLevel::info, "storage: ", store->Describe(), ", ", writers.size(), " writer", writers.size() > 1 ? "s" : "");
   Log(LogLevel::info, "goals: ", goalsPath);
@@ -122,6 +126,7 @@ int Serve(ServerConfig& config) {
   });
   http.Run();
   writer.Stop();
+  answering = nullptr;
   follower.reset();
   extraWriters.clear();
   store.reset();
