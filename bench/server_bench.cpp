@@ -3,7 +3,7 @@
 // and on PostgreSQL. The server and Redis each run pinned to their cores, the
 // load generator on the others; all traffic is loopback, bounded in time.
 //
-//   server_bench [--players N] [--seconds S] [--clients C] [--no-postgres] [--only redis|sqlite|postgres]
+//   server_bench [--players N] [--seconds S] [--clients C] [--no-postgres] [--only sqlite|postgres] [--rounds R]
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -12,6 +12,7 @@
 #include <sys/epoll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,10 +38,11 @@ namespace {
 
 struct Options {
   long players = 10'000;
-  double seconds = 3;
+  double seconds = 2;
   int clients = 50;
   bool postgres = true;
-  std::string only;  // "redis", "sqlite" or "postgres": that part alone
+  std::string only;  // "sqlite" or "postgres": that storage alone
+  int rounds = 3;    // alternating rounds against Redis; the median is printed
 };
 
 std::vector<int> Cores(int from, int to) {
@@ -342,6 +344,13 @@ Figures Load(int clients, double seconds, const std::vector<int>& cores, int por
   return f;
 }
 
+// The round with the median rate.
+Figures Median(std::vector<Figures> rounds) {
+  if (rounds.empty()) return {};
+  std::sort(rounds.begin(), rounds.end(), [](const Figures& a, const Figures& b) { return a.perSecond < b.perSecond; });
+  return rounds[rounds.size() / 2];
+}
+
 void Print(const char* what, const Figures& f) {
   std::printf("  %-44s %10.0f /s   p50 %6.0f us   p99 %6.0f us%s\n", what, f.perSecond, f.p50, f.p99,
               f.errors ? ("   errors " + std::to_string(f.errors)).c_str() : "");
@@ -355,10 +364,12 @@ struct Redis {
   int port = 0;
 };
 
+const char* kRedis = "/usr/bin/redis-server";
+
 Redis StartRedis(const std::string& dir, bool durable, const std::vector<int>& cores) {
   Redis r;
   r.port = FreePort();
-  std::vector<std::string> args = {"/usr/bin/redis-server", "--port", std::to_string(r.port), "--bind", "127.0.0.1",
+  std::vector<std::string> args = {kRedis, "--port", std::to_string(r.port), "--bind", "127.0.0.1",
                                    "--dir", dir, "--save", "", "--protected-mode", "yes", "--daemonize", "no"};
   if (durable) {
     for (const char* a : {"--appendonly", "yes", "--appendfsync", "always"}) args.push_back(a);
@@ -435,6 +446,37 @@ void FillServer(int port, long players, const std::vector<int>& cores) {
   for (auto& t : threads) t.join();
 }
 
+// Large tables are written straight into the database (the server made the
+// table on its first start); posting a million players over HTTP would take
+// longer than the rounds themselves.
+constexpr long kBulkAbove = 20'000;
+
+bool BulkFillSqlite(const std::string& file, long players) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) return false;
+  const std::string sql =
+      "WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM s WHERE i < " + std::to_string(players - 1) +
+      ") INSERT INTO \"useZembrick\" SELECT printf('b0e1c2d3%012x', i), 'Player' || i, 'Null', "
+      "abs(random()) % 1000000, CASE i % 8 WHEN 0 THEN 'US' WHEN 1 THEN 'VN' WHEN 2 THEN 'ES' WHEN 3 THEN 'DE' "
+      "WHEN 4 THEN 'FR' WHEN 5 THEN 'BR' WHEN 6 THEN 'JP' ELSE 'Null' END, i % 3, 0, 0, 0 FROM s "
+      "WHERE true ON CONFLICT DO NOTHING";
+  char* err = nullptr;
+  const bool ok = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) == SQLITE_OK;
+  if (!ok) std::printf("  sqlite fill: %s\n", err ? err : "?");
+  sqlite3_free(err);
+  sqlite3_close(db);
+  return ok;
+}
+
+bool BulkFillPostgres(const std::string& bindir, const std::string& url, long players) {
+  const std::string psql = fs::exists(bindir + "/psql") ? bindir + "/psql" : "/usr/bin/psql";
+  const std::string sql = "INSERT INTO \"useZembrick\" SELECT 'b0e1c2d3' || lpad(to_hex(i), 12, '0'), 'Player' || i, "
+                          "'Null', (random() * 999999)::bigint, (ARRAY['US','VN','ES','DE','FR','BR','JP','Null'])[i % 8 + 1], "
+                          "i % 3, 0, 0, 0 FROM generate_series(0, " + std::to_string(players - 1) +
+                          ") AS i ON CONFLICT DO NOTHING";
+  return Run({psql, "-q", "-v", "ON_ERROR_STOP=1", "-d", url, "-c", sql}) == 0;
+}
+
 // ---- PostgreSQL ----
 
 struct Postgres {
@@ -482,22 +524,78 @@ Exchange PostScores(long players) {
           [](const std::string& buf, bool& ok) { return HttpEnd(buf, "Done", ok); }};
 }
 
-void ServerRounds(const char* storage, const std::string& database, const Options& o, const std::vector<int>& one,
-                  const std::vector<int>& serverCores, const std::vector<int>& loadCores) {
+void ServerRounds(const char* storage, const std::string& database, const std::string& pgBindir, const Options& o,
+                  const std::vector<int>& one, const std::vector<int>& serverCores, const std::vector<int>& loadCores) {
   char tmpl[] = "/tmp/zem-bench-XXXXXX";
   const std::string dir = mkdtemp(tmpl);
   {
     Server s = StartServer(dir, database, static_cast<unsigned>(serverCores.size()), serverCores);
     const auto t0 = Clock::now();
-    FillServer(s.port, o.players, loadCores);
-    std::printf("  %s: %ld players posted in %.1f s\n", storage, o.players,
+    if (o.players <= kBulkAbove) {
+      FillServer(s.port, o.players, loadCores);
+      StopProcess(s.pid);
+      std::printf("  %s: %ld players posted in %.1f s\n", storage, o.players,
+                  std::chrono::duration<double>(Clock::now() - t0).count());
+    } else {
+      StopProcess(s.pid);
+      const bool ok = database.empty() ? BulkFillSqlite(dir + "/scores.sqlite", o.players)
+                                       : BulkFillPostgres(pgBindir, database, o.players);
+      if (!ok) throw std::runtime_error("bulk fill failed");
+      std::printf("  %s: %ld players written into the table in %.1f s\n", storage, o.players,
+                  std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+  }
+  {
+    // How long a start takes to read the lists of a table this size.
+    const auto t0 = Clock::now();
+    Server s = StartServer(dir, database, 1, one);
+    std::printf("  %s: start with %ld players took %.2f s\n", storage, o.players,
                 std::chrono::duration<double>(Clock::now() - t0).count());
     StopProcess(s.pid);
   }
+  // One core each, side by side: the rounds alternate between Redis and the
+  // server so that a busy moment of the machine hits both alike.
   Server s = StartServer(dir, database, 1, one);
-  Print((std::string(storage) + " top-30 reads, 1 core").c_str(), Load(o.clients, o.seconds, loadCores, s.port, ReadTop()));
-  Print((std::string(storage) + " durable posts, 1 core").c_str(),
-        Load(o.clients, o.seconds, loadCores, s.port, PostScores(o.players)));
+  const bool anchor = fs::exists(kRedis);
+  char redisTmpl[] = "/tmp/zem-bench-redis-XXXXXX";
+  const std::string redisDir = mkdtemp(redisTmpl);
+  const auto resp = [](char kind) {
+    return [kind](const std::string& buf, bool& ok) {
+      const size_t end = RespEnd(buf, 0);
+      ok = !buf.empty() && buf[0] == kind;
+      return end;
+    };
+  };
+  static const std::string zrev = Resp({"ZREVRANGE", "useZembrick", "0", "29", "WITHSCORES"});
+  const long players = o.players;
+  const Exchange redisRead{[](std::mt19937&) { return zrev; }, resp('*')};
+  const Exchange redisWrite{[players](std::mt19937& rng) {
+                              return Resp({"ZADD", "useZembrick", "GT", std::to_string(rng() % 1'000'000),
+                                           PlayerId(static_cast<long>(rng() % players))});
+                            },
+                            resp(':')};
+  for (const bool durable : {false, true}) {
+    Redis r;
+    if (anchor) {
+      r = StartRedis(redisDir, durable, one);
+      FillRedis(r.port, o.players);
+    }
+    std::vector<Figures> theirs, ours;
+    for (int round = 0; round < o.rounds; ++round) {
+      if (anchor) theirs.push_back(Load(o.clients, o.seconds, loadCores, r.port, durable ? redisWrite : redisRead));
+      ours.push_back(Load(o.clients, o.seconds, loadCores, s.port, durable ? PostScores(o.players) : ReadTop()));
+    }
+    if (anchor)
+      Print(durable ? "redis ZADD GT, appendfsync always, 1 core" : "redis ZREVRANGE 0 29 WITHSCORES, 1 core",
+            Median(theirs));
+    Print((std::string(storage) + (durable ? " durable posts, 1 core" : " top-30 reads, 1 core")).c_str(),
+          Median(ours));
+    if (anchor) {
+      std::printf("  %-44s %10.2fx\n", "  ratio to redis", Median(ours).perSecond / Median(theirs).perSecond);
+      StopProcess(r.pid);
+    }
+  }
+  fs::remove_all(redisDir);
   StopProcess(s.pid);
   s = StartServer(dir, database, static_cast<unsigned>(serverCores.size()), serverCores);
   Print((std::string(storage) + " top-30 reads, " + std::to_string(serverCores.size()) + " cores").c_str(),
@@ -526,12 +624,14 @@ int main(int argc, char** argv) {
     else if (a == "--clients") o.clients = std::stoi(next());
     else if (a == "--no-postgres") o.postgres = false;
     else if (a == "--only") o.only = next();
+    else if (a == "--rounds") o.rounds = std::stoi(next());
     else {
-      std::printf("usage: server_bench [--players N] [--seconds S] [--clients C] [--no-postgres] [--only redis|sqlite|postgres]\n");
+      std::printf("usage: server_bench [--players N] [--seconds S] [--clients C] [--no-postgres] [--only sqlite|postgres] [--rounds R]\n");
       return a == "--help" ? 0 : 2;
     }
   }
   o.seconds = std::clamp(o.seconds, 0.5, 60.0);
+  o.rounds = std::clamp(o.rounds, 1, 9);
   o.clients = std::clamp(o.clients, 1, 500);
   signal(SIGPIPE, SIG_IGN);
   const int cores = static_cast<int>(std::thread::hardware_concurrency());
@@ -542,45 +642,18 @@ int main(int argc, char** argv) {
   // Server (and Redis) on the lower half, the load generator on the upper half.
   const int half = std::max(1, cores / 2);
   const std::vector<int> one = {0}, serverCores = Cores(0, half), loadCores = Cores(half, cores);
-  std::printf("server_bench: %ld players, %d keep-alive clients, %.1f s a round, server on cores 0-%d, load on %d-%d\n",
-              o.players, o.clients, o.seconds, half - 1, half, cores - 1);
+  std::printf("server_bench: %ld players, %d keep-alive clients, %.1f s a round (median of %d against Redis), "
+              "server on cores 0-%d, load on %d-%d\n",
+              o.players, o.clients, o.seconds, o.rounds, half - 1, half, cores - 1);
 
-  char tmpl[] = "/tmp/zem-bench-redis-XXXXXX";
-  const std::string redisDir = mkdtemp(tmpl);
   auto wanted = [&](const char* part) { return o.only.empty() || o.only == part; };
-  if (!wanted("redis")) {
-  } else if (fs::exists("/usr/bin/redis-server")) {
-    Redis r = StartRedis(redisDir, false, one);
-    FillRedis(r.port, o.players);
-    static const std::string zrev = Resp({"ZREVRANGE", "useZembrick", "0", "29", "WITHSCORES"});
-    const auto resp = [](char kind) {
-      return [kind](const std::string& buf, bool& ok) {
-        const size_t end = RespEnd(buf, 0);
-        ok = !buf.empty() && buf[0] == kind;
-        return end;
-      };
-    };
-    Print("redis ZREVRANGE 0 29 WITHSCORES, 1 core",
-          Load(o.clients, o.seconds, loadCores, r.port, Exchange{[](std::mt19937&) { return zrev; }, resp('*')}));
-    StopProcess(r.pid);
-    r = StartRedis(redisDir, true, one);
-    FillRedis(r.port, o.players);
-    const long players = o.players;
-    Print("redis ZADD GT, appendfsync always, 1 core",
-          Load(o.clients, o.seconds, loadCores, r.port, Exchange{[players](std::mt19937& rng) {
-                 return Resp({"ZADD", "useZembrick", "GT", std::to_string(rng() % 1'000'000),
-                              PlayerId(static_cast<long>(rng() % players))});
-               }, resp(':')}));
-    StopProcess(r.pid);
-  } else {
-    std::printf("  redis-server not installed: no anchor figures\n");
-  }
-  fs::remove_all(redisDir);
-
-  if (wanted("sqlite")) ServerRounds("sqlite", "", o, one, serverCores, loadCores);
+  if (!fs::exists(kRedis)) std::printf("  redis-server not installed: no anchor figures\n");
+  if (o.only == "redis") o.only = "sqlite";  // the anchors run beside a storage
+  if (wanted("sqlite")) ServerRounds("sqlite", "", "", o, one, serverCores, loadCores);
   if (o.postgres && wanted("postgres")) {
-    Postgres pg = StartPostgres(serverCores);
-    if (pg.up) ServerRounds("postgres", pg.url, o, one, serverCores, loadCores);
+    // PostgreSQL off core 0, which the one-core rounds leave to the server alone.
+    Postgres pg = StartPostgres(half > 1 ? Cores(1, half) : serverCores);
+    if (pg.up) ServerRounds("postgres", pg.url, pg.bindir, o, one, serverCores, loadCores);
     else std::printf("  PostgreSQL not available: no postgres figures\n");
     StopPostgres(pg);
   }

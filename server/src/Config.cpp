@@ -1,5 +1,6 @@
 #include "Config.h"
 
+#include <set>
 #include <stdexcept>
 #include <toml++/toml.h>
 
@@ -17,6 +18,27 @@ void Read(const toml::node_view<toml::node>& node, const char* key, T& into, con
 
 }  // namespace
 
+// A misspelt key would otherwise be ignored without a word.
+static void RefuseUnknownKeys(const toml::table& t, const std::string& path) {
+  static const std::set<std::string> known = {
+      "listen", "data_dir", "database", "threads", "log.level", "log.requests", "http.base_path", "http.health_path",
+      "http.max_body_bytes", "http.idle_timeout_seconds", "http.trusted_proxies", "rate_limit.per_second",
+      "rate_limit.burst", "storage.batch_max", "storage.writers", "scores.max_score", "scores.max_race_results", "scores.max_name_chars",
+      "links.path", "links.pages", "links.icon_path", "links.icon_file", "goals.file", "goals.utc_offset_minutes"};
+  for (const auto& [key, node] : t) {
+    const std::string name(key.str());
+    if (const toml::table* section = node.as_table()) {
+      for (const auto& [inner, value] : *section) {
+        (void)value;
+        if (!known.count(name + "." + std::string(inner.str())))
+          throw std::runtime_error(path + ": unknown setting " + name + "." + std::string(inner.str()));
+      }
+    } else if (!known.count(name)) {
+      throw std::runtime_error(path + ": unknown setting " + name);
+    }
+  }
+}
+
 void LoadConfigFile(const std::string& path, ServerConfig& c) {
   toml::table t;
   try {
@@ -24,6 +46,7 @@ void LoadConfigFile(const std::string& path, ServerConfig& c) {
   } catch (const toml::parse_error& e) {
     throw std::runtime_error(path + ": " + std::string(e.description()));
   }
+  RefuseUnknownKeys(t, path);
   Read(t["listen"], "listen", c.listen, path);
   Read(t["data_dir"], "data_dir", c.dataDir, path);
   Read(t["database"], "database", c.database, path);
@@ -45,11 +68,24 @@ void LoadConfigFile(const std::string& path, ServerConfig& c) {
   c.idleTimeoutSeconds = static_cast<unsigned>(idle);
   Read(t["rate_limit"]["per_second"], "rate_limit.per_second", c.ratePerSecond, path);
   Read(t["rate_limit"]["burst"], "rate_limit.burst", c.rateBurst, path);
+  if (auto proxies = t["http"]["trusted_proxies"]; proxies) {
+    const toml::array* arr = proxies.as_array();
+    if (!arr) throw std::runtime_error(path + ": http.trusted_proxies must be a list of addresses");
+    for (const auto& p : *arr) {
+      auto s = p.value<std::string>();
+      if (!s) throw std::runtime_error(path + ": http.trusted_proxies must be a list of addresses");
+      c.trustedProxies.push_back(*s);
+    }
+  }
 
   int64_t batch = static_cast<int64_t>(c.batchMax);
   Read(t["storage"]["batch_max"], "storage.batch_max", batch, path);
   if (batch < 1 || batch > 100000) throw std::runtime_error(path + ": storage.batch_max out of range");
   c.batchMax = static_cast<size_t>(batch);
+  int64_t writers = c.writers;
+  Read(t["storage"]["writers"], "storage.writers", writers, path);
+  if (writers < 0 || writers > 16) throw std::runtime_error(path + ": storage.writers out of range");
+  c.writers = static_cast<unsigned>(writers);
 
   Read(t["scores"]["max_score"], "scores.max_score", c.limits.maxScore, path);
   Read(t["scores"]["max_race_results"], "scores.max_race_results", c.limits.maxRaceResults, path);

@@ -21,7 +21,10 @@ struct ServerConfig {
   unsigned idleTimeoutSeconds = 30;  // keep-alive connections idle longer are closed
   double ratePerSecond = 20;         // per client address; 0 turns the limit off
   double rateBurst = 100;
+  // Load balancers whose X-Forwarded-For names the client (for the rate limit).
+  std::vector<std::string> trustedProxies;
   size_t batchMax = 512;             // posts per group commit
+  unsigned writers = 0;              // PostgreSQL connections that commit; 0: two (SQLite: always one)
   Limits limits;
 
   // Link service: "/Others/ChangeLink.php?index=N" sends the browser to pages[N].

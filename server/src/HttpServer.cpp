@@ -4,6 +4,8 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <algorithm>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <unordered_set>
@@ -16,6 +18,11 @@ namespace net = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = net::ip::tcp;
+// Sockets bound to the loop's own executor type: the default polymorphic
+// executor costs a copy and a destroy of a type-erased object per operation.
+using Executor = net::io_context::executor_type;
+using Socket = net::basic_stream_socket<tcp, Executor>;
+using Acceptor = net::basic_socket_acceptor<tcp, Executor>;
 
 namespace {
 
@@ -23,10 +30,13 @@ class Session;
 
 // One event loop: its context, its listening socket and the connections it serves.
 struct Loop {
-  net::io_context context{1};
-  std::optional<tcp::acceptor> acceptor;
+  // Declared before the context so that it outlives it: destroying the context
+  // destroys the handlers still queued, and with them their sessions.
   std::unordered_set<Session*> sessions;
   bool stopping = false;
+  bool closing = false;
+  net::io_context context{1};
+  std::optional<Acceptor> acceptor;
   // Keeps run() going while a connection waits for the writer with nothing
   // pending on the loop itself; dropped once stopping and no connection is left.
   std::optional<net::executor_work_guard<net::io_context::executor_type>> guard;
@@ -35,9 +45,20 @@ struct Loop {
   // request: re-arming a timer on every read and write costs system calls.
   std::optional<net::steady_timer> sweeper;
   std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+  // Answers from the writer thread, waiting for FlushAnswers to hand them over.
+  std::mutex answersLock;
+  std::vector<std::pair<std::shared_ptr<Session>, Reply>> answers;
+  bool drainPosted = false;
 
+  ~Loop() {
+    closing = true;
+    sweeper.reset();
+    deadline.reset();
+    guard.reset();
+    acceptor.reset();
+  }
   void EndIfDone() {
-    if (!stopping || !sessions.empty()) return;
+    if (closing || !stopping || !sessions.empty()) return;
     guard.reset();
     if (deadline) deadline->cancel();
   }
@@ -50,7 +71,7 @@ struct Shared {
 
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(tcp::socket socket, Loop& loop, const Shared& shared)
+  Session(Socket socket, Loop& loop, const Shared& shared)
       : socket_(std::move(socket)), loop_(loop), shared_(shared) {
     boost::system::error_code ec;
     peer_ = socket_.remote_endpoint(ec).address().to_string();
@@ -63,6 +84,7 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void Start() { Read(); }
+  void Answer(Reply r) { Write(std::move(r)); }
   // Stop: an idle connection is closed now, a busy one after its answer.
   void CloseIfIdle() {
     if (!busy_) Close();
@@ -78,6 +100,29 @@ class Session : public std::enable_shared_from_this<Session> {
     parser_->body_limit(shared_.config.maxBodyBytes);
     parser_->header_limit(8 * 1024);
     since_ = loop_.now;
+    http::async_read_header(socket_, buffer_, *parser_,
+                            [self = shared_from_this()](beast::error_code ec, size_t) { self->OnHeader(ec); });
+  }
+
+  // HTTP clients such as libcurl ask "Expect: 100-continue" before a larger
+  // body and would otherwise wait a second for the go-ahead.
+  void OnHeader(beast::error_code ec) {
+    if (ec || parser_->is_done()) {
+      OnRead(ec);
+      return;
+    }
+    const auto expect = parser_->get()[http::field::expect];
+    if (beast::iequals(expect, "100-continue")) {
+      static const std::string goAhead = "HTTP/1.1 100 Continue\r\n\r\n";
+      net::async_write(socket_, net::buffer(goAhead), [self = shared_from_this()](beast::error_code ec, size_t) {
+        if (!ec) self->ReadBody();
+      });
+      return;
+    }
+    ReadBody();
+  }
+
+  void ReadBody() {
     http::async_read(socket_, buffer_, *parser_,
                      [self = shared_from_this()](beast::error_code ec, size_t) { self->OnRead(ec); });
   }
@@ -93,7 +138,20 @@ class Session : public std::enable_shared_from_this<Session> {
       Write(std::move(r));
       return;
     }
-    if (ec) return;  // closed, timed out or malformed: nothing to answer
+    if (ec) {
+      // A request Beast cannot parse gets a plain refusal; a closed or reset
+      // connection gets nothing.
+      if (&ec.category() == &beast::http::make_error_code(http::error::bad_target).category() &&
+          ec != http::error::end_of_stream && ec != http::error::partial_message) {
+        keepAlive_ = false;
+        Reply r;
+        r.status = 400;
+        r.body = "Error: bad request";
+        busy_ = true;
+        Write(std::move(r));
+      }
+      return;
+    }
     busy_ = true;
     const auto& req = parser_->get();
     keepAlive_ = req.keep_alive();
@@ -106,16 +164,32 @@ class Session : public std::enable_shared_from_this<Session> {
     in.target = std::string_view(target.data(), target.size());
     in.contentType = std::string_view(type.data(), type.size());
     in.body = req.body();
-    in.peer = peer_;
+    in.peer = ClientAddress(req);
     if (shared_.config.logRequests) Log(LogLevel::info, peer_, " ", in.method, " ", in.target);
     Reply now;
     const bool ready = shared_.service.Handle(in, now, [self = shared_from_this()](Reply r) mutable {
-      // Called on the writer thread: hop back to this connection's loop. The
-      // reference moves along so the connection always dies on its own loop.
-      auto executor = self->socket_.get_executor();
-      net::post(executor, [self = std::move(self), r = std::move(r)]() mutable { self->Write(std::move(r)); });
+      // Called on the writer thread: the answer waits for FlushAnswers, which
+      // wakes this connection's loop once for the whole batch. The reference
+      // moves along so the connection always dies on its own loop.
+      Loop& loop = self->loop_;
+      std::lock_guard g(loop.answersLock);
+      loop.answers.emplace_back(std::move(self), std::move(r));
     });
     if (ready) Write(std::move(now));
+  }
+
+  // Behind a trusted proxy the client is the last address it added.
+  std::string ClientAddress(const http::request<http::string_body>& req) const {
+    const auto& proxies = shared_.config.trustedProxies;
+    if (proxies.empty() || std::find(proxies.begin(), proxies.end(), peer_) == proxies.end()) return peer_;
+    const auto forwarded = req["X-Forwarded-For"];
+    if (forwarded.empty()) return peer_;
+    std::string_view list(forwarded.data(), forwarded.size());
+    const size_t comma = list.rfind(',');
+    std::string_view last = comma == std::string_view::npos ? list : list.substr(comma + 1);
+    while (!last.empty() && last.front() == ' ') last.remove_prefix(1);
+    while (!last.empty() && last.back() == ' ') last.remove_suffix(1);
+    return last.empty() ? peer_ : std::string(last);
   }
 
   void Write(Reply r) {
@@ -145,7 +219,7 @@ class Session : public std::enable_shared_from_this<Session> {
     socket_.close(ec);
   }
 
-  tcp::socket socket_;
+  Socket socket_;
   std::chrono::steady_clock::time_point since_;
   Loop& loop_;
   const Shared& shared_;
@@ -169,7 +243,7 @@ void Sweep(Loop& loop, const Shared& shared) {
 }
 
 void Accept(Loop& loop, const Shared& shared) {
-  loop.acceptor->async_accept([&loop, &shared](beast::error_code ec, tcp::socket socket) {
+  loop.acceptor->async_accept([&loop, &shared](beast::error_code ec, Socket socket) {
     if (ec) {
       if (ec == net::error::operation_aborted || loop.stopping) return;
       Log(LogLevel::warn, "accept: ", ec.message());
@@ -197,7 +271,7 @@ unsigned short HttpServer::Bind(const std::string& address, unsigned short port,
   unsigned short bound = port;
   for (unsigned i = 0; i < std::max(1u, loops); ++i) {
     auto loop = std::make_unique<Loop>();
-    loop->acceptor.emplace(loop->context);
+    loop->acceptor.emplace(loop->context.get_executor());
     tcp::endpoint at(first.address(), bound);
     loop->acceptor->open(at.protocol());
     loop->acceptor->set_option(net::socket_base::reuse_address(true));
@@ -223,6 +297,26 @@ void HttpServer::Run() {
     threads.emplace_back([loop = impl_->loops[i].get()] { loop->context.run(); });
   impl_->loops[0]->context.run();
   for (auto& t : threads) t.join();
+}
+
+void HttpServer::FlushAnswers() {
+  for (auto& loop : impl_->loops) {
+    Loop* l = loop.get();
+    {
+      std::lock_guard g(l->answersLock);
+      if (l->answers.empty() || l->drainPosted) continue;
+      l->drainPosted = true;
+    }
+    net::post(l->context, [l] {
+      std::vector<std::pair<std::shared_ptr<Session>, Reply>> ready;
+      {
+        std::lock_guard g(l->answersLock);
+        ready.swap(l->answers);
+        l->drainPosted = false;
+      }
+      for (auto& [session, reply] : ready) session->Answer(std::move(reply));
+    });
+  }
 }
 
 void HttpServer::Stop() {

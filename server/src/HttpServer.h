@@ -22,6 +22,9 @@ class HttpServer {
   void Run();
   // From any thread: stop accepting, finish requests in flight, close idle connections.
   void Stop();
+  // From the writer: answers given since the last call go to their loops, one
+  // hand-over per loop rather than one per answer.
+  void FlushAnswers();
 
  private:
   struct Impl;

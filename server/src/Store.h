@@ -38,7 +38,7 @@ class Store {
   // thread calls `apply` with them and a store to refill lists from, until the
   // returned handle is dropped. nullptr where this process is the only writer.
   using OthersRows = std::function<void(const std::vector<PlayerRow>& rows, Store& refillFrom)>;
-  virtual std::shared_ptr<void> FollowOthers(OthersRows) { return nullptr; }
+  virtual std::shared_ptr<void> FollowOthers(size_t /*listSize*/, OthersRows) { return nullptr; }
 };
 
 std::unique_ptr<Store> OpenSqliteStore(const std::string& path);

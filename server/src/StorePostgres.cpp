@@ -132,7 +132,7 @@ class PostgresStore final : public Store {
     return rows;
   }
 
-  std::shared_ptr<void> FollowOthers(OthersRows apply) override;
+  std::shared_ptr<void> FollowOthers(size_t listSize, OthersRows apply) override;
 
   // Rows of the given players, for a follower.
   std::vector<PlayerRow> RowsOf(const std::string& idsArray) {
@@ -234,8 +234,8 @@ class PostgresStore final : public Store {
 // Listens on its own connection; a follower thread per server.
 class Follower {
  public:
-  Follower(const std::string& url, const PostgresStore& writer, Store::OthersRows apply)
-      : store_(url), writer_(writer), apply_(std::move(apply)) {
+  Follower(const std::string& url, const PostgresStore& writer, size_t listSize, Store::OthersRows apply)
+      : store_(url), writer_(writer), listSize_(listSize), apply_(std::move(apply)) {
     Result r(PQexec(store_.Connection(), "LISTEN zembrick_rows"));
     if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
       throw StoreError(std::string("postgres listen: ") + PQerrorMessage(store_.Connection()));
@@ -257,6 +257,16 @@ class Follower {
         std::this_thread::sleep_for(std::chrono::seconds(1));
         PQreset(c);
         Result r(PQexec(c, "LISTEN zembrick_rows"));
+        // What others wrote while the connection was down was not heard: read
+        // the lists again (values only rise, so offering them again is safe).
+        try {
+          std::vector<PlayerRow> rows = store_.TopByScore(listSize_);
+          for (auto&& more : {store_.TopOfEveryCountry(listSize_), store_.TopByWins(listSize_)})
+            rows.insert(rows.end(), more.begin(), more.end());
+          apply_(rows, store_);
+        } catch (const std::exception& e) {
+          Log(LogLevel::warn, "postgres follower: ", e.what());
+        }
         continue;
       }
       std::string ids;
@@ -279,13 +289,14 @@ class Follower {
 
   PostgresStore store_;
   const PostgresStore& writer_;
+  size_t listSize_;
   Store::OthersRows apply_;
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
 
-std::shared_ptr<void> PostgresStore::FollowOthers(OthersRows apply) {
-  return std::make_shared<Follower>(url_, *this, std::move(apply));
+std::shared_ptr<void> PostgresStore::FollowOthers(size_t listSize, OthersRows apply) {
+  return std::make_shared<Follower>(url_, *this, listSize, std::move(apply));
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
+#include "Log.h"
 #include "Store.h"
 
 namespace zem::server {
@@ -61,6 +65,9 @@ class SqliteStore final : public Store {
     // a scan is cheap; more indexes would cost every post.
     Exec("CREATE INDEX IF NOT EXISTS \"useZembrick_country\" ON \"useZembrick\" (country, score DESC, iduser)");
     Exec("PRAGMA cache_size=-65536");
+    // Checkpoints (copying the WAL into the database file, with fsyncs of
+    // their own) run on a thread of their own, not inside a post's commit.
+    Exec("PRAGMA wal_autocheckpoint=0");
     upsert_ = std::make_unique<Statement>(
         db_,
         "INSERT INTO \"useZembrick\" (iduser, name, avatar, score, country, win, lose, fail, updated) "
@@ -71,8 +78,15 @@ class SqliteStore final : public Store {
     countryTop_ = std::make_unique<Statement>(
         db_, std::string("SELECT ") + sql::kColumns +
                  " FROM \"useZembrick\" WHERE country = ?1 ORDER BY score DESC, iduser LIMIT ?2");
+    checkpointer_ = std::thread([this] { Checkpoints(); });
   }
   ~SqliteStore() override {
+    {
+      std::lock_guard g(checkpointLock_);
+      stopping_ = true;
+      checkpointWake_.notify_one();
+    }
+    if (checkpointer_.joinable()) checkpointer_.join();
     upsert_.reset();
     countryTop_.reset();
     sqlite3_close(db_);
@@ -151,8 +165,36 @@ class SqliteStore final : public Store {
     return rows;
   }
 
+  void Checkpoints() {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+      Log(LogLevel::error, "sqlite checkpoints: cannot open ", path_);
+      sqlite3_close(db);
+      return;
+    }
+    sqlite3_busy_timeout(db, 1000);
+    sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    std::unique_lock g(checkpointLock_);
+    while (!stopping_) {
+      checkpointWake_.wait_for(g, std::chrono::milliseconds(200));
+      g.unlock();
+      // PASSIVE never blocks the writer; it copies what no reader still needs.
+      int walPages = 0, copied = 0;
+      sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &walPages, &copied);
+      g.lock();
+    }
+    g.unlock();
+    // At the end the WAL is emptied, so the file alone is a complete copy.
+    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+
   std::string path_;
   sqlite3* db_ = nullptr;
+  std::thread checkpointer_;
+  std::mutex checkpointLock_;
+  std::condition_variable checkpointWake_;
+  bool stopping_ = false;
   std::unique_ptr<Statement> upsert_, countryTop_;
 };
 

@@ -1,12 +1,15 @@
 #pragma once
-// The one thread that writes: posts queue up while a commit is on its way to
-// the disk and go together in the next transaction (group commit), so one
-// fsync serves many players. Each post is answered only after its commit.
+// The threads that write: posts queue up while a commit is on its way to the
+// disk and go together in the next transaction (group commit), so one fsync
+// serves many players. Each post is answered only after its commit. SQLite has
+// one writer; on PostgreSQL a second connection commits while the first waits
+// for its flush.
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "Boards.h"
 #include "Store.h"
@@ -19,24 +22,28 @@ class Writer {
   // when storage failed. Called on the writer thread.
   using Done = std::function<void(bool stored)>;
 
-  Writer(Store& store, Boards& boards, size_t batchMax);
+  // One thread per store; each store is used by its thread alone.
+  // `afterBatch` runs on the writer thread after the answers of a batch have
+  // been given, so the HTTP side can hand them to its loops all at once.
+  Writer(std::vector<Store*> stores, Boards& boards, size_t batchMax, std::function<void()> afterBatch = {});
   ~Writer();
   void Submit(PostRecord post, Done done);
   // Writes what is queued, then ends the thread. Later submits fail at once.
   void Stop();
 
  private:
-  void Run();
+  void Run(Store& store);
 
-  Store& store_;
+  std::vector<Store*> stores_;
+  std::function<void()> afterBatch_;
   Boards& boards_;
   size_t batchMax_;
   std::mutex lock_;
   std::condition_variable wake_;
   std::deque<std::pair<PostRecord, Done>> queue_;
   bool stopping_ = false;
-  bool idle_ = false;  // waiting for work
-  std::thread thread_;
+  int idle_ = 0;  // threads waiting for work
+  std::vector<std::thread> threads_;
 };
 
 }  // namespace zem::server

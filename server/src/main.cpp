@@ -86,16 +86,31 @@ int Serve(ServerConfig& config) {
     icon = ReadFile(p.string());
   }
 
-  Writer writer(*store, boards, config.batchMax);
+  // More writers only help where commits can overlap: not on SQLite, whose
+  // writers take turns on one lock.
+  std::vector<std::unique_ptr<Store>> extraWriters;
+  std::vector<Store*> writers = {store.get()};
+  if (!config.database.empty()) {
+    const unsigned n = config.writers ? config.writers : 2;
+    while (writers.size() < n) {
+      extraWriters.push_back(OpenPostgresStore(config.database));
+      writers.push_back(extraWriters.back().get());
+    }
+  }
+  std::atomic<HttpServer*> answering{nullptr};
+  Writer writer(writers, boards, config.batchMax, [&answering] {
+    if (HttpServer* h = answering.load()) h->FlushAnswers();
+  });
   // On a shared database, other servers' posts reach these lists too.
-  std::shared_ptr<void> follower = store->FollowOthers([&boards](const std::vector<PlayerRow>& rows, Store& from) {
+  std::shared_ptr<void> follower = store->FollowOthers(listSize, [&boards](const std::vector<PlayerRow>& rows, Store& from) {
     boards.Apply(rows, [&](const std::string& country) { return from.TopByScoreIn(country, boards.Size()); });
   });
   if (follower) Log(LogLevel::info, "following the posts of other servers on this database");
   Service service(config, boards, writer, std::move(goals), std::move(icon));
   HttpServer http(service, config);
+  answering = &http;
   const unsigned short bound = http.Bind(address, port, loops);
-  Log(LogLevel::info, "storage: ", store->Describe());
+  Log(LogLevel::info, "storage: ", store->Describe(), ", ", writers.size(), " writer", writers.size() > 1 ? "s" : "");
   Log(LogLevel::info, "goals: ", goalsPath);
   Log(LogLevel::info, "listening on ", address.find(':') != std::string::npos ? "[" + address + "]" : address, ":",
       bound, " with ", loops, " event loops");
@@ -111,7 +126,9 @@ int Serve(ServerConfig& config) {
   });
   http.Run();
   writer.Stop();
+  answering = nullptr;
   follower.reset();
+  extraWriters.clear();
   store.reset();
   // Wake the signal thread if the loops ended for another reason.
   finished = true;

@@ -127,6 +127,14 @@ void BindGameHooks(std::function<void(const std::string& sceneName)> loadScene) 
     if (!BarrierInformation::ClearForReborn(o)) ItemInformation::ClearForReborn(o);
   };
   GameHooks::showMessageBonusRoad = [](int type) { Modules::ShowMessageBonusRoad(type); };
+  GameHooks::landBalloon = [](engine::GameObject& ground) {
+    if (HeroController* hero = Hero()) hero->LandBalloon(ground);
+  };
+
+  // Goals and rewards.
+  GameHooks::reCreateButtonItemBuys = [] {
+    if (PageMainGame* page = PageMainGame::Current()) page->ReCreateButtonItemBuys();
+  };
 
   // Online: the rivals of a run and avatar pictures.
   GameHooks::reloadRivals = [](engine::GameObject& holder) {

@@ -24,8 +24,7 @@ class TopListBoardTest : public ::testing::Test {
     world.MakeTemplate(tmpl);
     board.listTemplate = tmpl;
     board.parent = world.CreateObject("ParentListCountry");
-    board.point = world.CreateObject("PointListCountry");
-    board.point->transform().SetLocalPosition({0.0f, -40.0f, 0.0f});
+    board.position = {0.0f, -40.0f, 0.0f};
     board.panelLoading = world.CreateObject("PanelLoadingC");
     world.Step(1.0f / 60.0f);
   }

@@ -1,8 +1,12 @@
-// The server's parts that need no socket: form decoding and the daily goals.
+// The server's parts that need no socket: form decoding, the daily goals and the settings file.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <set>
+#include <string>
 
+#include "Config.h"
 #include "Form.h"
 #include "Goals.h"
 
@@ -114,4 +118,40 @@ TEST(ServerGoals, BadDefinitionsAreRefusedWithTheEntryNamed) {
       EXPECT_NE(std::string(e.what()).find("goals.json"), std::string::npos);
     }
   }
+}
+
+TEST(ServerConfig, SettingsFileIsCheckedKeyByKey) {
+  const std::string path = ::testing::TempDir() + "zem-config-test.toml";
+  struct Case {
+    std::string text, error;  // empty error: accepted
+  };
+  const Case cases[] = {
+      {"listen = \"127.0.0.1:9000\"\n[rate_limit]\nper_second = 5.0\n[links]\npages = [\"https://a.example\"]\n", ""},
+      {"[http]\nmax_body = 10\n", "unknown setting http.max_body"},
+      {"listn = \"x\"\n", "unknown setting listn"},
+      {"threads = \"four\"\n", "threads has the wrong type"},
+      {"[http]\nmax_body_bytes = 1\n", "http.max_body_bytes out of range"},
+      {"[links]\npages = \"https://a.example\"\n", "links.pages must be a list"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    {
+      std::ofstream out(path);
+      out << c.text;
+    }
+    ServerConfig config;
+    try {
+      LoadConfigFile(path, config);
+      EXPECT_EQ(c.error, "");
+      if (c.error.empty()) {
+        EXPECT_EQ(config.listen, "127.0.0.1:9000");
+        EXPECT_EQ(config.ratePerSecond, 5.0);
+        EXPECT_EQ(config.linkPages, std::vector<std::string>{"https://a.example"});
+      }
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(c.error, "") << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+    }
+  }
+  std::remove(path.c_str());
 }

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <csignal>
 #include <sstream>
 #include <thread>
 
@@ -119,6 +120,20 @@ TEST_F(ServerTest, EveryEndpointAnswersInTheGamesFormat) {
   EXPECT_EQ(link.headers["location"], "https://zembrick.example/store");
   EXPECT_EQ(client_->Get("/Others/ChangeLink.php?index=7").status, 404);
   EXPECT_EQ(client_->Get("/health").body, "ok");
+}
+
+TEST_F(ServerTest, APostAskingToContinueIsAnswered) {
+  StartServer();
+  const std::string body = EncodeForm(PostFields(Id(1), "Ana", 10, "ES"));
+  HttpClient c(server_->Port());
+  // The go-ahead comes first, then, once the body is sent, the answer.
+  const HttpAnswer goAhead = c.Raw("POST /PostScoreZR.php HTTP/1.1\r\nHost: s\r\nContent-Type: "
+                                   "application/x-www-form-urlencoded\r\nExpect: 100-continue\r\nContent-Length: " +
+                                   std::to_string(body.size()) + "\r\n\r\n");
+  EXPECT_EQ(goAhead.status, 100);
+  const HttpAnswer done = c.Raw(body);
+  EXPECT_EQ(done.status, 200);
+  EXPECT_EQ(done.body, "Done");
 }
 
 TEST_F(ServerTest, LinksAndIconComeFromSettings) {
@@ -248,6 +263,10 @@ TEST_F(ServerTest, BadInputIsRefusedAndChangesNothing) {
     if (a.status == 0 || a.headers["connection"] == "close") client_ = std::make_unique<HttpClient>(server_->Port());
   }
   EXPECT_EQ(client_->Get("/GetScoreZR.php?" + kWorld).status, 405);
+  const HttpAnswer garbage = client_->Raw("NOT HTTP AT ALL\r\n\r\n");
+  EXPECT_EQ(garbage.status, 400);
+  EXPECT_EQ(garbage.body, "Error: bad request");
+  client_ = std::make_unique<HttpClient>(server_->Port());
   EXPECT_EQ(World(), world);
   EXPECT_EQ(Race(), race);
   EXPECT_EQ(Country("ES"), es);
@@ -269,6 +288,19 @@ TEST_F(ServerTest, TooManyRequestsFromOneAddressAreRefused) {
   EXPECT_EQ(client_->Get("/health").status, 200);  // the health check is never limited
 }
 
+TEST_F(ServerTest, BehindATrustedProxyTheLimitCountsEachClient) {
+  StartServer("[rate_limit]\nper_second = 0.5\nburst = 2\n[http]\ntrusted_proxies = [\"127.0.0.1\"]\n");
+  auto from = [&](const std::string& client) {
+    return client_
+        ->Raw("GET /Others/ChangeLink.php?index=0 HTTP/1.1\r\nHost: s\r\nX-Forwarded-For: " + client + "\r\n\r\n")
+        .status;
+  };
+  EXPECT_EQ(from("203.0.113.7"), 302);
+  EXPECT_EQ(from("198.51.100.1, 203.0.113.7"), 302);  // the proxy's own entry is the last one
+  EXPECT_EQ(from("203.0.113.7"), 429);
+  EXPECT_EQ(from("203.0.113.8"), 302);
+}
+
 TEST_F(ServerTest, RestartKeepsEverything) {
   StartServer();
   for (int i = 0; i < 5; ++i) Store(PostFields(Id(i), "P" + std::to_string(i), 100 * i, i % 2 ? "ES" : "VN", i));
@@ -286,20 +318,25 @@ TEST_F(ServerTest, RestartKeepsEverything) {
   EXPECT_EQ(Lines(Race()).front(), "P4;Null;5");
 }
 
-TEST_F(ServerTest, SigkillMidStreamKeepsEveryPostAnsweredDone) {
-  StartServer();
+// Streams posts from several connections, stops the server with `sig` in the
+// middle, starts it again and checks that every post answered "Done" is there.
+void StreamThenStop(ServerProcess& server, int sig) {
   constexpr int kPlayers = 12;  // fewer than 30, so every player stays visible in the lists
   std::vector<std::atomic<long>> bestDone(kPlayers);
   std::vector<std::atomic<int>> winsDone(kPlayers);
-  std::atomic<int> done{0};
+  std::atomic<int> done{0}, badAnswers{0};
   std::vector<std::thread> senders;
   for (int p = 0; p < kPlayers; ++p) {
     senders.emplace_back([&, p] {
-      HttpClient c(server_->Port());
+      HttpClient c(server.Port());
       for (long score = 1; score < 100'000; ++score) {
-        const HttpAnswer a = c.Post("/PostScoreZR.php", EncodeForm(PostFields(Id(p), "P" + std::to_string(p), score, "ES", 1)));
-        if (a.status != 200) return;  // the server is gone
-        if (a.body != "Done") return;
+        const HttpAnswer a =
+            c.Post("/PostScoreZR.php", EncodeForm(PostFields(Id(p), "P" + std::to_string(p), score, "ES", 1)));
+        if (a.status == 0) return;  // the server is gone
+        if (a.body != "Done") {
+          ++badAnswers;  // a stop answers what it took in, never anything else
+          return;
+        }
         bestDone[p] = score;
         ++winsDone[p];
         ++done;
@@ -307,25 +344,44 @@ TEST_F(ServerTest, SigkillMidStreamKeepsEveryPostAnsweredDone) {
     });
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (done < 600 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  server_->Kill();
-  for (auto& t : senders) t.join();
+  while (done < 600 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  if (sig == SIGKILL) {
+    server.Kill();
+  } else {
+    EXPECT_EQ(server.Stop(), 0);
+    EXPECT_NE(server.Log().find("stopped"), std::string::npos);
+  }
+  for (auto& th : senders) th.join();
   ASSERT_GT(done.load(), 0);
+  EXPECT_EQ(badAnswers.load(), 0);
 
-  server_->Start();
-  client_ = std::make_unique<HttpClient>(server_->Port());
+  server.Start();
+  HttpClient c(server.Port());
   std::map<std::string, long> score, wins;
-  for (const auto& line : Lines(World())) score[Split(line, ';')[0]] = std::stol(Split(line, ';')[2]);
-  for (const auto& line : Lines(Race())) wins[Split(line, ';')[0]] = std::stol(Split(line, ';')[2]);
+  for (const auto& line : Lines(c.Post("/GetScoreZR.php", kWorld).body))
+    score[Split(line, ';')[0]] = std::stol(Split(line, ';')[2]);
+  for (const auto& line : Lines(c.Post("/GetDataMultiplayerZR.php", kWorld).body))
+    wins[Split(line, ';')[0]] = std::stol(Split(line, ';')[2]);
   for (int p = 0; p < kPlayers; ++p) {
     const std::string name = "P" + std::to_string(p);
     SCOPED_TRACE(name);
-    // A post in flight at the kill may have landed without its answer: at least, never less.
+    // A post in flight at a kill may have landed without its answer: at least, never less.
     EXPECT_GE(score[name], bestDone[p].load());
     EXPECT_LE(score[name], bestDone[p].load() + 1);
     EXPECT_GE(wins[name], winsDone[p].load());
     EXPECT_LE(wins[name], winsDone[p].load() + 1);
   }
+}
+
+TEST_F(ServerTest, SigkillMidStreamKeepsEveryPostAnsweredDone) {
+  StartServer();
+  StreamThenStop(*server_, SIGKILL);
+}
+
+TEST_F(ServerTest, SigtermMidStreamAnswersWhatItTookAndStopsCleanly) {
+  StartServer();
+  StreamThenStop(*server_, SIGTERM);
 }
 
 TEST_F(ServerTest, ConcurrentPostsForOnePlayerKeepTheHighest) {

@@ -17,6 +17,7 @@
 #include "game/services/HouseAdView.h"
 #include "game/base/UiControl.h"
 #include "game/hero/HeroController.h"
+#include "game/world/BonusRoadDown.h"
 #include "game/world/TerrainController.h"
 
 using engine::Vec3;
@@ -38,6 +39,8 @@ constexpr float kRolledTop = 1.35f;
 constexpr float kStandingTop = 2.6f;
 // A step no higher than this is stepped onto rather than run into.
 constexpr float kStepUp = 0.75f;
+// Height a trap floor is seen as: taller than any jump, so its lane is left.
+constexpr float kTrapWall = 6.0f;
 // How far ahead it looks.
 constexpr float kHorizon = 90.0f;
 // Physics queries are made every this many frames; in between the boxes
@@ -155,7 +158,8 @@ void Autopilot::Refresh(const HeroController& hero, float speed) {
     // The query has just brought the physics world's shapes up to date, so
     // bounds() reads them rather than working each one out again.
     const engine::Bounds bounds = c->bounds();
-    const Vec3 lo = bounds.min(), hi = bounds.max();
+    const Vec3 lo = bounds.min();
+    Vec3 hi = bounds.max();
     if (hi.x < -kRoadHalf || lo.x > kRoadHalf || hi.z < -kHeroFront - 3.0f || lo.z > kHorizon + 5.0f) continue;
     const engine::GameObject* o = c->gameObject();
     uint8_t kind = kSolid;
@@ -164,6 +168,9 @@ void Autopilot::Refresh(const HeroController& hero, float speed) {
       kind = kCollectible;
     } else if (TaggedRamp(o)) {
       kind = kRamp;
+    } else if (o->GetComponent<BonusRoadDown>()) {
+      // A floor that drops away once stepped on: kept out of, as a wall.
+      hi.y = lo.y + kTrapWall;
     }
     boxes_.push_back({o->InstanceId(), lo, hi, 0.0f, kind});
   }

@@ -200,6 +200,7 @@ class RunWatch {
       pushed_ = pushed;
     }
     keys_ = Modules::totalKey;
+    WatchScenes(hero);
     if (inRun_) {
       r_.score = Modules::scorePlayer;
       r_.coins = Modules::coinPlayer;
@@ -259,7 +260,35 @@ class RunWatch {
     r_.ends += end;
   }
 
+  void WatchScenes(const HeroController* hero) {
+    if (const TerrainController* terrain = TerrainController::mainTerrain.Get();
+        terrain && terrain->indexScenesNow != scene_ && scenesListed_ < 40) {
+      scene_ = terrain->indexScenesNow;
+      ++scenesListed_;
+      if (!r_.scenes.empty()) r_.scenes += ' ';
+      r_.scenes += std::to_string(scene_);
+    }
+    const bool flying = Modules::statusGame == StatusGame::flyScene;
+    if (flying && !flying_) ++r_.balloons;
+    flying_ = flying;
+    if (Modules::useBonus && !bonus_) ++r_.bonusRoads;
+    bonus_ = Modules::useBonus;
+    const bool ending = hero && hero->overBonusRoad;
+    if (ending && !ending_) {
+      // A fall with road under the hero went through a trap floor; without, off the road's end.
+      const char* how = hero->mesAniRunNow == TypeAniRun::idleMenu  ? "box"
+                        : hero->mesAniRunNow == TypeAniRun::dieBack ? "hit"
+                        : SegmentUnderHero().empty()                ? "end"
+                                                                     : "trap";
+      if (hero->mesAniRunNow == TypeAniRun::idleMenu) ++r_.bonusBoxes;
+      if (r_.bonusEnds.size() < 200) r_.bonusEnds += (r_.bonusEnds.empty() ? "" : " ") + std::string(how);
+    }
+    ending_ = ending;
+  }
+
   RunReport& r_;
+  int scene_ = -1, scenesListed_ = 0;
+  bool flying_ = false, bonus_ = false, ending_ = false;
   bool played_ = false, pushed_ = false;
   bool inRun_ = false, endSeen_ = false, stuck_ = false;
   int endsListed_ = 0;
@@ -276,18 +305,24 @@ bool StopRequested() { return gStop != 0; }
 RunEnd RunReport::End() const { return RunEnd{endFrame, std::round(score * 1000.0) / 1000.0, coins, cause}; }
 
 std::string RunReport::Json() const {
-  char buf[2560];
-  std::snprintf(buf, sizeof buf,
+  // Sized by a first pass: a long game's lists never cut the line.
+  auto print = [&](char* buf, size_t size) {
+    return std::snprintf(buf, size,
                 "{\"runEnd\": %s, \"seconds\": %.3f, \"distance\": %.1f, \"score\": %.1f, \"coins\": %d, \"keys\": %d, "
                 "\"powerUps\": %d, \"cause\": \"%s\", \"segment\": \"%s\", \"lane\": %d, \"frames\": %" PRId64
                 ", \"endFrame\": %" PRId64 ", \"headOnHits\": %d, \"hitsAt\": \"%s\", \"runs\": %d, "
                 "\"longestRun\": %.1f, \"ends\": \"%s\", \"totalSeconds\": %.3f, \"totalDistance\": %.1f, "
-                "\"totalKeys\": %d, \"totalPowerUps\": %d, \"totalHeadOnHits\": %d, \"scene\": \"%s\", "
+                "\"totalKeys\": %d, \"totalPowerUps\": %d, \"totalHeadOnHits\": %d, \"scenes\": \"%s\", "
+                "\"balloons\": %d, \"bonusRoads\": %d, \"bonusBoxes\": %d, \"bonusEnds\": \"%s\", \"scene\": \"%s\", "
                 "\"statusGame\": %d, \"heroX\": %.2f}",
                 ended ? "true" : "false", seconds, distance, score, coins, keys, powerUps, cause.c_str(),
                 segment.c_str(), lane, frames, endFrame, headOnHits, hitsAt.c_str(), runs, longestRun, ends.c_str(),
-                playSeconds, totalDistance, totalKeys, totalPowerUps, totalHeadOnHits, scene.c_str(), statusGame, heroX);
-  return buf;
+                playSeconds, totalDistance, totalKeys, totalPowerUps, totalHeadOnHits, scenes.c_str(), balloons,
+                bonusRoads, bonusBoxes, bonusEnds.c_str(), scene.c_str(), statusGame, heroX);
+  };
+  std::string out(static_cast<size_t>(std::max(print(nullptr, 0), 0)), '\0');
+  print(out.data(), out.size() + 1);
+  return out;
 }
 
 RunReport PlayHeadless(const RunOptions& o, Recording* record, const Recording* replay) {

@@ -45,6 +45,13 @@ struct RunReport {
   std::string scene;
   int statusGame = 0;
   float heroX = 0.0f;
+  // The scenes the stream ran, by index in order ("0 2 3 2"), the balloons
+  // and bonus roads taken, and how each bonus road ended ("box", "hit", "trap", "end").
+  std::string scenes;
+  int balloons = 0;
+  int bonusRoads = 0;
+  int bonusBoxes = 0;
+  std::string bonusEnds;
 
   RunEnd End() const;
   // The one-line result of a headless run.

@@ -16,6 +16,7 @@
 #include "game/base/Modules.h"
 #include "game/hero/HeroController.h"
 #include "game/world/CreatePoolTerrains.h"
+#include "game/world/ItemInformation.h"
 #include "game/world/TerrainController.h"
 #include "game/world/TerrainInformation.h"
 #include "game/world/WorldTypes.h"
@@ -266,6 +267,16 @@ std::vector<LintFailure> LintLevels(const LintOptions& options) {
           }
         }
         engine::GameObject* seg = segment.Get();
+        // The lint walks the road: a balloon or a bonus-road gate would take
+        // the hero out of it into another scene (the soak plays those).
+        if (seg && !arrived) {
+          thread_local std::vector<ItemInformation*> items;
+          items.clear();
+          seg->GetComponentsInChildren(items);
+          for (ItemInformation* item : items)
+            if (item->typeItem == TypeItems::balloon || item->typeItem == TypeItems::roadBonus)
+              item->gameObject()->SetActive(false);
+        }
         if (!seg || !seg->activeInHierarchy()) {
           if (!passed) problem = "it left the row before the hero passed it";
           return false;

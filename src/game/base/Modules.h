@@ -375,6 +375,11 @@ class Modules {
   static void ShowMessageWinLose(int typeMessage, const std::string& textTitle, int valueBonus);
   // typeMessage 0 win, 1 lose, anything else the bonus road.
   static void ShowMessageBonusRoad(int typeMessage);
+  // Pays a goal or bonus-box reward of kind indexBonus (0 coins, 1 keys,
+  // 2 hoverboards, 3 head starts, 4 score boosters), stores it and shows it
+  // on panelBonus; pointShow is not used.
+  static void BonusMissionsChallenge(int indexBonus, const std::string& title, int valueBonus,
+                                     const engine::Vec3& pointShow);
 
   // ---- rewards (ModulesRewards.cpp)
   // Pays the cooldown reward that itemBonusViewAds names ("Key", "Skis").

@@ -166,8 +166,8 @@ void HeroController::ReturnRunBasic() {
     SetReturnRunBasic(true);
     Modules::statusGame = StatusGame::play;
   } else if (s == StatusGame::flyScene && !playing && mesAniRunNow == TypeAniRun::balloonUp) {
-    // The climb itself belongs to the balloon flight.
     CallAniNew(aniDriver, TypeAniRun::balloonDriver, true, 1.0f, 0.0f, Modules::maxSpeedAni);
+    FlyBalloon();
   }
   if (s == StatusGame::over && statusHero == StatusHero::fallB && !playing) ShowPanelCrack();
   if (Modules::statusGame == StatusGame::play && !CheckAniRunBasic() && !IsAnyClipPlaying())

@@ -58,6 +58,8 @@ void HeroController::ColliderWithBarrier(TypeFalling typeDie) {
     BackHero(1.0f);
     doneMoveLeftRight = stopMoveLeftRight = true;
   }
+  // A balloon left on the ground would be lost with its delayed call.
+  if (IsInvoking("DestroyBalloon")) DestroyBalloon();
   CancelInvoke();
 
   float delay = 1.0f;

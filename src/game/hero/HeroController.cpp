@@ -126,6 +126,7 @@ void HeroController::Declare(engine::TypeBuilder<HeroController>& t) {
       .Routine("ShowPanelCrack", &HeroController::ShowPanelCrack)
       .Routine("ShowBoxSaveMe", &HeroController::ShowBoxSaveMe);
   DeclarePowerUps(t);
+  DeclareBalloonBonus(t);
 }
 
 engine::Rigidbody* HeroController::Body() const { return GetComponent<engine::Rigidbody>(); }
@@ -167,6 +168,7 @@ void HeroController::OnUpdate() {
   RunMoveHero();
   RunJumpHero();
   RunBackHero();
+  RunFlyBalloon();
   if (engine::Rigidbody* body = Body(); body && body->IsSleeping()) body->WakeUp();
 
   if (Modules::statusGame != StatusGame::play) return;
@@ -200,6 +202,9 @@ void HeroController::ReStart() {
   oldPointBefore = Position();
   overBonusRoad = false;
   checkFalling = false;
+  // A balloon of the last run goes back to its segment.
+  mesFlyBalloon = isFlying = false;
+  DestroyBalloon();
   AddForceHero(7.0f);
   statusHero = StatusHero::run;
   typeAniRun = TypeAniRun::runNormal;
@@ -252,19 +257,4 @@ void HeroController::SetRigibodyNormal() {
 
 // RemoveJumperItem, RemoveRocketItem and RemoveCableItem: HeroItems.cpp.
 
-void HeroController::SetDownBonusRoad(int typeDown) {
-  if (Modules::statusGame == StatusGame::bonusEffect) return;
-  overBonusRoad = true;
-  Modules::statusGame = StatusGame::bonusEffect;
-  if (typeDown == 0) {
-    SetAniFalling();
-  } else if (typeDown == 1) {
-    CallAniNew(aniDieBack, TypeAniRun::dieBack, false, 1.0f, 0.0f, -1.0f);
-  } else {
-    CallAniNew(aniIdleMenu, TypeAniRun::idleMenu, true, 1.0f, 0.0f, 1.0f);
-  }
-  if (GameObject* panel = Modules::panelBGEffectBonus.Get()) {
-    panel->SetActive(true);
-    if (GameHooks::fireTrigger) GameHooks::fireTrigger(*panel, "TriOpen");
-  }
-}
+// SetDownBonusRoad and the rest of the bonus road: HeroBalloonBonus.cpp.

@@ -7,7 +7,7 @@
 // Sections: identity and tuning | clips | scene references | movement state |
 // commands | moves | clips and return to running | body modes | guide |
 // collisions and falls | contacts, hits and falls | power-up and bonus road
-// ends | pickups and power-ups | display copies.
+// ends | balloon and bonus road | pickups and power-ups | display copies.
 //
 // Files: HeroController.cpp (fields, per-frame step, restart, body modes,
 // display copies), HeroMoves.cpp (commands, lane change, jump, roll, back
@@ -17,8 +17,8 @@
 // (the run-end line's cause, segment and lane), HeroPowerUps.cpp (pickups, what
 // each power-up starts, timed power-up ends, save-me clearing), HeroItems.cpp
 // (worn models and their put-away copies, the flights' lane, effect and
-// ends), HeroTypes.cpp (names, and
-// the hero floor's type registrations).
+// ends), HeroBalloonBonus.cpp (balloon flight, bonus road), HeroTypes.cpp
+// (names, and the hero floor's type registrations).
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -261,6 +261,32 @@ class HeroController : public engine::Component {
   void RemoveCableItem(bool setAni);
   void SetDownBonusRoad(int typeDown);
 
+  // ---- balloon and bonus road (HeroBalloonBonus.cpp)
+  GameObjectRef myHotAirBalloon;  // the balloon carried, then left on the ground
+  float speedFlying = 1.0f;
+  float timeFlying = 2.5f;  // seconds at the flight height before the drop
+  float runTimeFlying = 0.0f;
+  bool isFlying = false;      // the flight height was reached and the scene switched
+  bool mesFlyBalloon = false;  // the climb and the stay run
+  static void DeclareBalloonBonus(engine::TypeBuilder<HeroController>& t);
+  // The picked balloon is carried from here on.
+  void TakeBalloon(engine::GameObject& item);
+  void RunBalloonItem(float pointXItems);
+  void SetAniAddBalloon();
+  void FlyBalloon();
+  void RunFlyBalloon();
+  void SetFallBalloon();
+  // Landing from the balloon on `ground`: the balloon stays there a while.
+  void LandBalloon(engine::GameObject& ground);
+  void DestroyBalloon();
+  void RunBonusItem(float pointXItems);
+  void SetAniAddBonus();
+  // Every frame at the top of the bonus-road launch; true while the hero
+  // keeps hanging there.
+  bool HoldBonusTop();
+  void EatBonusBox();
+  void CheckEffectBonusDone();
+
   // ---- pickups and power-ups (HeroPowerUps.cpp: pickups, effects, the
   // hoverboard, panels; HeroItems.cpp: worn models, flights, clean-up)
   GameObjectRef skisNow;  // the hoverboard worn now
@@ -317,4 +343,5 @@ class HeroController : public engine::Component {
   void SetPosition(const engine::Vec3& p);
   const AniClip& PickClip(const AniClipList& list) const;
   bool readOrigin_ = false;
+  GameObjectRef balloonHome_;  // the segment part the carried balloon came from
 };

@@ -260,9 +260,9 @@ void HeroController::SetFallJumpHero() {
     return;
   }
   RemoveSpeedSlow();
-  if (GameHooks::flightPanelShown && GameHooks::flightPanelShown()) return;
   // The bonus-road launch holds at its top until the road takes over.
-  if (Modules::statusGame == StatusGame::bonusEffect && !overBonusRoad) return;
+  if (Modules::statusGame == StatusGame::bonusEffect && !overBonusRoad && HoldBonusTop()) return;
+  if (GameHooks::flightPanelShown && GameHooks::flightPanelShown()) return;
 
   const float dt = engine::Time::deltaTime();
   if (Modules::useJumper) {

@@ -64,10 +64,9 @@ void HeroController::OnTriggerBegin(engine::Component* otherCollider) {
   const Vec3 at = obj->transform().position();
   switch (item->typeItem) {
     case TypeItems::balloon:
-      // The balloon flight itself belongs to the bonus scenes.
       SetPosition(Vec3(at.x, Position().y, 0.0f));
       item->ResetItem();
-      obj->SetActive(false);
+      TakeBalloon(*obj);
       RunFunctionItem(item->typeItem, at.x, false);
       return;
     case TypeItems::nextGate:
@@ -172,7 +171,10 @@ void HeroController::RunFunctionItem(TypeItems codeItem, float pointXItems, bool
       SetAniAddCable();
       JumpHero();
       break;
-    default: break;  // balloon, bonus road, goals: their own subsystems; gates and markers: nothing
+    case TypeItems::balloon: RunBalloonItem(pointXItems); break;
+    case TypeItems::roadBonus: RunBonusItem(pointXItems); break;
+    case TypeItems::boxBonus: EatBonusBox(); break;
+    default: break;  // goals: their own subsystem; gates and markers: nothing
   }
 }
 

@@ -8,6 +8,7 @@
 #include "game/hero/PanelShowUseItem.h"
 #include "game/hero/ItemAddHero.h"
 #include "game/hero/PlaySparksSkis.h"
+#include "game/hero/ShadowFixed.h"
 
 const std::vector<std::string>* engine::EnumNames<StatusHero>::Get() {
   static const std::vector<std::string> names = {"idle", "run",   "jump",  "down",  "left",
@@ -50,4 +51,5 @@ void RegisterHeroTypes() {
   engine::TypeRegistry::Register<EnemyController>();
   engine::TypeRegistry::Register<CameraController>();
   engine::TypeRegistry::Register<MenuCameraMove>();
+  engine::TypeRegistry::Register<ShadowFixed>();
 }

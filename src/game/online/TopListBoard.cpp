@@ -73,7 +73,7 @@ bool Show(TopListBoard& board, const std::string& answer, bool downloadAvatars) 
   }
   // A row template at 0 with an empty first line stays a hidden template.
   if (rows.empty() || rows.front().position != 0) item->SetActive(false);
-  if (engine::GameObject* point = board.point.Get()) list->transform().SetLocalPosition(point->transform().localPosition());
+  list->transform().SetLocalPosition(board.position);
   if (engine::GameObject* loading = board.panelLoading.Get()) loading->SetActive(false);
   return true;
 }

@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
 #include "engine/core/Object.h"
 
 struct TopListBoard {
   engine::Ref<engine::GameObject> listTemplate;  // holds "Content" with its template row "Item"
   engine::Ref<engine::GameObject> parent;        // the tab's content: the built list goes here
-  engine::Ref<engine::GameObject> point;         // where it is placed (its local position)
+  engine::Vec3 position{0.0f};                   // its local position there
   engine::Ref<engine::GameObject> panelLoading;  // shown until the list is built
   engine::Ref<engine::GameObject> shown;         // the built list, once there is one
   std::vector<std::string> avatars;              // the rows' downloaded pictures, by position

@@ -3,6 +3,7 @@
 #include "engine/core/TypeInfo.h"
 #include "game/presentation/CurvedWorldSwitch.h"
 #include "game/presentation/DeactiveMessageBox.h"
+#include "game/presentation/DeactiveObject.h"
 #include "game/presentation/DebugController.h"
 #include "game/presentation/EffectUpScore.h"
 #include "game/presentation/LocalizedText.h"
@@ -16,6 +17,7 @@ void RegisterPresentationTypes() {
   engine::TypeRegistry::Register<TextLoading>();
   engine::TypeRegistry::Register<DebugController>();
   engine::TypeRegistry::Register<EffectUpScore>();
+  engine::TypeRegistry::Register<DeactiveObject>();
   engine::TypeRegistry::Register<LocalizedText>();
   engine::TypeRegistry::Register<DeactiveMessageBox>();
   engine::TypeRegistry::Register<PlayAudioOnEnable>();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Input.h"
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/ui/Graphic.h"
@@ -10,6 +11,8 @@
 #include "game/base/GameTexts.h"
 #include "game/base/Modules.h"
 #include "game/base/UiControl.h"
+#include "game/online/PostRecord.h"
+#include "platform/Http.h"
 #include "game/hero/HeroController.h"
 #include "game/presentation/EffectUpScore.h"
 #include "game/presentation/TextLoading.h"
@@ -111,6 +114,9 @@ void PageAchievement::Declare(engine::TypeBuilder<PageAchievement>& t) {
       .Routine("GetScoreFacebook", &PageAchievement::GetScoreFacebook)
       .Routine("GetBoardScoreFacebook", &PageAchievement::GetBoardScoreFacebook)
       .Routine("PostScoreWorld", &PageAchievement::PostScoreWorld)
+      .Routine("CheckPost", &PageAchievement::CheckPost)
+      .Routine("CheckCountryList", &PageAchievement::CheckCountryList)
+      .Routine("CheckMultiplayerList", &PageAchievement::CheckMultiplayerList)
       .Routine("ButtonTopFacebookClick", &PageAchievement::ButtonTopFacebookClick)
       .Routine("ButtonTopCountryClick", &PageAchievement::ButtonTopCountryClick)
       .Routine("ButtonTopWorldClick", &PageAchievement::ButtonTopWorldClick)
@@ -196,6 +202,13 @@ void PageAchievement::CallStart() {
   CancelInvoke("GetScoreFacebook");
   CancelInvoke("GetBoardScoreFacebook");
   CancelInvoke("PostScoreWorld");
+  // The player's record goes to the score service; the boards wait for it.
+  statusPost = false;
+  CancelInvoke("CheckPost");
+  if (gameObject()->activeInHierarchy()) {
+    post_ = post_record::Start(statusPost);
+    if (post_.Started()) Invoke("CheckPost", Modules::requestTime);
+  }
   Invoke("PostScoreFacebook", 0.0f);
   Invoke("GetScoreFacebook", 0.0f);
   InvokeRepeating("GetBoardScoreFacebook", 0.0f, 1.0f);
@@ -300,6 +313,51 @@ void PageAchievement::PostScoreWorld() {
   if (!gameObject()->activeInHierarchy()) return;
   ShowLoading(panelLoadingC.Get(), !panelTopCountry);
   ShowLoading(panelLoadingD.Get(), !panelTopMultiplayer);
+  const float budget = Modules::maxTime + 5.0f;
+  countryList_ = score_service::Exchange(
+      platform::Http::PostForm(Modules::linkGetCountry, score_service::CountryListForm(), budget));
+  multiplayerList_ = score_service::Exchange(
+      platform::Http::PostForm(Modules::linkGetDataMultiplayer, score_service::TopListForm(), budget));
+  Invoke("CheckCountryList", Modules::requestTime);
+  Invoke("CheckMultiplayerList", Modules::requestTime);
+}
+
+void PageAchievement::CheckPost() {
+  if (!post_.Step(Modules::requestTime, Modules::maxTime)) return Invoke("CheckPost", Modules::requestTime);
+  post_record::Finish(post_, statusPost);
+  post_ = {};
+}
+
+void PageAchievement::ShowList(TopListBoard& board, const score_service::Exchange& answer, ObjRef& built) {
+  const std::string error = answer.Error();
+  if (!error.empty()) return engine::Log("results: a top list failed: " + error);
+  if (top_list::Show(board, answer.Body(), gameObject()->activeInHierarchy())) built = board.shown;
+}
+
+void PageAchievement::CheckCountryList() {
+  if (!countryList_.Step(Modules::requestTime, Modules::maxTime))
+    return Invoke("CheckCountryList", Modules::requestTime);
+  countryBoard_.listTemplate = listTempCountry;
+  countryBoard_.parent = parentListCountry;
+  countryBoard_.position = pointListCountry;
+  countryBoard_.panelLoading = panelLoadingC;
+  countryBoard_.reloadOnEmpty = true;
+  ShowList(countryBoard_, countryList_, panelTopCountry);
+  listAvatarCountry = countryBoard_.avatars;
+  countryList_ = {};
+}
+
+void PageAchievement::CheckMultiplayerList() {
+  if (!multiplayerList_.Step(Modules::requestTime, Modules::maxTime))
+    return Invoke("CheckMultiplayerList", Modules::requestTime);
+  multiplayerBoard_.listTemplate = listTempMultiplayer;
+  multiplayerBoard_.parent = parentListMultiplayer;
+  multiplayerBoard_.position = pointListMultiplayer;
+  multiplayerBoard_.panelLoading = panelLoadingD;
+  multiplayerBoard_.reloadOnEmpty = false;
+  ShowList(multiplayerBoard_, multiplayerList_, panelTopMultiplayer);
+  listAvatarMultiPlayer = multiplayerBoard_.avatars;
+  multiplayerList_ = {};
 }
 
 // ---- tabs and buttons

@@ -14,6 +14,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
+#include "game/online/ScoreService.h"
+#include "game/online/TopListBoard.h"
 
 class PageAchievement : public engine::Component {
   ZEM_COMPONENT(PageAchievement)
@@ -61,6 +63,10 @@ class PageAchievement : public engine::Component {
   void GetScoreFacebook();
   void GetBoardScoreFacebook();
   void PostScoreWorld();
+  // The score service's answers, checked once per request step.
+  void CheckPost();
+  void CheckCountryList();
+  void CheckMultiplayerList();
 
   // ---- tabs and buttons
   void ButtonTopFacebookClick();
@@ -97,4 +103,7 @@ class PageAchievement : public engine::Component {
   void LeaveTo(engine::GameObject* page);
   bool doubled_ = false;
   int64_t startedFrame_ = -1;
+  score_service::Exchange post_, countryList_, multiplayerList_;
+  TopListBoard countryBoard_, worldBoard_, multiplayerBoard_;
+  void ShowList(TopListBoard& board, const score_service::Exchange& answer, ObjRef& built);
 };

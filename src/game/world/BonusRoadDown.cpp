@@ -20,6 +20,13 @@ void BonusRoadDown::Declare(engine::TypeBuilder<BonusRoadDown>& t) {
 }
 
 void BonusRoadDown::OnEnable() {
+  if (engine::GameObject* moved = parentTran.Get()) {
+    if (!originKnown_) {
+      origin_ = moved->transform().localPosition();
+      originKnown_ = true;
+    }
+    moved->transform().SetLocalPosition(origin_);
+  }
   statusRun = false;
   runStart = runEnd = runTrap = 0.0f;
   startRunStart = startRunEnd = startRunTrap = false;

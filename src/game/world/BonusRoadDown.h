@@ -32,4 +32,8 @@ class BonusRoadDown : public engine::Component {
 
  private:
   void MoveDown(float amount);
+  // Where the moved piece stands before any drop: placing the segment again
+  // puts a fallen piece back there.
+  engine::Vec3 origin_{0.0f};
+  bool originKnown_ = false;
 };

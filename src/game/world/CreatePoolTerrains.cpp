@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/physics/Collider.h"
 #include "game/world/ItemInformation.h"
 #include "game/world/MoveToMagnet.h"
 #include "game/world/TerrainInformation.h"
@@ -68,6 +69,11 @@ void PrepareCollectibles(GameObject& under) {
     item->transform().ReserveChildren(item->transform().childCount() + 1);
     if (item->typeItem == TypeItems::coin) MoveToMagnet::Prepare(*item->gameObject());
   }
+  // A balloon is left standing on whatever the hero lands on.
+  std::vector<engine::BoxCollider*> solids;
+  under.GetComponentsInChildren(solids, true);
+  for (engine::BoxCollider* box : solids)
+    if (!box->isTrigger) box->transform().ReserveChildren(box->transform().childCount() + 1);
 }
 
 void CreatePoolTerrains::BuildOne() {

@@ -4,7 +4,10 @@
 #include "game/world/BarrierController.h"
 #include "game/world/BarrierInformation.h"
 #include "game/world/BonusRoadDown.h"
+#include "game/world/ChangeHeightFog.h"
+#include "game/world/ChangeLightFence.h"
 #include "game/world/CreatePoolTerrains.h"
+#include "game/world/CurvedController.h"
 #include "game/world/HighItemsController.h"
 #include "game/world/ItemInformation.h"
 #include "game/world/ListResourcesGame.h"
@@ -20,6 +23,9 @@ void RegisterWorldTypes() {
   engine::TypeRegistry::Register<BarrierController>();
   engine::TypeRegistry::Register<BarrierInformation>();
   engine::TypeRegistry::Register<BonusRoadDown>();
+  engine::TypeRegistry::Register<ChangeHeightFog>();
+  engine::TypeRegistry::Register<ChangeLightFence>();
+  engine::TypeRegistry::Register<CurvedController>();
   engine::TypeRegistry::Register<ItemInformation>();
   engine::TypeRegistry::Register<HighItemsController>();
   engine::TypeRegistry::Register<MagnetController>();
