@@ -113,6 +113,15 @@ void BindGameHooks(std::function<void(const std::string& sceneName)> loadScene) 
     AvatarDownload::Start(url, std::move(done));
   };
 
+  // Goals and rewards.
+  GameHooks::resetMissions = [] { Modules::ResetMissions(); };
+  GameHooks::resetChallenge = [] { Modules::ResetChallenge(); };
+  GameHooks::updateValueMissions = [] { Modules::UpdateValueMissions(); };
+  GameHooks::updateValueChallenge = [] { Modules::UpdateValueChallenge(); };
+  GameHooks::reCreateButtonItemBuys = [] {
+    if (PageMainGame* page = PageMainGame::Current()) page->ReCreateButtonItemBuys();
+  };
+
   // Scene.
   GameHooks::loadScene = std::move(loadScene);
 }

@@ -3,6 +3,7 @@
 #include "game/hero/HeroTypes.h"
 #include "game/online/OnlineTypes.h"
 #include "game/presentation/PresentationTypes.h"
+#include "game/progression/ProgressionTypes.h"
 #include "game/screens/ScreenTypes.h"
 #include "game/services/ServicesTypes.h"
 #include "game/world/WorldTypes.h"
@@ -12,6 +13,7 @@ void RegisterGameTypes() {
   RegisterHeroTypes();
   RegisterOnlineTypes();
   RegisterPresentationTypes();
+  RegisterProgressionTypes();
   RegisterServicesTypes();
   RegisterScreenTypes();
 }

@@ -369,6 +369,20 @@ class Modules {
   static void ShowMessageWinLose(int typeMessage, const std::string& textTitle, int valueBonus);
   // typeMessage 0 win, 1 lose, anything else the bonus road.
   static void ShowMessageBonusRoad(int typeMessage);
+  // Pays a goal or bonus-box reward of kind indexBonus (0 coins, 1 keys,
+  // 2 hoverboards, 3 head starts, 4 score boosters), stores it and shows it
+  // on panelBonus; pointShow is not used.
+  static void BonusMissionsChallenge(int indexBonus, const std::string& title, int valueBonus,
+                                     const engine::Vec3& pointShow);
+
+  // ---- goals (progression/ModulesGoals.cpp; lower floors reach them through GameHooks)
+  // Progress of the active mission and challenge starts again from nothing;
+  // a stored record that does not parse is dropped, with a log line.
+  static void ResetMissions();
+  static void ResetChallenge();
+  // Fill the run-screen panels from the active goals.
+  static void UpdateValueMissions();
+  static void UpdateValueChallenge();
 
   // ---- profile (load once at scene start, then one save per change)
   static void LoadDataSave();

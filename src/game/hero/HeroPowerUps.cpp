@@ -180,7 +180,9 @@ void HeroController::RunFunctionItem(TypeItems codeItem, float pointXItems, bool
       SetAniAddCable();
       JumpHero();
       break;
-    default: break;  // balloon, bonus road, goals: their own subsystems; gates and markers: nothing
+    case TypeItems::missions: EatItemMissions(); break;
+    case TypeItems::challenge: EatTextChallenge(); break;
+    default: break;  // balloon, bonus road: their own subsystems; gates and markers: nothing
   }
 }
 

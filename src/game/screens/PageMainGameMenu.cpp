@@ -8,6 +8,8 @@
 #include "game/base/GameTexts.h"
 #include "game/base/Modules.h"
 #include "game/screens/MessagePauseGame.h"
+#include "game/progression/ChallengeController.h"
+#include "game/progression/MissionsController.h"
 #include "game/screens/PageMainGame.h"
 #include "game/base/UiControl.h"
 
@@ -57,11 +59,15 @@ void PageMainGame::ButtonKeyMenuClick() {
 
 void PageMainGame::ButtonMissionsClick() {
   PlayButtonSound();
+  if (GameObject* box = missionsBox.Get())
+    if (auto* missions = box->GetComponent<MissionsController>()) missions->UpdateLanguage();
   UiControl::OpenBox(missionsBox.Get());
 }
 
 void PageMainGame::ButtonChallengeClick() {
   PlayButtonSound();
+  if (GameObject* box = challengeBox.Get())
+    if (auto* challenge = box->GetComponent<ChallengeController>()) challenge->UpdateLanguage();
   UiControl::OpenBox(challengeBox.Get());
 }
 
