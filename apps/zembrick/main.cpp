@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AutoCommands.h"
+#include "TextsCheck.h"
 #include "content/DataLoader.h"
 #include "engine/EngineTypes.h"
 #include "engine/app/AppLoop.h"
@@ -20,6 +21,8 @@
 #include "game/screens/MessageSaveMe.h"
 #include "game/screens/LoadDataGame.h"
 #include "game/base/GameSettings.h"
+#include "game/base/GameTexts.h"
+#include "game/base/UiControl.h"
 #include "game/base/Modules.h"
 #include "game/base/ProfileReport.h"
 #include "game/hero/HeroCollisionReport.h"
@@ -71,12 +74,35 @@ class ScriptedDriver : public engine::FrameDriver {
 
 // Loads the profile exactly as a start does (so it counts a launch and handles
 // the day) and prints every value, for players and support looking at a save.
-int RunProfile(const std::string& dataDir) {
+int RunProfile(const std::string& dataDir, const std::string& contentDir) {
   platform::PlayerData data(dataDir);
+  // The name of a player without one comes from the text table.
+  if (std::filesystem::is_directory(contentDir + "/texts")) GameTexts::LoadFolder(contentDir + "/texts");
   engine::World world;
   LoadDataGame::StartSequence();
   for (const auto& [field, value] : ProfileReport()) std::printf("%s = %s\n", field.c_str(), value.c_str());
   return 0;
+}
+
+// Opens a dialog or page as its caller in the game would: shown, "TriOpen",
+// then its filling routine. For looking at it: the others beside it are hidden.
+void OpenForLooking(engine::World& world, const std::string& path) {
+  engine::GameObject* box = world.Find(path);
+  if (!box) {
+    engine::Log("zembrick: --open: no object " + path);
+    return;
+  }
+  // Alone in front: a dialog the game opened by itself (the first-run bonus) steps aside.
+  if (engine::Transform* parent = box->transform().parent())
+    for (engine::Transform* sibling : parent->children())
+      if (sibling->gameObject() != box) sibling->gameObject()->SetActive(false);
+  UiControl::OpenBox(box);
+  for (const char* routine : {"StartShowMessage", "ShowMessageBox", "CallStart"})
+    for (engine::Component* c : box->Components())
+      if (c->Type().FindRoutine(routine)) {
+        c->CallRoutine(routine);
+        return;
+      }
 }
 
 }  // namespace
@@ -105,6 +131,8 @@ int main(int argc, char** argv) {
   bool showFps = false;
   app.add_option("--inputs", inputsFile, "Timed input, one \"SECONDS COMMAND\" per line (tap, left, right, up, down, double, back)");
   app.add_flag("--fps", showFps, "Show the frame rate and log lines on screen");
+  std::string openBox;
+  app.add_option("--open", openBox, "Two and a half seconds into the home screen, open this dialog or page (a path such as Dialogs/ListLanguageBox)");
   std::string saveMe = "never";
   app.add_option("--save-me", saveMe, "At a crash: let the save-me offer run out (never) or pay when keys allow (always)")
       ->check(CLI::IsMember({"never", "always"}));
@@ -119,6 +147,10 @@ int main(int argc, char** argv) {
   app.add_flag("--no-guide", noGuide, "With --autopilot: mark the first-run guide done in the profile first");
   app.add_flag("--keep-playing", keepPlaying, "With --autopilot: start the next run after each one until --seconds are up");
   std::vector<std::string> lintCodes;
+  CLI::App* texts = app.add_subcommand("texts", "Check the text table: every text in every language, and that each fits its labels");
+  bool textsCheck = false;
+  texts->add_flag("--check", textsCheck, "Print each missing, broken or too long text as language, field and screen; exit 1 if any");
+  texts->add_option("--content", contentDir, "The game's data files (scenes, segments, texts)");
   CLI::App* lint = app.add_subcommand("lint-levels", "Run the autopilot through every segment from every lane; list those it could not pass");
   lint->add_option("--content", contentDir, "The game's data files (scenes, segments, texts)");
   lint->add_option("--seed", seed, "Seed of the random source");
@@ -139,7 +171,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   engine::Random::Seed(seed);
-  if (*profile) return RunProfile(dataDir);
+  if (*profile) return RunProfile(dataDir, contentDir);
+  if (*texts) {
+    if (!textsCheck) {
+      std::fprintf(stderr, "zembrick texts: say --check\n");
+      return 1;
+    }
+    return RunTextsCheck(contentDir);
+  }
   // Headless play is for tests and tools: the same run whatever the network does.
   if (headless || autopilot || !recordFile.empty() || !replayFile.empty()) platform::Http::SetOffline(true);
   if (autopilot || !recordFile.empty() || !replayFile.empty()) {
@@ -251,7 +290,12 @@ int main(int argc, char** argv) {
   if (window) {
     ScriptedDriver scripted(*window, script);
     engine::AppLoop loop(world, scripted);
-    if (game) loop.afterFrame = [&](engine::World&) { game->AfterFrame(); };
+    int homeFrames = 0;
+    if (game)
+      loop.afterFrame = [&](engine::World&) {
+        game->AfterFrame();
+        if (!openBox.empty() && game->SceneName() == "MainGame" && ++homeFrames == 150) OpenForLooking(world, openBox);
+      };
     r = loop.Run({frames, seconds});
     if (!window->screenshotOk()) return 1;
   } else

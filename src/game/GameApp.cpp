@@ -41,7 +41,8 @@ GameApp::~GameApp() {
 
 void GameApp::LoadData() {
   const std::string& dir = options_.contentDir;
-  for (const std::string& f : JsonFilesIn(dir + "/texts")) GameTexts::LoadFile(f);
+  std::error_code ec;
+  if (fs::is_directory(dir + "/texts", ec)) GameTexts::LoadFolder(dir + "/texts");
   // Segments before the terrain scenes that name them; heroes and the
   // interface templates before the scenes that copy them.
   LoadTerrainData(world_, dir);

@@ -1,5 +1,6 @@
 #include "game/GameHooksBind.h"
 
+#include "game/base/AllLanguages.h"
 #include "game/base/GameAudio.h"
 #include "game/base/GameHooks.h"
 #include "game/base/GameTexts.h"
@@ -16,6 +17,7 @@
 #include "game/world/BarrierInformation.h"
 #include "game/world/HighItemsController.h"
 #include "game/world/ItemInformation.h"
+#include "game/world/ListResourcesGame.h"
 
 namespace {
 
@@ -52,6 +54,15 @@ void BindGameHooks(std::function<void(const std::string& sceneName)> loadScene) 
     return GameTexts::Has("menuWaitMoment") ? GameTexts::Get("menuWaitMoment", indexLanguage) : std::string();
   };
 
+  // The language table takes the scene's flags and font sets.
+  GameHooks::languageResources = [](engine::GameObject& holder) {
+    if (auto* r = holder.GetComponent<ListResourcesGame>()) {
+      AllLanguages::listIconLang = r->listIconLang;
+      AllLanguages::listFontLangA = r->listFontLangA;
+      AllLanguages::listFontLangB = r->listFontLangB;
+    }
+  };
+
   // Run end. The hero ends the run itself when it leaves the road.
   GameHooks::handleGameOver = [] { Modules::HandleGameOver(); };
   GameHooks::startSaveMeOffer = [](engine::GameObject& box) {
@@ -66,7 +77,6 @@ void BindGameHooks(std::function<void(const std::string& sceneName)> loadScene) 
   };
 
   // Interface.
-  GameHooks::setAllowHoverbike = [](bool on) { PageMainGame::SetAllowHoverbike(on); };
   GameHooks::fireTrigger = [](engine::GameObject& o, const std::string& trigger) { UiControl::FireTrigger(&o, trigger); };
   GameHooks::flightPanelShown = [] {
     return PanelShowUseItem::RunningOf(TypeItems::jetpack) || PanelShowUseItem::RunningOf(TypeItems::hoverbike);

@@ -13,7 +13,7 @@ class RunEndBoxTest : public ChaseTest {
   void SetUp() override {
     ChaseTest::SetUp();
     GameTexts::Clear();
-    GameTexts::LoadFile(std::string(ZEM_SOURCE_CONTENT_DIR) + "/texts/runend.json");
+    GameTexts::LoadFolder(std::string(ZEM_SOURCE_CONTENT_DIR) + "/texts");
   }
   void TearDown() override {
     engine::Time::SetTimeScale(1.0f);
@@ -69,14 +69,14 @@ TEST_F(RunEndBoxTest, WinAndLoseBannersPayTheirBonusOnlyWithATitle) {
 
   Modules::ShowMessageWinLose(0, "Beat Sam", 0);
   EXPECT_TRUE(banner->activeSelf());
-  EXPECT_EQ(TextOf(banner, 0)->text, "You win!");
+  EXPECT_EQ(TextOf(banner, 0)->text, "YOU WIN");
   EXPECT_EQ(TextOf(banner, 0)->color, engine::Color(0, 1, 0, 1));
   EXPECT_FALSE(TextOf(banner, 1)->gameObject()->activeSelf());
   EXPECT_FALSE(TextOf(banner, 2)->gameObject()->activeSelf());
   EXPECT_EQ(Modules::totalCoin, 100);
 
   Modules::ShowMessageWinLose(1, "Beat Sam", 300);
-  EXPECT_EQ(TextOf(banner, 0)->text, "You lose!");
+  EXPECT_EQ(TextOf(banner, 0)->text, "YOU LOSE");
   EXPECT_EQ(TextOf(banner, 0)->color, engine::Color(1, 0, 0, 1));
   EXPECT_TRUE(TextOf(banner, 1)->gameObject()->activeSelf());
   EXPECT_EQ(TextOf(banner, 1)->text, "Beat Sam");

@@ -1,4 +1,5 @@
 #include "game/base/GameHooks.h"
+#include "game/base/GameTexts.h"
 #include "game/base/Modules.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +143,7 @@ TEST_F(ModulesTest, ResetGameResetsTheSceneAndCallsTheLaterHooksInOrder) {
   Modules::textXPointPlay = xPoint->gameObject();
   Modules::xPointPlayer = 4;
 
+  GameTexts::LoadFolder(std::string(ZEM_SOURCE_CONTENT_DIR) + "/texts");
   Modules::ResetGame();
   world.Step(0.0f);  // destroys happen at the end of the frame
 

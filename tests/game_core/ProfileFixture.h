@@ -9,6 +9,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "game/screens/LoadDataGame.h"
+#include "game/base/GameTexts.h"
 #include "game/base/Modules.h"
 #include "game/base/SaveLoadData.h"
 #include "platform/Device.h"
@@ -25,6 +26,7 @@ class ProfileTest : public ::testing::Test {
   void SetUp() override {
     Modules::ResetToDefaults();
     SaveLoadData::khoaBiMat = SaveLoadData::kStartingKey;
+    if (!GameTexts::Has("topNoName")) GameTexts::LoadFolder(std::string(ZEM_SOURCE_CONTENT_DIR) + "/texts");
     data = std::make_unique<platform::PlayerData>(dir.path.string());
     platform::Device::SetLanguage(&language);
     engine::Clock::SetFixed(kToday);

@@ -357,7 +357,8 @@ TEST(AllLanguagesTable, ElevenLanguagesInTableOrder) {
   ASSERT_EQ(AllLanguages::listLangShort.size(), 11u);
   EXPECT_EQ(AllLanguages::listLanguage.size(), 11u);
   EXPECT_EQ(AllLanguages::listSupport.size(), 11u);
-  EXPECT_EQ(AllLanguages::topNoName.size(), 11u);
+  EXPECT_EQ(AllLanguages::listFontLangA.size(), 11u);
+  EXPECT_EQ(AllLanguages::listIconLang.size(), 11u);
   EXPECT_EQ(AllLanguages::IndexOfShort("SA"), 6);
   EXPECT_EQ(AllLanguages::IndexOfShort("VN"), 10);
   EXPECT_EQ(AllLanguages::IndexOfShort("US"), -1);

@@ -38,7 +38,7 @@ class GoalDialogsTest : public ::testing::Test {
     RegisterGameTypes();
     const std::string ui = std::string(ZEM_SOURCE_CONTENT_DIR) + "/ui/";
     content::DataLoader(world).LoadFiles({ui + "dialog_clips.json", ui + "goals.json"});
-    for (const char* f : {"/texts/main.json", "/texts/goals.json"}) GameTexts::LoadFile(ZEM_SOURCE_CONTENT_DIR + std::string(f));
+    GameTexts::LoadFolder(std::string(ZEM_SOURCE_CONTENT_DIR) + "/texts");
     Modules::listMissions.resize(4);
     Modules::listIconBonus = {"coins", "key", "hoverboard", "headstart", "scorebooster"};
     for (const char* l : {"R", "U", "N"}) Modules::listChallenge.push_back({l, world.CreateTemplate(l)});

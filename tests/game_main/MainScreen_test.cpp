@@ -160,8 +160,8 @@ TEST_F(MainGameTest, EveryHomeButtonOpensItsPageOrDialogAndItCloses) {
     std::string button, opens, close;
   } cases[] = {
       {m + "/ButtonRanking", "PageAchievement", "PageAchievement/ButtonHome"},
-      {m + "/ButtonHero", "PageHeroConstruct", "PageHeroConstruct/ButtonHome"},
-      {m + "/ButtonShop", "PageShopItem", "PageShopItem/ButtonHome"},
+      {m + "/ButtonHero", "PageHeroConstruct", "PageHeroConstruct/BottomBar/ButtonHome"},
+      {m + "/ButtonShop", "PageShopItem", "PageShopItem/BottomBar/ButtonHome"},
       {m + "/ButtonOnline", "Dialogs/FindOpponentsBox", "Dialogs/FindOpponentsBox/Frame/ButtonClose"},
       {m + "/ButtonSetting", "Dialogs/MesSetting", "Dialogs/MesSetting/Frame/ButtonClose"},
       {m + "/ButtonSkisMenu", "Dialogs/GetSkisBox", "Dialogs/GetSkisBox/Frame/ButtonClose"},
@@ -213,15 +213,15 @@ TEST_F(MainGameTest, BoosterButtonsShowWhatThePlayerHolds) {
     engine::GameObject* lock = Modules::GetChildObject(holder->transform().GetChild(i)->gameObject(), "IconLock");
     return lock->GetComponent<engine::Image>()->enabled();
   };
-  PageMainGame::SetAllowHoverbike(true);
+  Modules::SetAllowHoverbike(true);
   EXPECT_FALSE(lockShown(0));
-  PageMainGame::SetAllowHoverbike(false);
+  Modules::SetAllowHoverbike(false);
   EXPECT_FALSE(Modules::allowUseHoverbike);
   EXPECT_TRUE(lockShown(0));
-  PageMainGame::SetAllowHoverbike(true);
+  Modules::SetAllowHoverbike(true);
   EXPECT_TRUE(Modules::allowUseHoverbike);
   EXPECT_FALSE(lockShown(0));
-  PageMainGame::SetAllowHoverbike(false);
+  Modules::SetAllowHoverbike(false);
   EXPECT_FALSE(lockShown(1));  // the score booster is never locked
 }
 

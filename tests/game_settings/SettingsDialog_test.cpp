@@ -175,10 +175,12 @@ TEST_F(SettingsTest, PrivacyPolicyOpensItsWebAddressAndNothingElse) {
   };
   GameSettings::Use(privacy("https://zembrick.example/privacy.html"));
   TapOn(kIn + "ButtonPrivacyPolicy");
-  GameSettings::Use(privacy("file:///etc/passwd"));
+  // Another scheme never gets as far as the dialog: the settings file refuses it.
+  EXPECT_THROW(privacy("file:///etc/passwd"), platform::ConfigError);
   TapOn(kIn + "ButtonPrivacyPolicy");
   GameSettings::Reset();
-  EXPECT_EQ(browser.opened, std::vector<std::string>{"https://zembrick.example/privacy.html"});
+  EXPECT_EQ(browser.opened, (std::vector<std::string>{"https://zembrick.example/privacy.html",
+                                                      "https://zembrick.example/privacy.html"}));
 }
 
 TEST_F(SettingsTest, QuitEndsTheLoopWithEveryChangeAlreadyInTheStore) {

@@ -15,7 +15,9 @@ hoverbike (the power-up panels, in that order in MainGame.json), headstart,
 scorebooster (the booster buttons), avatar (a player without a picture),
 coins (the coin reward; the other rewards use key, hoverboard, headstart and
 scorebooster), mission_can, mission_headphones, mission_trophy, mission_ball
-(the mission item kinds, in the order of listMissions).
+(the mission item kinds, in the order of listMissions),
+setting (the home screen's settings button), flag_en ... flag_vn (the
+language list, one per language code).
 
     python3 make_icons.py            # all icons
     python3 make_icons.py magnet     # only the ones named
@@ -702,6 +704,113 @@ def mission_ball():
         shine(Ellipse(44, 38, 12, 6, -35), 0.45),
     ]
     return draw(parts)
+def setting():
+    # A gear: a ring with eight square teeth round a hole.
+    teeth = Union(*[Turned(Box(64, 18, 11, 12, 3), a, 64, 64) for a in range(0, 360, 45)])
+    body = Cut(Circle(64, 64, 38) | teeth, Circle(64, 64, 15))
+    return draw([(body, grad("#f4f6f8", "#9aa6b2", (30, 20), (100, 110)))])
+
+
+# ---------------------------------------------------------------------------
+# Flags of the language list: a 3:2 field with rounded corners; every part is
+# cut to the field, so the outline and shadow follow the field alone.
+
+FIELD = Box(64, 64, 58, 39, 7)
+FX0, FY0, FX1, FY1 = 6, 25, 122, 103   # the field's edges
+FW, FH = FX1 - FX0, FY1 - FY0
+
+
+def flag(parts):
+    out = [(FIELD, solid(parts[0]))]
+    for shape, colour in parts[1:]:
+        out.append((Both(shape, FIELD), solid(colour) if isinstance(colour, str) else colour, False))
+    # a soft light across the top, as the other icons have
+    out.append((FIELD, lambda x, y: (1.0, 1.0, 1.0, max(0.0, 0.16 * (1.0 - (y - FY0) / (FH * 0.55)))), False))
+    return draw(out)
+
+
+def hstripes(colours, weights=None):
+    weights = weights or [1] * len(colours)
+    total, y, parts = float(sum(weights)), FY0, []
+    for colour, w in zip(colours, weights):
+        h = FH * w / total
+        parts.append((Box(64, y + h / 2, 60, h / 2 + 0.5), colour))
+        y += h
+    return parts
+
+
+def vstripes(colours, weights=None):
+    weights = weights or [1] * len(colours)
+    total, x, parts = float(sum(weights)), FX0, []
+    for colour, w in zip(colours, weights):
+        wd = FW * w / total
+        parts.append((Box(x + wd / 2, 64, wd / 2 + 0.5, 41), colour))
+        x += wd
+    return parts
+
+
+def flag_en():
+    # blue field, white and red diagonals, white and red cross
+    d1, d2 = ((FX0, FY0), (FX1, FY1)), ((FX0, FY1), (FX1, FY0))
+    return flag(["#1f3f8f",
+                 (Path(list(d1), 9), "#ffffff"), (Path(list(d2), 9), "#ffffff"),
+                 (Path(list(d1), 3), "#d22630"), (Path(list(d2), 3), "#d22630"),
+                 (Box(64, 64, 60, 12), "#ffffff"), (Box(64, 64, 13, 41), "#ffffff"),
+                 (Box(64, 64, 60, 7), "#d22630"), (Box(64, 64, 8, 41), "#d22630")])
+
+
+def flag_ru():
+    return flag(["#ffffff"] + hstripes(["#ffffff", "#1c4fb4", "#d52b1e"]))
+
+
+def flag_fr():
+    return flag(["#ffffff"] + vstripes(["#1f3f95", "#ffffff", "#e1252f"]))
+
+
+def flag_de():
+    return flag(["#000000"] + hstripes(["#1a1a1a", "#dd0000", "#ffce00"]))
+
+
+def flag_es():
+    return flag(["#c60b1e"] + hstripes(["#c60b1e", "#ffc400", "#c60b1e"], [1, 2, 1]))
+
+
+def flag_pt():
+    x = FX0 + FW * 2 / 5
+    return flag(["#da291c"] + vstripes(["#046a38", "#da291c"], [2, 3]) +
+                [(Circle(x, 64, 17), "#ffe000"), (Circle(x, 64, 11), "#da291c"), (Box(x, 66, 6, 7, 3), "#ffffff")])
+
+
+def flag_sa():
+    # green field; a line of white writing and a sword beneath it
+    script = Path([(30, 56), (38, 48), (44, 58), (52, 46), (58, 58), (66, 47), (72, 58), (80, 46), (88, 57), (98, 49)], 3.2)
+    sword = Path([(32, 76), (92, 76)], 2.6) | Path([(92, 76), (100, 72)], 2.2) | Box(36, 76, 2.5, 6, 1)
+    return flag(["#006c35", (script, "#ffffff"), (sword, "#ffffff")])
+
+
+def flag_jp():
+    return flag(["#ffffff", (Circle(64, 64, 23), "#bc002d")])
+
+
+def flag_kr():
+    # the red and blue circle with its S-curve, and four black bar groups
+    top = Both(Circle(64, 64, 20), Box(64, 54, 21, 10)) | Circle(54, 64, 10)
+    top = Cut(top, Circle(74, 64, 10))
+    bars = []
+    for cx, cy, ang in ((30, 40, -34), (98, 88, -34), (98, 40, 34), (30, 88, 34)):
+        for k in (-5, 0, 5):
+            dx, dy = math.sin(math.radians(ang)) * k, math.cos(math.radians(ang)) * k
+            bars.append(Box(cx + dx, cy - dy, 9, 1.6, 0.5, ang))
+    return flag(["#ffffff", (Circle(64, 64, 20), "#0047a0"), (top, "#cd2e3a"), (Union(*bars), "#111111")])
+
+
+def flag_cn():
+    small = [Poly(star(x, y, 4.5, 1.9, 5, a)) for x, y, a in ((46, 37, -60), (53, 45, -75), (53, 56, -105), (46, 63, -120))]
+    return flag(["#de2910", (Poly(star(28, 47, 13, 5.2)), "#ffde00"), (Union(*small), "#ffde00")])
+
+
+def flag_vn():
+    return flag(["#da251d", (Poly(star(64, 66, 24, 9.5)), "#ffcd00")])
 
 
 ICONS = {
@@ -720,6 +829,18 @@ ICONS = {
     "mission_headphones": mission_headphones,
     "mission_trophy": mission_trophy,
     "mission_ball": mission_ball,
+    "setting": setting,
+    "flag_en": flag_en,
+    "flag_ru": flag_ru,
+    "flag_fr": flag_fr,
+    "flag_de": flag_de,
+    "flag_es": flag_es,
+    "flag_pt": flag_pt,
+    "flag_sa": flag_sa,
+    "flag_jp": flag_jp,
+    "flag_kr": flag_kr,
+    "flag_cn": flag_cn,
+    "flag_vn": flag_vn,
 }
 
 

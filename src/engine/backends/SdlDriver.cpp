@@ -25,6 +25,8 @@ std::unique_ptr<SdlDriver> SdlDriver::Create(const DriverOptions& options, std::
   if (!d->renderer_->Init(error)) return nullptr;
   d->ui_ = std::make_unique<UiRenderer>();
   if (!d->ui_->Init(error)) return nullptr;
+  // Images named "rt:NAME" show what a texture camera drew.
+  d->ui_->SetRenderTextureSource(d->renderer_.get());
   d->input_ = std::make_unique<SdlInput>();
   if (options.sound) {
     d->sound_ = std::make_unique<SdlSoundDevice>();

@@ -299,6 +299,7 @@ TextLayout TextShaper::Layout(const std::string& utf8, const TextStyle& style) {
     while (end < cells.size() && cells[end].c != U'\n') {
       if (style.wrapWidth > 0 && width + cells[end].advance > style.wrapWidth && end > begin) {
         if (lastBreak != std::string::npos) end = lastBreak;
+        else layout.brokeWord = true;
         break;
       }
       width += cells[end].advance;

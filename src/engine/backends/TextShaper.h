@@ -49,6 +49,8 @@ struct ShapedRun {
 struct TextLayout {
   std::vector<ShapedRun> runs;
   int width = 0, height = 0, lineHeight = 0, lines = 0;
+  // A line had to be cut inside a word (no space or ideograph within the width).
+  bool brokeWord = false;
 };
 
 // Straight-alpha RGBA, rows top to bottom.

@@ -253,7 +253,7 @@ void UiRenderer::DrawText(const UiNode& node, const Text& text, int width, int h
   if (text.text.empty()) return;
   const Color c = text.DrawColor();
   if (c.w <= 0.0f) return;
-  int lang = defaultLanguage;
+  int lang = defaultLanguage >= 0 ? defaultLanguage : Text::currentLanguage;
   FaceSet set = text.fontSet == FontSet::B ? FaceSet::B : FaceSet::A;
   if (!text.font.empty()) {
     FaceSet named;
@@ -285,9 +285,10 @@ void UiRenderer::DrawText(const UiNode& node, const Text& text, int width, int h
     style.align = ha;
     style.lineSpacing = text.lineSpacing;
     TextBitmap bmp = shaper_.Render(text.text, style);
-    // Best fit: shrink until the block fits the rectangle's height.
     const int minSize = std::max(4, static_cast<int>(std::lround(text.minFontSize * node.scale.y)));
-    while (text.bestFit && bmp.height > rectH && style.pixelSize > minSize) {
+    // Best fit: shrink until the block fits the rectangle's height and no
+    // word has to be cut to fit its width.
+    while (text.bestFit && (bmp.height > rectH || bmp.layout.brokeWord) && style.pixelSize > minSize) {
       style.pixelSize = std::max(minSize, style.pixelSize * 9 / 10);
       bmp = shaper_.Render(text.text, style);
     }

@@ -76,7 +76,11 @@ class Text : public Graphic {
     t.Field("bestFit", &Text::bestFit);
     t.Field("minFontSize", &Text::minFontSize);
   }
-  Text() { raycastTarget = false; }  // labels do not swallow taps meant for what lies under them
+  Text() { raycastTarget = false; }
+  // The language whose fonts a Text with no font name is drawn in (the
+  // game's current one, an index of the game's language table); -1: guessed
+  // from the text's script.
+  static inline int currentLanguage = -1;  // labels do not swallow taps meant for what lies under them
 
   std::string text;   // UTF-8
   std::string font;   // a font name; empty: the language's font of fontSet

@@ -2,6 +2,7 @@
 #include "engine/core/TypeInfo.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 
@@ -17,6 +18,8 @@ void RegisterUiTypes() {
   TypeRegistry::Register<InputField>();
   TypeRegistry::Register<ScrollView>();
   TypeRegistry::Register<TouchArea>();
+  TypeRegistry::Register<LayoutElement>();
+  TypeRegistry::Register<VerticalLayoutGroup>();
 }
 
 }  // namespace engine

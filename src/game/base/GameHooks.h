@@ -39,14 +39,14 @@ class GameObject;
   X(saveMeOfferShown, bool(engine::GameObject& box), needed)                                 \
   X(stopRecord, void(), needed)                                                              \
   /* the run end's interstitial advertisement; the mystery-box and results pages (each \
-     after its page root was activated): without them a finished run goes home */           \
+     after its page root was activated): without them a finished run goes home, and a \
+     chest box bought in the shop waits in Modules::totalBoxBank for the box page */        \
   X(showInterstitial, void(), pending)                                                       \
   X(startOpenBox, void(), pending)                                                           \
   X(startResults, void(), pending)                                                           \
-  /* ---- interface: offers or locks the head-start booster; fires a "Tri..." trigger; \
+  /* ---- interface: fires a "Tri..." trigger; \
      true while a jetpack or hoverbike countdown is shown (the hero stays at the top of \
      its climb); moves the swipe thresholds by an offset in pixels */                        \
-  X(setAllowHoverbike, void(bool allow), needed)                                             \
   X(fireTrigger, void(engine::GameObject& object, const std::string& trigger), needed)       \
   X(flightPanelShown, bool(), needed)                                                        \
   X(swipeThresholds, void(int offset), needed)                                               \
@@ -83,7 +83,7 @@ class GameObject;
   /* ---- recording: a recorded video can be shared now */                                  \
   X(videoAvailable, bool(), pending)                                                         \
   /* the language table takes the flags and font sets of the resource holder */             \
-  X(languageResources, void(engine::GameObject& listResources), pending)                     \
+  X(languageResources, void(engine::GameObject& listResources), needed)                      \
   /* ---- scene: loads a scene by name at the end of the frame */                            \
   X(loadScene, void(const std::string& sceneName), needed)
 

@@ -1,5 +1,7 @@
 #include "game/base/GameHooks.h"
 #include "game/base/Modules.h"
+#include "game/base/GameTexts.h"
+#include "game/base/UiControl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -118,7 +120,7 @@ void Modules::ResetGame() {
   if (GameObject* guide = panelGameGuide.Get(); guide && gameGuide == "YES") {
     stepGuide = 0;
     for (engine::Transform* child : guide->transform().children()) child->gameObject()->SetActive(true);
-    SetText(GetChildObject(guide, "TextGuide"), "Swipe left");
+    SetText(GetChildObject(guide, "TextGuide"), GameTexts::Get("playSwipeLeft"));
     if (GameObject* arrow = GetChildObject(guide, "ArrowGuide"))
       arrow->transform().SetRotation(engine::Quat(1.0f, 0.0f, 0.0f, 0.0f));
     if (GameObject* icon = GetChildObject(guide, "IconItemBuy"))
@@ -192,4 +194,19 @@ void Modules::ShowPanelEffectAddPoint(int pointAdd, const engine::Vec3& location
   if (parent) copy->transform().SetParent(&parent->transform(), false);
   SetText(GetChildObject(copy, "TextXPoint"), "+" + std::to_string(pointAdd));
   world.Destroy(copy, timeDestroy);
+}
+
+void Modules::SetAllowHoverbike(bool valueSet) {
+  if (allowUseHoverbike == valueSet) return;
+  allowUseHoverbike = valueSet;
+  GameObject* holder = containButtonBuy.Get();
+  if (!holder) return;
+  for (engine::Transform* child : holder->transform().children()) {
+    // A booster button is named by its code (see CallButtonItemBuy).
+    if (child->gameObject()->name != "headStart") continue;
+    GameObject* lock = GetChildObject(child->gameObject(), "IconLock");
+    if (!lock) continue;
+    UiControl::ShowPicture(lock, !valueSet);
+    for (engine::Transform* part : lock->transform().children()) part->gameObject()->SetActive(!valueSet);
+  }
 }

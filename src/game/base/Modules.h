@@ -39,6 +39,7 @@ using ObjectList = std::vector<GameObjectRef>;
   X(int, maxHoverboard, 9999)                            \
   X(int, maxHeadstart, 10)                               \
   X(int, maxScorebooster, 7)                             \
+  X(int, totalBoxBank, 0)                                \
   X(std::string, codeHeroUse, "001")                     \
   X(std::string, codeSkisUse, "001")                     \
   X(StringList, listHeroUnlock, StringList{"001"})       \
@@ -354,6 +355,9 @@ class Modules {
   static void RemoveModelUseItem(engine::GameObject* parent, const std::string& nameItem);
   // Hides the worn model of that name; returns it, or none.
   static engine::GameObject* HideModelUseItem(engine::GameObject* parent, const std::string& nameItem);
+  // Offers or locks the head-start booster: the flag, and the lock picture
+  // of the run screen's head-start button. Nothing when it is already so.
+  static void SetAllowHoverbike(bool valueSet);
   // Makes, before a run, a put-away copy of every worn model the hero may
   // need and of the countdown panels, so taking power-ups creates nothing.
   static void PrepareUseItems();
@@ -392,8 +396,12 @@ class Modules {
   static void SaveSkis();
   static void SaveHeadStart();
   static void SaveScoreBooster();
+  // Chest boxes bought while there is no mystery-box page to open them.
+  static void SaveBoxBank();
   static void SaveBodyHero();
   static void SaveSkisHero();
+  // Stores the upgrade level of a kind under its row's key (ItemKinds).
+  static void SaveLevelUpgrade(TypeItems kind);
   static void SaveLevelRocket();
   static void SaveLevelPower();
   static void SaveLevelMagnet();

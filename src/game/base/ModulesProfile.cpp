@@ -8,8 +8,10 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Random.h"
 #include "game/base/GameHooks.h"
+#include "game/base/ItemKinds.h"
 #include "game/base/Modules.h"
 #include "game/base/SaveLoadData.h"
+#include "engine/ui/Graphic.h"
 #include "game/base/AllLanguages.h"
 #include "platform/Device.h"
 #include "platform/SettingsStore.h"
@@ -85,10 +87,6 @@ std::string CodeOfDeviceLanguage(int language) {
   return it == kCodes.end() ? "Null" : it->second;
 }
 
-bool Supported(int index) {
-  return index >= 0 && index < static_cast<int>(AllLanguages::listSupport.size()) && AllLanguages::listSupport[index];
-}
-
 // The device language is applied once, at the first start on which it names
 // a supported language; after that the stored choice decides.
 void ChooseLanguage() {
@@ -96,7 +94,7 @@ void ChooseLanguage() {
   if (Modules::autoCheckLang == 1) {
     const std::string code = CodeOfDeviceLanguage(platform::Device::Language().SystemLanguage());
     const int index = AllLanguages::IndexOfShort(code);
-    if (Supported(index)) {
+    if (AllLanguages::Supported(index)) {
       Modules::indexLanguage = index;
       Modules::autoCheckLang = 0;
       Modules::SaveCheckLanguage();
@@ -106,7 +104,7 @@ void ChooseLanguage() {
   }
   int candidate = AllLanguages::IndexOfShort(Load("SaveSetLanguage", "EN"));
   if (candidate < 0) candidate = 0;
-  if (Supported(candidate)) Modules::indexLanguage = candidate;
+  if (AllLanguages::Supported(candidate)) Modules::indexLanguage = candidate;
 }
 
 std::string DayText(const engine::DateTime& t) {
@@ -134,14 +132,11 @@ void Modules::LoadDataSave() {
   totalSkis = LoadInt("SaveSkis", "5");
   totalHeadStart = LoadInt("SaveHeadStart", "3");
   totalScoreBooster = LoadInt("SaveScoreBooster", "0");
+  totalBoxBank = LoadInt("SaveBoxBank", "0");
   codeHeroUse = Load("SaveBodyHero", "001");
   codeSkisUse = Load("SaveSkisHero", "001");
-  levelUpgradeRocket = LoadInt("SaveLevelRocket", "0");
-  levelUpgradePower = LoadInt("SaveLevelPower", "0");
-  levelUpgradeMagnet = LoadInt("SaveLevelMagnet", "0");
-  levelUpgradeXPoint = LoadInt("SaveLevelXPoint", "0");
-  levelUpgradeCable = LoadInt("SaveLevelCable", "0");
-  levelUpgradeSkis = LoadInt("SaveLevelSkis", "0");
+  for (const ItemKind& row : ItemKinds::All())
+    if (row.levelUpgrade) *row.levelUpgrade = LoadInt(row.saveLevelKey, "0");
   listHeroUnlock = Split(Load("SaveHeroUnlock", "001"));
   listSkisUnlock = Split(Load("SaveSkisUnlock", "001"));
   bonusFacebook = Load("SaveBonusFacebook", "No");
@@ -158,7 +153,8 @@ void Modules::LoadDataSave() {
 
   ChooseLanguage();
   if (indexLanguage < 0) indexLanguage = 0;
-  if (fbName == "Null") fbName = AllLanguages::topNoName[static_cast<size_t>(indexLanguage)];
+  engine::Text::currentLanguage = indexLanguage;
+  if (fbName == "Null") fbName = AllLanguages::TopNoName(indexLanguage);
 
   clickRate = LoadInt("SaveRateGame", "0");
   coinMaxInvite = LoadInt("SaveCheckInviteFB", "5000");
@@ -219,14 +215,19 @@ void Modules::SaveKey() { Save("SaveKey", Decimal(totalKey)); }
 void Modules::SaveSkis() { Save("SaveSkis", Decimal(totalSkis)); }
 void Modules::SaveHeadStart() { Save("SaveHeadStart", Decimal(totalHeadStart)); }
 void Modules::SaveScoreBooster() { Save("SaveScoreBooster", Decimal(totalScoreBooster)); }
+void Modules::SaveBoxBank() { Save("SaveBoxBank", Decimal(totalBoxBank)); }
 void Modules::SaveBodyHero() { Save("SaveBodyHero", codeHeroUse); }
 void Modules::SaveSkisHero() { Save("SaveSkisHero", codeSkisUse); }
-void Modules::SaveLevelRocket() { Save("SaveLevelRocket", Decimal(levelUpgradeRocket)); }
-void Modules::SaveLevelPower() { Save("SaveLevelPower", Decimal(levelUpgradePower)); }
-void Modules::SaveLevelMagnet() { Save("SaveLevelMagnet", Decimal(levelUpgradeMagnet)); }
-void Modules::SaveLevelXPoint() { Save("SaveLevelXPoint", Decimal(levelUpgradeXPoint)); }
-void Modules::SaveLevelCable() { Save("SaveLevelCable", Decimal(levelUpgradeCable)); }
-void Modules::SaveLevelSkis() { Save("SaveLevelSkis", Decimal(levelUpgradeSkis)); }
+void Modules::SaveLevelUpgrade(TypeItems kind) {
+  const ItemKind& row = ItemKinds::Of(kind);
+  if (row.levelUpgrade) Save(row.saveLevelKey, Decimal(*row.levelUpgrade));
+}
+void Modules::SaveLevelRocket() { SaveLevelUpgrade(TypeItems::jetpack); }
+void Modules::SaveLevelPower() { SaveLevelUpgrade(TypeItems::sneaker); }
+void Modules::SaveLevelMagnet() { SaveLevelUpgrade(TypeItems::magnet); }
+void Modules::SaveLevelXPoint() { SaveLevelUpgrade(TypeItems::xpoint); }
+void Modules::SaveLevelCable() { SaveLevelUpgrade(TypeItems::hoverbike); }
+void Modules::SaveLevelSkis() { SaveLevelUpgrade(TypeItems::hoverboard); }
 void Modules::SaveListHeroUnlock() { Save("SaveHeroUnlock", Join(listHeroUnlock)); }
 void Modules::SaveListSkisUnlock() { Save("SaveSkisUnlock", Join(listSkisUnlock)); }
 void Modules::SaveBonusFacebook() { Save("SaveBonusFacebook", bonusFacebook); }

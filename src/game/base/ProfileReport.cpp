@@ -34,6 +34,7 @@ std::vector<std::pair<std::string, std::string>> ProfileReport() {
       {"totalSkis", I(M::totalSkis)},
       {"totalHeadStart", I(M::totalHeadStart)},
       {"totalScoreBooster", I(M::totalScoreBooster)},
+      {"totalBoxBank", I(M::totalBoxBank)},
       {"codeHeroUse", M::codeHeroUse},
       {"codeSkisUse", M::codeSkisUse},
       {"levelUpgradeRocket", I(M::levelUpgradeRocket)},

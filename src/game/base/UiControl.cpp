@@ -5,12 +5,37 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/ui/Graphic.h"
+#include "game/base/AllLanguages.h"
+#include "game/base/GameTexts.h"
+#include "game/base/Modules.h"
 
 namespace UiControl {
 
 void SetText(engine::GameObject* label, const std::string& text) {
   if (!label) return;
   if (auto* t = label->GetComponent<engine::Text>()) t->text = text;
+}
+
+void SetTextInFont(engine::GameObject* label, const std::string& text, char fontSet) {
+  if (!label) return;
+  auto* t = label->GetComponent<engine::Text>();
+  if (!t) return;
+  const int lang = Modules::indexLanguage;
+  if (fontSet == 'A' || fontSet == 'B') {
+    t->fontSet = fontSet == 'A' ? engine::FontSet::A : engine::FontSet::B;
+    t->font = fontSet == 'A' ? AllLanguages::FontA(lang) : AllLanguages::FontB(lang);
+  } else {
+    t->font.clear();  // drawn in the current language's fonts
+  }
+  t->text = text;
+}
+
+void SetLocalized(engine::GameObject* label, const std::string& field) {
+  SetTextInFont(label, GameTexts::Get(field), GameTexts::FontOf(field));
+}
+
+void SetLocalizedItem(engine::GameObject* label, const std::string& field, size_t item) {
+  SetTextInFont(label, GameTexts::GetItem(field, item), GameTexts::FontOf(field));
 }
 
 std::string GetText(const engine::GameObject* label) {

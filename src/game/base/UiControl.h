@@ -14,6 +14,15 @@ namespace UiControl {
 
 // Writes a label's text; objects without a Text are skipped.
 void SetText(engine::GameObject* label, const std::string& text);
+// Shows a field of the text table in the current language, in the font the
+// table gives it: set A or B of the language, or ('-') the label's own set
+// in the language's fonts.
+void SetLocalized(engine::GameObject* label, const std::string& field);
+// One item of a nested field, the same way.
+void SetLocalizedItem(engine::GameObject* label, const std::string& field, size_t item);
+// A text built from table texts (a caption and a number) in set 'A' or 'B'
+// of the current language ('-': the label's own set).
+void SetTextInFont(engine::GameObject* label, const std::string& text, char fontSet);
 // The label's text, or "" when there is none.
 std::string GetText(const engine::GameObject* label);
 // Sets the picture of an image object; objects without an Image are skipped.

@@ -136,12 +136,7 @@ void HeroController::PlaySound(const SoundClip& clip) const {
   if (!clip.empty() && GameHooks::playAudioClip) GameHooks::playAudioClip(clip);
 }
 
-void HeroController::SetAllowHoverbike(bool value) const {
-  if (GameHooks::setAllowHoverbike)
-    GameHooks::setAllowHoverbike(value);
-  else
-    Modules::allowUseHoverbike = value;
-}
+void HeroController::SetAllowHoverbike(bool value) const { Modules::SetAllowHoverbike(value); }
 
 void HeroController::ResetTimeFollow() const {
   if (GameHooks::resetTimeFollow) GameHooks::resetTimeFollow();

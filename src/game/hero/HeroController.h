@@ -276,6 +276,13 @@ class HeroController : public engine::Component {
   void RemovePowerItem();
   void RemoveMagnetItem(bool setAni);
   void RemoveXPointItem();
+  // The panel ends of the magnet and the hoverboard (removal routines of
+  // their rows in ItemKinds), with their clips.
+  void RemoveMagnetItemAni();
+  void RemoveSkisItemAni();
+  // Wears the kind's models (unless it runs already), sets its flag and
+  // starts or restarts its countdown panel.
+  void StartTimedItem(TypeItems codeItem);
   // Closes every running countdown panel of the kind, ending its power-up.
   void RemoveProgress(TypeItems codeItem);
   void ResetItemUse();

@@ -6,8 +6,10 @@
 
 #include "engine/anim/ParticleEmitter.h"
 #include "engine/core/World.h"
+#include "game/base/ItemKinds.h"
 #include "game/base/Modules.h"
 #include "game/hero/HeroController.h"
+#include "game/hero/ItemAddHero.h"
 #include "game/hero/PanelShowUseItem.h"
 #include "game/world/HighItemsController.h"
 
@@ -75,7 +77,15 @@ GameObject* Modules::SetModelUseItem(GameObject* parent, const std::string& code
     worn->SetActive(true);
     return worn;
   }
-  GameObject* holder = Holder(parent, codeBody);
+  // A template with placements hangs from its bone on this body, or not at
+  // all; one without keeps its own placement under the body.
+  const SetupItemBody* setup = nullptr;
+  if (const auto* placements = item->GetComponent<ItemAddHero>()) {
+    setup = placements->For(codeBody);
+    if (!setup) return nullptr;
+  }
+  GameObject* holder = setup ? GetChildObject(parent, setup->nameBoneAdd) : Holder(parent, codeBody);
+  if (!holder) return nullptr;
   GameObject* copy = TakeSpare(item);
   if (copy) {
     copy->transform().SetParent(&holder->transform(), false);
@@ -84,12 +94,29 @@ GameObject* Modules::SetModelUseItem(GameObject* parent, const std::string& code
     WornCopies().push_back({copy, item, false});
   }
   copy->name = nameItem;
-  copy->transform().SetLocalPosition(item->transform().localPosition());
-  copy->transform().SetLocalRotation(item->transform().localRotation());
-  if (autoScale) copy->transform().SetLocalScale(item->transform().localScale());
+  if (setup) {
+    copy->transform().SetLocalPosition(setup->localPoint);
+    copy->transform().SetLocalRotation(engine::QuatFromEuler(setup->localAngle));
+    copy->transform().SetLocalScale(item->transform().localScale());
+    if (autoScale) copy->transform().SetLocalScale(copy->transform().localScale() * setup->localScale);
+  } else {
+    copy->transform().SetLocalPosition(item->transform().localPosition());
+    copy->transform().SetLocalRotation(item->transform().localRotation());
+    if (autoScale) copy->transform().SetLocalScale(item->transform().localScale());
+  }
   copy->SetActive(true);
   return copy;
 }
+
+namespace {
+// One put-away copy of `item`, unless one waits already.
+void PrepareSpare(engine::World& world, GameObject* item) {
+  const auto& copies = WornCopies();
+  if (std::any_of(copies.begin(), copies.end(), [&](const WornCopy& w) { return w.spare && w.source.Get() == item; }))
+    return;
+  WornCopies().push_back({world.Instantiate(item, SpareHolder(world)), item, true});
+}
+}  // namespace
 
 void Modules::PrepareUseItems() {
   GameObject* hero = mainCharacter.Get();
@@ -97,13 +124,14 @@ void Modules::PrepareUseItems() {
   engine::World& world = hero->world();
   const auto* controller = hero->GetComponent<HeroController>();
   ForgetGone();
-  for (GameObject* item : {itemShoeLeft.Get(), itemShoeRight.Get(), itemMagnet.Get(), itemRocket.Get(),
-                           itemCable.Get(), controller ? controller->mySkis.Get() : nullptr}) {
-    if (!item) continue;
-    const auto& copies = WornCopies();
-    if (std::any_of(copies.begin(), copies.end(), [&](const WornCopy& w) { return w.spare && w.source.Get() == item; }))
-      continue;
-    WornCopies().push_back({world.Instantiate(item, SpareHolder(world)), item, true});
+  for (const ItemKind& row : ItemKinds::All()) {
+    for (const WornModel& worn : row.worn) {
+      if (!worn.name) continue;
+      // A row without a template wears the hero's own model; only the board is made ahead.
+      GameObject* item = worn.model ? worn.model->Get() : nullptr;
+      if (!worn.model && row.kind == TypeItems::hoverboard && controller) item = controller->mySkis.Get();
+      if (item) PrepareSpare(world, item);
+    }
   }
   // Up to three power-ups count at once on either side.
   PanelShowUseItem::PrepareSpares(3);
@@ -249,8 +277,9 @@ void HeroController::RemoveCableItem(bool setAni) {
 // ---- revival -------------------------------------------------------------------------
 
 void HeroController::ResetItemUse() {
-  for (const char* model : {"Skis", "ShoeLeft", "ShoeRight", "Magnet", "Rocket", "Parasol", "Cable"})
-    Modules::RemoveModelUseItem(gameObject(), model);
+  for (const ItemKind& row : ItemKinds::All())
+    for (const WornModel& worn : row.worn)
+      if (worn.name) Modules::RemoveModelUseItem(gameObject(), worn.name);
   skisNow = nullptr;
   if (Modules::useXPoint) {
     Modules::xPointPlayer -= Modules::numberXpoint;

@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "game/base/ItemKinds.h"
 #include "game/base/Modules.h"
 #include "game/hero/CameraController.h"
 #include "game/hero/HeroController.h"
@@ -26,6 +27,10 @@ void HeroController::DeclarePowerUps(engine::TypeBuilder<HeroController>& t) {
       .Field("valueChallenge", &HeroController::valueChallenge)
       .Field("indexChallenge", &HeroController::indexChallenge)
       .Routine("UseSkis", &HeroController::UseSkis)
+      .Routine("RemovePowerItem", &HeroController::RemovePowerItem)
+      .Routine("RemoveXPointItem", &HeroController::RemoveXPointItem)
+      .Routine("RemoveMagnetItemAni", &HeroController::RemoveMagnetItemAni)
+      .Routine("RemoveSkisItemAni", &HeroController::RemoveSkisItemAni)
       .Routine("RebornSkis", &HeroController::RebornSkis)
       .Routine("ResetItemUse", &HeroController::ResetItemUse)
       .Routine("UpdateXPoint", &HeroController::UpdateXPoint)
@@ -40,9 +45,11 @@ HighItemsController* HighItems() {
   return pool ? pool->GetComponent<HighItemsController>() : nullptr;
 }
 
-const Picture& Icon(size_t i) {
+const Picture& Icon(TypeItems kind) {
   static const Picture none;
-  return i < Modules::listIconItem.size() ? Modules::listIconItem[i] : none;
+  const int i = ItemKinds::Of(kind).iconIndex;
+  return i >= 0 && static_cast<size_t>(i) < Modules::listIconItem.size() ? Modules::listIconItem[static_cast<size_t>(i)]
+                                                                          : none;
 }
 
 }  // namespace
@@ -107,33 +114,21 @@ void HeroController::OnTriggerBegin(engine::Component* otherCollider) {
 }
 
 void HeroController::RunFunctionItem(TypeItems codeItem, float pointXItems, bool useBuy) {
-  GameObject* self = gameObject();
   switch (codeItem) {
     case TypeItems::coin:
       Modules::coinPlayer += 1;
       Modules::SetText(Modules::textCoinPlay.Get(), std::to_string(Modules::coinPlayer));
       break;
     case TypeItems::key: Modules::totalKey += 1; break;
-    case TypeItems::sneaker:
-      if (!Modules::usePower) {
-        Modules::SetModelUseItem(self, codeBody, Modules::itemShoeLeft.Get(), "ShoeLeft", true);
-        Modules::SetModelUseItem(self, codeBody, Modules::itemShoeRight.Get(), "ShoeRight", true);
-      }
-      Modules::usePower = true;
-      Modules::SetPanelShowItem(TypeItems::sneaker, Icon(1));
-      break;
+    case TypeItems::sneaker: StartTimedItem(codeItem); break;
     case TypeItems::magnet:
-      if (!Modules::useMagnet) Modules::SetModelUseItem(self, codeBody, Modules::itemMagnet.Get(), "Magnet", true);
-      Modules::useMagnet = true;
-      Modules::SetPanelShowItem(TypeItems::magnet, Icon(2));
+      StartTimedItem(codeItem);
       SetAniAddMagnet();
       break;
     case TypeItems::jetpack:
-      if (!Modules::useRocket) Modules::SetModelUseItem(self, codeBody, Modules::itemRocket.Get(), "Rocket", true);
+      StartTimedItem(codeItem);
       SetLaneFollowItem(pointXItems);
       Modules::distanceEnemy = 2;
-      Modules::useRocket = true;
-      Modules::SetPanelShowItem(TypeItems::jetpack, Icon(3));
       CreateEffectItemFly(1.0f);
       SetAniAddRocket();
       JumpHero();
@@ -153,8 +148,7 @@ void HeroController::RunFunctionItem(TypeItems codeItem, float pointXItems, bool
         Modules::ShowPanelEffectAddPoint(Modules::numberXpoint, Vec3(0.0f), Modules::containEffectAddPoint.Get(), 0.3f);
         Invoke("UpdateXPoint", 0.3f);
       }
-      Modules::useXPoint = true;
-      Modules::SetPanelShowItem(TypeItems::xpoint, Icon(4));
+      StartTimedItem(codeItem);
       break;
     case TypeItems::hoverboard: Modules::totalSkis = std::min(Modules::totalSkis + 1, Modules::maxHoverboard); break;
     case TypeItems::scoreBooster:
@@ -171,11 +165,9 @@ void HeroController::RunFunctionItem(TypeItems codeItem, float pointXItems, bool
       break;
     case TypeItems::mysteryBox: Modules::totalMysteryBox += 1; break;
     case TypeItems::hoverbike:
-      if (!Modules::useCable) Modules::SetModelUseItem(self, codeBody, Modules::itemCable.Get(), "Cable", true);
+      StartTimedItem(codeItem);
       SetLaneFollowItem(pointXItems);
       Modules::distanceEnemy = 2;
-      Modules::useCable = true;
-      Modules::SetPanelShowItem(TypeItems::hoverbike, Icon(5));
       CreateEffectItemFly(1.0f);
       SetAniAddCable();
       JumpHero();
@@ -184,6 +176,16 @@ void HeroController::RunFunctionItem(TypeItems codeItem, float pointXItems, bool
     case TypeItems::challenge: EatTextChallenge(); break;
     default: break;  // balloon, bonus road: their own subsystems; gates and markers: nothing
   }
+}
+
+void HeroController::StartTimedItem(TypeItems codeItem) {
+  const ItemKind& row = ItemKinds::Of(codeItem);
+  // A second pickup of a running power-up only restarts its panel.
+  if (!*row.flag)
+    for (const WornModel& worn : row.worn)
+      if (worn.model) Modules::SetModelUseItem(gameObject(), codeBody, worn.model->Get(), worn.name, true);
+  *row.flag = true;
+  Modules::SetPanelShowItem(codeItem, Icon(codeItem));
 }
 
 void HeroController::UpdateXPoint() {
@@ -220,7 +222,7 @@ void HeroController::UseSkis() {
     if (Modules::gameGuide == "YES" && Modules::stepGuide != 5) return;
   }
   PlaySound(Modules::audioUpSkis);
-  Modules::SetPanelShowItem(TypeItems::hoverboard, Icon(0));
+  Modules::SetPanelShowItem(TypeItems::hoverboard, Icon(TypeItems::hoverboard));
   Modules::useSkis = true;
   Modules::totalSkis -= 1;
   Modules::SaveSkis();
@@ -277,9 +279,13 @@ void HeroController::RemoveProgress(TypeItems codeItem) {
 
 void HeroController::RemovePowerItem() {
   Modules::usePower = false;
-  Modules::RemoveModelUseItem(gameObject(), "ShoeLeft");
-  Modules::RemoveModelUseItem(gameObject(), "ShoeRight");
+  for (const WornModel& worn : ItemKinds::Of(TypeItems::sneaker).worn)
+    if (worn.name) Modules::RemoveModelUseItem(gameObject(), worn.name);
 }
+
+void HeroController::RemoveMagnetItemAni() { RemoveMagnetItem(true); }
+
+void HeroController::RemoveSkisItemAni() { RemoveSkisItem(true); }
 
 void HeroController::RemoveXPointItem() {
   if (Modules::useXPoint) {

@@ -6,6 +6,7 @@
 #include "game/hero/HeroController.h"
 #include "game/hero/MenuCameraMove.h"
 #include "game/hero/PanelShowUseItem.h"
+#include "game/hero/ItemAddHero.h"
 #include "game/hero/PlaySparksSkis.h"
 
 const std::vector<std::string>* engine::EnumNames<StatusHero>::Get() {
@@ -44,6 +45,7 @@ void RegisterHeroTypes() {
   engine::TypeRegistry::Register<HeroController>();
   engine::TypeRegistry::Register<PanelShowUseItem>();
   engine::TypeRegistry::Register<PlaySparksSkis>();
+  engine::TypeRegistry::Register<ItemAddHero>();
   engine::TypeRegistry::Register<CheckUseSkis>();
   engine::TypeRegistry::Register<EnemyController>();
   engine::TypeRegistry::Register<CameraController>();

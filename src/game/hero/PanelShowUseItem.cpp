@@ -7,6 +7,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/ui/Graphic.h"
+#include "game/base/ItemKinds.h"
 #include "game/base/Modules.h"
 #include "game/base/UiControl.h"
 #include "game/hero/HeroController.h"
@@ -155,16 +156,10 @@ void PanelShowUseItem::SetClosePanel() {
 void PanelShowUseItem::DestroyPanel() {
   if (gameObject()->IsDestroyQueued() || spare_) return;
   if (handleContent) {
+    // Flights have no removal here: they end at the top of their climb once
+    // their panel is gone.
     GameObject* h = Modules::mainCharacter.Get();
-    if (HeroController* hero = h ? h->GetComponent<HeroController>() : nullptr) {
-      switch (codeItemNow) {
-        case TypeItems::sneaker: hero->RemovePowerItem(); break;
-        case TypeItems::magnet: hero->RemoveMagnetItem(true); break;
-        case TypeItems::xpoint: hero->RemoveXPointItem(); break;
-        case TypeItems::hoverboard: hero->RemoveSkisItem(true); break;
-        default: break;  // flights end at the top of the climb once their panel is gone
-      }
-    }
+    if (HeroController* hero = h ? h->GetComponent<HeroController>() : nullptr) ItemKinds::CallRemove(codeItemNow, hero);
   }
   PutAway();
   ForEachRunning([&](PanelShowUseItem* p) {
@@ -177,18 +172,11 @@ void PanelShowUseItem::DestroyPanel() {
 // ---- registry routines ----------------------------------------------------------------
 
 Vec2 Modules::GetTimeItemUse(TypeItems codeItem) {
-  Vec2 range = timeUseSkis;
-  int level = levelUpgradeSkis;
-  switch (codeItem) {
-    case TypeItems::sneaker: range = timeUsePower; level = levelUpgradePower; break;
-    case TypeItems::magnet: range = timeUseMagnet; level = levelUpgradeMagnet; break;
-    case TypeItems::jetpack: range = timeUseRocket; level = levelUpgradeRocket; break;
-    case TypeItems::xpoint: range = timeUseXPoint; level = levelUpgradeXPoint; break;
-    case TypeItems::hoverbike: range = timeUseCable; level = levelUpgradeCable; break;
-    default: break;
-  }
-  const float add = timeAddPerLevel * static_cast<float>(level);
-  return Vec2(range.x + add, range.y + add);
+  const ItemKind* row = &ItemKinds::Of(codeItem);
+  // Kinds without a timer of their own count as the hoverboard.
+  if (!row->timeUse) row = &ItemKinds::Of(TypeItems::hoverboard);
+  const float add = timeAddPerLevel * static_cast<float>(*row->levelUpgrade);
+  return Vec2(row->timeUse->x + add, row->timeUse->y + add);
 }
 
 void Modules::SetPanelShowItem(TypeItems codeItem, const Picture& iconItem) {

@@ -5,6 +5,7 @@
 #include "game/presentation/DeactiveMessageBox.h"
 #include "game/presentation/DebugController.h"
 #include "game/presentation/EffectUpScore.h"
+#include "game/presentation/LocalizedText.h"
 #include "game/presentation/FootstepSound.h"
 #include "game/presentation/MessageRate.h"
 #include "game/presentation/MessageSetting.h"
@@ -15,6 +16,7 @@ void RegisterPresentationTypes() {
   engine::TypeRegistry::Register<TextLoading>();
   engine::TypeRegistry::Register<DebugController>();
   engine::TypeRegistry::Register<EffectUpScore>();
+  engine::TypeRegistry::Register<LocalizedText>();
   engine::TypeRegistry::Register<DeactiveMessageBox>();
   engine::TypeRegistry::Register<PlayAudioOnEnable>();
   engine::TypeRegistry::Register<CurvedWorldSwitch>();

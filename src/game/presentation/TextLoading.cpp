@@ -13,7 +13,7 @@ void TextLoading::CallStart() {
   originText = GameTexts::Get("topLoading");
   CancelInvoke("UpdateText");
   numDots = 0;
-  UiControl::SetText(Label(), originText);
+  UiControl::SetTextInFont(Label(), originText, GameTexts::FontOf("topLoading"));
   Invoke("UpdateText", 0.25f);
 }
 

@@ -43,7 +43,7 @@ void ButtonItemBuy::ClickButton() {
       if (Modules::stepGuide != 5) return;
       Modules::stepGuide = 6;
       if (GameObject* panel = Modules::panelGameGuide.Get()) {
-        Modules::SetText(Modules::GetChildObject(panel, "TextGuide"), GameTexts::Get("playBeginMove"));
+        UiControl::SetLocalized(Modules::GetChildObject(panel, "TextGuide"), "playBeginMove");
         if (GameObject* icon = Modules::GetChildObject(panel, "IconItemBuy"))
           if (auto* image = icon->GetComponent<engine::Image>()) image->SetEnabled(false);
       }

@@ -33,9 +33,7 @@ void SetFill(engine::GameObject* ring, float fill) {
   if (auto* image = ring->GetComponent<engine::Image>()) image->fillAmount = std::clamp(fill, 0.0f, 1.0f);
 }
 void SetTitle(engine::GameObject* label, const std::string& key) {
-  if (!label) return;
-  if (auto* text = label->GetComponent<engine::Text>()) text->fontSet = engine::FontSet::A;
-  UiControl::SetText(label, run_end::Text(key));
+  UiControl::SetTextInFont(label, run_end::Text(key), 'A');
 }
 }  // namespace
 

@@ -20,7 +20,7 @@ void MessageTimeCount::Declare(engine::TypeBuilder<MessageTimeCount>& t) {
 void MessageTimeCount::StartCount() {
   if (engine::GameObject* label = textStartIn.Get()) {
     if (auto* text = label->GetComponent<engine::Text>()) text->fontSet = engine::FontSet::A;
-    UiControl::SetText(label, run_end::Text("playStartIn"));
+    UiControl::SetLocalized(label, "playStartIn");
   }
   engine::GameObject* number = effectTimeShow.Get();
   if (!number) {

@@ -25,8 +25,8 @@ void PageHighScore::Declare(engine::TypeBuilder<PageHighScore>& t) {
 }
 
 void PageHighScore::CallStart() {
-  UiControl::SetText(textTitleHighScore.Get(), run_end::Text("otherNewHighScore"));
-  UiControl::SetText(textTapToContinue.Get(), run_end::Text("otherTapContinue"));
+  UiControl::SetLocalized(textTitleHighScore.Get(), "otherNewHighScore");
+  UiControl::SetLocalized(textTapToContinue.Get(), "otherTapContinue");
   // The count-up effect belongs to the score texts; until it exists the
   // best score is shown at once.
   UiControl::SetText(textHighScore.Get(), std::to_string(static_cast<long long>(std::lround(Modules::totalScore))));

@@ -1,5 +1,6 @@
 #include "game/base/GameHooks.h"
 #include "game/screens/PageMainGame.h"
+#include "game/progression/SkisController.h"
 
 #include <algorithm>
 #include <cctype>
@@ -136,7 +137,9 @@ void PageMainGame::OnUpdate() {
     InputButtonUp();
     return;
   }
-  if (engine::Input::GetKeyDown(engine::Key::Escape) || engine::Input::GetKeyDown(engine::Key::Back)) {
+  // A page in front (shop, heroes...) takes the back key itself.
+  if ((engine::Input::GetKeyDown(engine::Key::Escape) || engine::Input::GetKeyDown(engine::Key::Back)) &&
+      UiControl::IsShown(containMainGame.Get())) {
     if (!CheckNoMessageShow()) return;
     if (Modules::statusGame == StatusGame::play) ButtonPauseGameClick();
     else if (Modules::statusGame == StatusGame::menu) ButtonSettingClick();
@@ -158,7 +161,7 @@ void PageMainGame::ChangeAllLanguage() {
                 {&textContentBonusFirst, "playBonusContent"}, {&textButtonBonusFirst, "playBonusButton"},
                 {&textNoteGetFree, "menuGetFree"}};
   for (const auto& l : labels)
-    if (GameTexts::Has(l.key)) UiControl::SetText(l.label->Get(), GameTexts::Get(l.key));
+    if (GameTexts::Has(l.key)) UiControl::SetLocalized(l.label->Get(), l.key);
 }
 
 // ---- reset and home actors ------------------------------------------------------
@@ -222,10 +225,14 @@ void PageMainGame::CreateCharacters() {
   HeroController* hero = Hero();
   if (hero) hero->CallAniMenu(hero->aniActionMenu, 1.0f, true);
 
-  // The chosen hoverboard model: its code is the template's name.
+  // The chosen hoverboard model, by its code (a template without one is named by it).
   GameObject* skis = nullptr;
-  for (const GameObjectRef& model : Modules::listSkisUse)
-    if (GameObject* m = model.Get(); m && m->name == Modules::codeSkisUse) skis = m;
+  for (const GameObjectRef& model : Modules::listSkisUse) {
+    GameObject* m = model.Get();
+    if (!m) continue;
+    const auto* info = m->GetComponent<SkisController>();
+    if ((info ? info->idSkis : m->name) == Modules::codeSkisUse) skis = m;
+  }
   if (hero && skis) hero->mySkis = skis;
 
   CancelInvoke("HideCarPolice");
@@ -240,11 +247,7 @@ void PageMainGame::CreateCharacters() {
   }
 
   // Worn as "Skis" on the home screen; the start of the run takes it off.
-  if (hero && skis) {
-    GameObject* shown = w.Instantiate(skis, hero->gameObject());
-    shown->name = "Skis";
-    shown->transform().SetLocalPosition(Vec3(0.0f));
-  }
+  if (hero && skis) Modules::SetModelUseItem(hero->gameObject(), hero->codeBody, skis, "Skis", true);
 
   if (GameObject* old = createEnemyLeft.Get()) w.Destroy(old);
   createEnemyLeft.Reset();
@@ -366,10 +369,10 @@ void PageMainGame::RunStartAnimation() {
       Modules::gameGuide = "NO";
       return;
     }
-    SetAllowHoverbike(false);
+    Modules::SetAllowHoverbike(false);
     if (GameObject* guide = panelGameGuide.Get()) {
       guide->SetActive(true);
-      UiControl::SetText(Modules::GetChildObject(guide, "TextGuide"), GameTexts::Get("playSwipeLeft"));
+      UiControl::SetLocalized(Modules::GetChildObject(guide, "TextGuide"), "playSwipeLeft");
     }
     Modules::distanceEnemy = 2;
     return;
@@ -433,7 +436,7 @@ void PageMainGame::UpdateAvatarEnemy() {
     UiControl::SetText(caption, upper(Modules::fbName));
   } else {
     UiControl::SetPicture(avatar, Modules::iconAvatarNull);
-    UiControl::SetText(caption, GameTexts::Get("playHighScore"));
+    UiControl::SetLocalized(caption, "playHighScore");
   }
 }
 
@@ -447,22 +450,7 @@ void PageMainGame::CreateButtonItemBuys() {
   }
   if (Modules::totalScoreBooster >= 1)
     CallButtonItemBuy(0.0f, height, Modules::iconScoreBooster, Modules::totalScoreBooster, "scoreBooster");
-  SetAllowHoverbike(false);
-}
-
-void PageMainGame::SetAllowHoverbike(bool valueSet) {
-  if (Modules::allowUseHoverbike == valueSet) return;
-  Modules::allowUseHoverbike = valueSet;
-  GameObject* holder = Modules::containButtonBuy.Get();
-  if (!holder) return;
-  for (engine::Transform* child : holder->transform().children()) {
-    // A booster button is named by its code (see CallButtonItemBuy).
-    if (child->gameObject()->name != "headStart") continue;
-    GameObject* lock = Modules::GetChildObject(child->gameObject(), "IconLock");
-    if (!lock) continue;
-    UiControl::ShowPicture(lock, !valueSet);
-    for (engine::Transform* part : lock->transform().children()) part->gameObject()->SetActive(!valueSet);
-  }
+  Modules::SetAllowHoverbike(false);
 }
 
 void PageMainGame::CallButtonItemBuy(float pointX, float pointY, const std::string& iconButton, int totalTime,

@@ -132,7 +132,6 @@ class PageMainGame : public engine::Component {
   void ReCreateButtonItemBuys();
   // The head-start lock: the flag, and the lock picture on the head-start
   // button (its "IconLock" and what lies below it shown while locked).
-  static void SetAllowHoverbike(bool valueSet);
 
   // ---- input
   void InputButtonDown();

@@ -10,7 +10,9 @@
 #include "game/screens/MessagePauseGame.h"
 #include "game/progression/ChallengeController.h"
 #include "game/progression/MissionsController.h"
+#include "game/screens/PageConstructHero.h"
 #include "game/screens/PageMainGame.h"
+#include "game/screens/PageShopItems.h"
 #include "game/base/UiControl.h"
 
 using engine::GameObject;
@@ -30,11 +32,15 @@ void PageMainGame::ButtonRankingClick() {
 void PageMainGame::ButtonHeroClick() {
   PlayButtonSound();
   ShowPage(containHeroConstruct);
+  if (GameObject* page = containHeroConstruct.Get())
+    if (auto* heroes = page->GetComponent<PageConstructHero>()) heroes->CallStart();
 }
 
 void PageMainGame::ButtonShopClick() {
   PlayButtonSound();
   ShowPage(containShopItem);
+  if (GameObject* page = containShopItem.Get())
+    if (auto* shop = page->GetComponent<PageShopItems>()) shop->CallStart();
 }
 
 void PageMainGame::ButtonOnlineClick() {
@@ -139,5 +145,5 @@ void PageMainGame::UpdateNewTotalKey() { UiControl::SetText(textKey.Get(), std::
 void PageMainGame::UpdateKeys() { UiControl::SetText(textTotalKeySave.Get(), std::to_string(Modules::totalKey)); }
 
 void PageMainGame::UpdateNeedKeys(int total) {
-  UiControl::SetText(textNeedKeys.Get(), GameTexts::Get("playKeyNeed") + " " + std::to_string(total));
+  UiControl::SetTextInFont(textNeedKeys.Get(), GameTexts::Get("playKeyNeed") + " " + std::to_string(total), GameTexts::FontOf("playKeyNeed"));
 }

@@ -21,7 +21,7 @@ void PlaceholderScreen::ButtonCloseClick() {
 
 void PlaceholderScreen::OnEnable() {
   openedFrame_ = engine::Time::frameCount();
-  if (!title.empty()) UiControl::SetText(titleLabel.Get(), GameTexts::Get(title));
+  if (!title.empty()) UiControl::SetLocalized(titleLabel.Get(), title);
 }
 
 void PlaceholderScreen::OnLateUpdate() {

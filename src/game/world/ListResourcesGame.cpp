@@ -5,6 +5,7 @@
 
 #include "engine/ui/Graphic.h"
 #include "game/base/Modules.h"
+#include "game/base/UiControl.h"
 
 namespace {
 
@@ -121,9 +122,7 @@ void ListResourcesGame::HandOver() {
   Modules::audioPoNear = audioPoNear;
   Modules::audioPoFar = audioPoFar;
   if (engine::GameObject* label = textWaitAMoment.Get()) {
-    const size_t lang = static_cast<size_t>(Modules::indexLanguage);
-    if (auto* text = label->GetComponent<engine::Text>(); text && lang < listFontLangB.size())
-      text->font = listFontLangB[lang];
-    if (GameHooks::menuWaitMoment) Modules::SetText(label, GameHooks::menuWaitMoment(Modules::indexLanguage));
+    if (GameHooks::menuWaitMoment)
+      UiControl::SetTextInFont(label, GameHooks::menuWaitMoment(Modules::indexLanguage), 'B');
   }
 }
