@@ -13,8 +13,8 @@
 #include "engine/core/World.h"
 #include "game/GameTypes.h"
 #include "game/base/GameHooks.h"
-#include "game/base/Modules.h"
 #include "game/base/GameTexts.h"
+#include "game/base/Modules.h"
 #include "game/base/UiControl.h"
 #include "game/progression/ChallengeController.h"
 #include "game/progression/MissionsController.h"
@@ -113,8 +113,10 @@ TEST_F(GoalDialogsTest, AnAnswerThatDoesNotReadIsAFailedLoad) {
                 "Apply");
       // The button closes the dialog rather than taking anything.
       box->SetActive(true);
-      if (box == missions) missions->GetComponent<MissionsController>()->ButtonApplyCancelClick();
-      else challenge->GetComponent<ChallengeController>()->ButtonApplyCancelClick();
+      if (box == missions)
+        missions->GetComponent<MissionsController>()->ButtonApplyCancelClick();
+      else
+        challenge->GetComponent<ChallengeController>()->ButtonApplyCancelClick();
     }
     EXPECT_EQ(UiControl::GetText(missions->transform().Find("Frame/NoContent")->gameObject()), "No missions");
     EXPECT_TRUE(Modules::dataMissionsUse.empty() && Modules::dataMissionsNew.empty());

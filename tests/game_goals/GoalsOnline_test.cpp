@@ -230,8 +230,8 @@ TEST_F(GoalsOnlineTest, WithTheServerDownTheDialogsShowNothingAndTheRunPlaysOn) 
   server->Stop();
   StartToHomeAfterTheGuide();
   Until([] { return false; }, 1.0f);
-  for (const auto& [button, box, empty] :
-       {std::tuple{"/ButtonMissions", kBox, "No missions"}, std::tuple{"/ButtonChallenge", kChallengeBox, "No challenge"}}) {
+  for (const auto& [button, box, empty] : {std::tuple{"/ButtonMissions", kBox, "No missions"},
+                                           std::tuple{"/ButtonChallenge", kChallengeBox, "No challenge"}}) {
     SCOPED_TRACE(button);
     TapOn(std::string(kMenu) + button);
     EXPECT_TRUE(Shown(std::string(box) + "/NoContent"));

@@ -59,13 +59,13 @@ TEST_F(RewardsTest, EachKindPaysRoundedOrCappedStoresItAndShowsIt) {
     const char* stored;  // its save key, or "" for none
     bool boosters;       // the booster buttons are made again
   } cases[] = {
-      {0, 0, 50, 100, "x100", "SaveCoin", false},  // at least 100
+      {0, 0, 50, 100, "x100", "SaveCoin", false},   // at least 100
       {0, 0, 150, 200, "x200", "SaveCoin", false},  // halves to the even hundred
       {0, 0, 250, 200, "x200", "SaveCoin", false},
       {0, 40, 1049, 1040, "x1000", "SaveCoin", false},
       {1, 3, 2, 5, "x2", "SaveKey", false},
-      {2, 9998, 5, 9999, "x5", "SaveSkis", false},  // hoverboards stop at 9999
-      {3, 8, 5, 10, "x5", "SaveHeadStart", true},   // head starts at 10
+      {2, 9998, 5, 9999, "x5", "SaveSkis", false},   // hoverboards stop at 9999
+      {3, 8, 5, 10, "x5", "SaveHeadStart", true},    // head starts at 10
       {4, 6, 3, 7, "x3", "SaveScoreBooster", true},  // score boosters at 7
       {7, 0, 9, 0, "x9", "", false},                 // an unknown kind pays nothing
   };
@@ -73,8 +73,8 @@ TEST_F(RewardsTest, EachKindPaysRoundedOrCappedStoresItAndShowsIt) {
                     &Modules::totalScoreBooster};
   for (const auto& c : cases) {
     SCOPED_TRACE("kind " + std::to_string(c.kind) + " amount " + std::to_string(c.amount));
-    Modules::totalCoin = Modules::totalKey = Modules::totalSkis = Modules::totalHeadStart =
-        Modules::totalScoreBooster = 0;
+    Modules::totalCoin = Modules::totalKey = Modules::totalSkis = Modules::totalHeadStart = Modules::totalScoreBooster =
+        0;
     if (c.kind < 5) *balance[c.kind] = c.before;
     rebuilt = 0;
     Modules::panelBonus->SetActive(false);
@@ -105,14 +105,14 @@ TEST_F(RewardsTest, OnlyRecordsAGoalCanUseAreRead) {
     bool usable;
   } cases[] = {
       {"20261224;M01;1;10;0;300", true, true},
-      {"20261224;M01;1;10;0", true, false},          // 5 fields
-      {"20261224;M01;1;10;0;300;7", true, false},    // 7 fields
-      {"20261224;M01;one;10;0;300", true, false},    // not a number
+      {"20261224;M01;1;10;0", true, false},        // 5 fields
+      {"20261224;M01;1;10;0;300;7", true, false},  // 7 fields
+      {"20261224;M01;one;10;0;300", true, false},  // not a number
       {"20261224;M01;1;10;0;3x0", true, false},
       {"20261224;M01;1; 10;0;300", true, false},
-      {"20261224;M01;1;0;0;300", true, false},       // nothing to collect
-      {"20261224;M01;1;10;0;-300", true, false},     // a reward that takes
-      {"20261224;M01;4;10;0;300", true, false},      // no such item kind
+      {"20261224;M01;1;0;0;300", true, false},            // nothing to collect
+      {"20261224;M01;1;10;0;-300", true, false},          // a reward that takes
+      {"20261224;M01;4;10;0;300", true, false},           // no such item kind
       {"20261224;M01;1;99999999999;0;300", true, false},  // out of range
       {"null", true, false},
       {"", true, false},
@@ -126,8 +126,8 @@ TEST_F(RewardsTest, OnlyRecordsAGoalCanUseAreRead) {
   };
   for (const auto& c : cases) {
     std::string why;
-    const bool usable = c.mission ? goal_record::UsableMission(c.record, &why)
-                                  : goal_record::UsableChallenge(c.record, &why);
+    const bool usable =
+        c.mission ? goal_record::UsableMission(c.record, &why) : goal_record::UsableChallenge(c.record, &why);
     EXPECT_EQ(usable, c.usable) << c.record << ": " << why;
     if (!c.usable) EXPECT_FALSE(why.empty()) << c.record;
   }

@@ -39,8 +39,7 @@ bool Number(const std::vector<std::string>& fields, size_t index, const char* na
 
 bool ParseMission(const std::string& record, Mission& out, std::string* why) {
   const std::vector<std::string> f = Split(record);
-  if (f.size() != 6)
-    return Fail(why, "a mission has 6 fields, this one " + std::to_string(f.size()));
+  if (f.size() != 6) return Fail(why, "a mission has 6 fields, this one " + std::to_string(f.size()));
   Mission m;
   if (!Number(f, 2, "item", m.item, why) || !Number(f, 3, "count", m.total, why) ||
       !Number(f, 4, "reward kind", m.kind, why) || !Number(f, 5, "amount", m.amount, why))
@@ -54,8 +53,7 @@ bool ParseMission(const std::string& record, Mission& out, std::string* why) {
 
 bool ParseChallenge(const std::string& record, Challenge& out, std::string* why) {
   const std::vector<std::string> f = Split(record);
-  if (f.size() != 5)
-    return Fail(why, "a challenge has 5 fields, this one " + std::to_string(f.size()));
+  if (f.size() != 5) return Fail(why, "a challenge has 5 fields, this one " + std::to_string(f.size()));
   Challenge c;
   if (f[2].empty()) return Fail(why, "a challenge without a word");
   for (char ch : f[2]) c.letters.emplace_back(1, ch);

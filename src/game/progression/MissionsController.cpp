@@ -79,8 +79,9 @@ void MissionsController::SetValueContent(const std::string& data) {
                                                ? Modules::listMissions[item].icon
                                                : std::string());
   UiControl::SetText(numRequire.Get(), "x" + std::to_string(m.total));
-  UiControl::SetPicture(iconResult.Get(),
-                        m.kind >= 0 && kind < Modules::listIconBonus.size() ? Modules::listIconBonus[kind] : std::string());
+  UiControl::SetPicture(iconResult.Get(), m.kind >= 0 && kind < Modules::listIconBonus.size()
+                                              ? Modules::listIconBonus[kind]
+                                              : std::string());
   UiControl::SetText(numResult.Get(), "x" + std::to_string(m.amount));
 }
 
