@@ -129,7 +129,9 @@ TEST_F(RewardsTest, OnlyRecordsAGoalCanUseAreRead) {
     const bool usable =
         c.mission ? goal_record::UsableMission(c.record, &why) : goal_record::UsableChallenge(c.record, &why);
     EXPECT_EQ(usable, c.usable) << c.record << ": " << why;
-    if (!c.usable) EXPECT_FALSE(why.empty()) << c.record;
+    if (!c.usable) {
+      EXPECT_FALSE(why.empty()) << c.record;
+    }
   }
 }
 
