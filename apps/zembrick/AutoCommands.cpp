@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "game/autopilot/Autopilot.h"
 #include "game/autopilot/HeadlessRun.h"
 #include "game/autopilot/LevelLint.h"
 #include "game/base/Modules.h"
@@ -34,6 +35,10 @@ int RunAutopilotCommand(const AutoCommand& c) {
   o.width = c.width;
   o.height = c.height;
   o.stopAtRunEnd = !c.keepPlaying;
+  const Autopilot::Videos videos = c.videos == "watch"  ? Autopilot::Videos::watch
+                                   : c.videos == "skip" ? Autopilot::Videos::skip
+                                                        : Autopilot::Videos::none;
+  o.makePilot = [videos](Autopilot& pilot) { pilot.videos = videos; };
   if (c.noGuide && c.replayFile.empty()) {
     // A start of its own that saves the guide as done, so a recording's
     // copy of the store already holds it.

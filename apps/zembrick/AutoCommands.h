@@ -12,6 +12,7 @@ struct AutoCommand {
   std::string recordFile, replayFile;
   bool keepPlaying = false;
   bool noGuide = false;  // a returning player: the first-run guide is marked done
+  std::string videos = "none";  // rewarded videos: none, watch (to the end) or skip (closed at once)
 };
 
 // --autopilot, --record FILE, --replay FILE: prints the run's JSON line.

@@ -32,6 +32,7 @@
 #include "platform/LocalServer.h"
 #include "platform/PlayerData.h"
 #include "platform/DataDir.h"
+#include "platform/Entropy.h"
 #include "platform/SoundFiles.h"
 #include "platform/WebBrowser.h"
 #include "engine/ui/Selectable.h"
@@ -72,15 +73,21 @@ class ScriptedDriver : public engine::FrameDriver {
   double clock_ = 0.0;
 };
 
-// Loads the profile exactly as a start does (so it counts a launch and handles
-// the day) and prints every value, for players and support looking at a save.
+// Loads the profile as a start would and prints every value, for players and
+// support looking at a save. Read-only: the launch is not counted, the day
+// change not used up, nothing at all written to the data folder.
 int RunProfile(const std::string& dataDir, const std::string& contentDir) {
-  platform::PlayerData data(dataDir);
-  // The name of a player without one comes from the text table.
-  if (std::filesystem::is_directory(contentDir + "/texts")) GameTexts::LoadFolder(contentDir + "/texts");
-  engine::World world;
-  LoadDataGame::StartSequence();
-  for (const auto& [field, value] : ProfileReport()) std::printf("%s = %s\n", field.c_str(), value.c_str());
+  try {
+    platform::PlayerData data(dataDir, {platform::SettingsStore::Access::ReadOnly});
+    // The name of a player without one comes from the text table.
+    if (std::filesystem::is_directory(contentDir + "/texts")) GameTexts::LoadFolder(contentDir + "/texts");
+    engine::World world;
+    LoadDataGame::StartSequence();
+    for (const auto& [field, value] : ProfileReport()) std::printf("%s = %s\n", field.c_str(), value.c_str());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "zembrick: %s\n", e.what());
+    return 1;
+  }
   return 0;
 }
 
@@ -117,7 +124,7 @@ int main(int argc, char** argv) {
   app.add_flag("--headless", headless, "Run without window, GL or sound device");
   app.add_option("--seconds", seconds, "Simulated seconds to run, then exit")->check(CLI::NonNegativeNumber);
   app.add_option("--frames", frames, "Frames to run, then exit")->check(CLI::NonNegativeNumber);
-  app.add_option("--seed", seed, "Seed of the random source");
+  CLI::Option* seedOption = app.add_option("--seed", seed, "Seed of the random source (default: from the system's entropy)");
   app.add_option("--data-dir", dataDir, "The player's data folder (default: under $XDG_DATA_HOME)");
   app.add_option("--content", contentDir, "The game's data files (scenes, segments, texts)");
   std::string screenshot, size;
@@ -136,7 +143,7 @@ int main(int argc, char** argv) {
   std::string saveMe = "never";
   app.add_option("--save-me", saveMe, "At a crash: let the save-me offer run out (never) or pay when keys allow (always)")
       ->check(CLI::IsMember({"never", "always"}));
-  CLI::App* profile = app.add_subcommand("profile", "Load the player profile as a start does, print it and exit");
+  CLI::App* profile = app.add_subcommand("profile", "Print the player profile as a start would load it; writes nothing");
   profile->add_option("--data-dir", dataDir, "The player's data folder (default: under $XDG_DATA_HOME)");
   bool autopilot = false;
   std::string recordFile, replayFile;
@@ -146,6 +153,9 @@ int main(int argc, char** argv) {
   bool keepPlaying = false, noGuide = false;
   app.add_flag("--no-guide", noGuide, "With --autopilot: mark the first-run guide done in the profile first");
   app.add_flag("--keep-playing", keepPlaying, "With --autopilot: start the next run after each one until --seconds are up");
+  std::string videos = "none";
+  app.add_option("--videos", videos, "With --autopilot: ask for double coins after a run and watch the video to its end, or skip it")
+      ->check(CLI::IsMember({"none", "watch", "skip"}));
   std::vector<std::string> lintCodes;
   CLI::App* texts = app.add_subcommand("texts", "Check the text table: every text in every language, and that each fits its labels");
   bool textsCheck = false;
@@ -162,13 +172,19 @@ int main(int argc, char** argv) {
 
   platform::Config config;
   try {
-    dataDir = platform::ResolveDataDir(dataDir);
+    dataDir = platform::ResolveDataDir(dataDir, !*profile);
     config = configFile.empty() ? platform::Config::Load(platform::Config::DefaultPath(), false)
                                                        : platform::Config::Load(configFile, true);
     GameSettings::Use(config);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "zembrick: %s\n", e.what());
     return 1;
+  }
+  // Players must not all get the same names and rolls; a recording keeps the
+  // seed it was made with, so replays still repeat.
+  if (seedOption->count() == 0) {
+    seed = platform::EntropyBits();
+    if (!*profile && replayFile.empty()) engine::Log("zembrick: random seed " + std::to_string(seed) + " (--seed " + std::to_string(seed) + " repeats it)");
   }
   engine::Random::Seed(seed);
   if (*profile) return RunProfile(dataDir, contentDir);
@@ -201,6 +217,7 @@ int main(int argc, char** argv) {
     c.replayFile = replayFile;
     c.keepPlaying = keepPlaying;
     c.noGuide = noGuide;
+    c.videos = videos;
     return RunAutopilotCommand(c);
   }
   MessageSaveMe::payWhenKeysAllow = saveMe == "always";

@@ -37,12 +37,19 @@ GameApp::GameApp(engine::World& world, Options options)
 GameApp::~GameApp() {
   GameHooks::Reset();
   AvatarDownload::Clear();
+  if (platform::AdNetwork::Current() == &houseAds_) platform::AdNetwork::SetCurrent(nullptr);
 }
 
 void GameApp::LoadData() {
   const std::string& dir = options_.contentDir;
   std::error_code ec;
   if (fs::is_directory(dir + "/texts", ec)) GameTexts::LoadFolder(dir + "/texts");
+  try {
+    houseAds_.SetCatalogue(platform::HouseAds::ReadCatalogue(dir + "/ads/house_ads.json"));
+  } catch (const platform::HouseAdsError& e) {
+    throw engine::DataError(e.file, e.where, e.reason);
+  }
+  platform::AdNetwork::SetCurrent(&houseAds_);
   // Segments before the terrain scenes that name them; heroes and the
   // interface templates before the scenes that copy them.
   LoadTerrainData(world_, dir);

@@ -10,6 +10,7 @@
 #include "engine/anim/Animated.h"
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "platform/HouseAds.h"
 
 class GameApp {
  public:
@@ -43,5 +44,7 @@ class GameApp {
   // to whoever drives the frames, windowed or headless.
   std::unique_ptr<engine::PhysicsWorld> physics_;
   std::unique_ptr<engine::AnimationSystem> animation_;
+  // The advertising network: the game's own house ads (data/ads).
+  platform::HouseAds houseAds_;
   std::string sceneName_, pendingScene_;
 };

@@ -13,7 +13,10 @@
 #include "game/online/AvatarDownload.h"
 #include "game/online/LoadListEnemy.h"
 #include "game/screens/MessageSaveMe.h"
+#include "game/screens/PageAchievement.h"
+#include "game/screens/PageOpenMysteryBox.h"
 #include "game/screens/PageMainGame.h"
+#include "game/services/ADSController.h"
 #include "game/world/BarrierInformation.h"
 #include "game/world/HighItemsController.h"
 #include "game/world/ItemInformation.h"
@@ -74,6 +77,16 @@ void BindGameHooks(std::function<void(const std::string& sceneName)> loadScene) 
   };
   GameHooks::stopRecord = [] {
     if (PageMainGame* page = PageMainGame::Current()) page->ButtonStopRecord();
+  };
+  GameHooks::showInterstitial = [] {
+    if (ADSController* ads = ADSController::Instance()) ads->ShowInterstitial();
+  };
+  GameHooks::startOpenBox = [] {
+    engine::GameObject* root = Modules::containOpenBox.Get();
+    if (auto* page = root ? root->GetComponent<PageOpenMysteryBox>() : nullptr) page->CallStart();
+  };
+  GameHooks::startResults = [] {
+    if (PageAchievement* page = PageAchievement::OfScene()) page->CallStart();
   };
 
   // Interface.

@@ -18,6 +18,8 @@ const std::map<std::string, std::string>& Config::Defaults() {
       // "on" asks the desktop's location service for the player's country;
       // off by default: the device language already gives a country.
       {"device.location", "off"},
+      {"ads.interstitial", "house-interstitial"},
+      {"ads.rewarded", "house-rewarded"},
   };
   return d;
 }

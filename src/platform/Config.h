@@ -12,6 +12,10 @@
 //   link = "http://127.0.0.1:8080/"         # link service (store page, icon)
 //   geocoding = "http://127.0.0.1:8080"     # reverse geocoding
 //   privacy_policy = "http://127.0.0.1:8080/privacy.html"
+//
+//   [ads]
+//   interstitial = "house-interstitial"     # ad unit of the interstitial
+//   rewarded = "house-rewarded"             # ad unit of the rewarded video
 #include <map>
 #include <stdexcept>
 #include <string>

@@ -1,12 +1,15 @@
 #include "platform/DataDir.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
+#include "engine/core/Clock.h"
+
 namespace platform {
 
-std::string ResolveDataDir(const std::string& requested) {
+std::string ResolveDataDir(const std::string& requested, bool create) {
   std::filesystem::path dir;
   if (!requested.empty()) {
     dir = requested;
@@ -17,11 +20,24 @@ std::string ResolveDataDir(const std::string& requested) {
   } else {
     dir = std::filesystem::current_path() / "zembrick-data";
   }
+  if (!create) return dir.string();
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (!std::filesystem::is_directory(dir))
     throw std::runtime_error("cannot create the data folder " + dir.string() + (ec ? ": " + ec.message() : ""));
   return dir.string();
+}
+
+std::string AsidePath(const std::string& path, const std::string& what) {
+  const engine::DateTime t = engine::Clock::Now();
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
+  const std::string base = path + "." + what + "-" + stamp;
+  std::string target = base;
+  std::error_code ec;
+  for (int n = 2; std::filesystem::exists(target, ec) || std::filesystem::exists(target + "-wal", ec); ++n)
+    target = base + "-" + std::to_string(n);
+  return target;
 }
 
 }  // namespace platform

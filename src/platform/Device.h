@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -17,18 +18,40 @@ class DeviceIdentity {
   virtual std::string UniqueIdentifier() = 0;
 };
 
-// A random identifier made at the first start and kept in the file
-// "device-id" of the data folder: 32 lowercase hexadecimal digits.
+// The identity kept in the file "device-id" of the data folder: 32 lowercase
+// hexadecimal digits. The store's key is made from it, so it must not change:
+// - an existing file keeps being used (read case-blind, never rewritten);
+// - a new install derives it from the machine's own identifier with a keyed
+//   hash, so a lost file comes back the same; only a machine without one
+//   gets a random identity;
+// - it is written beside, synced and linked into place, never over a file
+//   that is there; a damaged file is kept as "device-id.damaged-<time>".
 class FileDeviceIdentity : public DeviceIdentity {
  public:
   static constexpr const char* kFileName = "device-id";
-  explicit FileDeviceIdentity(std::string dataDir);
+  struct Options {
+    // Where the machine's identifier is looked for, in order.
+    std::vector<std::string> machineIdFiles{"/etc/machine-id", "/var/lib/dbus/machine-id"};
+    // Writes nothing: a missing identity is worked out for this run only.
+    bool readOnly = false;
+  };
+  explicit FileDeviceIdentity(std::string dataDir) : FileDeviceIdentity(std::move(dataDir), Options{}) {}
+  FileDeviceIdentity(std::string dataDir, Options options);
   std::string UniqueIdentifier() override;
 
  private:
+  std::string MachineIdentifier() const;
   std::string dataDir_;
+  Options options_;
   std::string cached_;
 };
+
+// This game's own identifier for a machine whose machine-id is `machineId`
+// (32 hexadecimal digits): HMAC-SHA256 keyed by the machine id over the
+// game's application id, cut to 128 bits and marked as a version-4 UUID, so
+// the machine id itself cannot be read back from it. Empty when `machineId`
+// is not one.
+std::string AppSpecificMachineId(const std::string& machineId);
 
 // ---- language ------------------------------------------------------------------
 

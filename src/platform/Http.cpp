@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
 
 namespace platform {
@@ -168,7 +169,12 @@ std::string Http::EncodeForm(const FormFields& fields) {
 }
 
 namespace {
-bool gOffline = false;
+// The test suite runs with ZEM_OFFLINE set: only the tests that start a
+// server of their own go online, so a server on this machine never sees test traffic.
+bool gOffline = [] {
+  const char* v = std::getenv("ZEM_OFFLINE");
+  return v && *v && std::string(v) != "0";
+}();
 
 class RefusedRequest : public HttpRequest {
  public:

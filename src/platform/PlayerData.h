@@ -10,7 +10,11 @@ namespace platform {
 
 class PlayerData {
  public:
-  explicit PlayerData(const std::string& dataDir);
+  // Throws std::runtime_error, changing nothing, when another process holds
+  // the store locked: a new profile must not start over the player's own.
+  // Access::ReadOnly writes nothing to the folder (tools that only look at
+  // a save): neither the store nor a missing device identity.
+  explicit PlayerData(const std::string& dataDir, SettingsStore::Options options = {});
   ~PlayerData();
   PlayerData(const PlayerData&) = delete;
   PlayerData& operator=(const PlayerData&) = delete;

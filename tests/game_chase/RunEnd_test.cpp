@@ -61,6 +61,16 @@ class RunEndTest : public MainGameTest {
   std::string Price() const { return UiControl::GetText(saveMe->textKey.Get()); }
   // Lets the offer run out (3 s) and the run end.
   void RunOut() { Frames(60 * 3 + 10); }
+  // A run that ended shows its results; their home button goes home.
+  void HomeFromResults() {
+    Frames(20);  // the boxes of the run end close with their animation
+    ASSERT_TRUE(Shown("PageAchievement")) << "a game over ends on the results page";
+    EXPECT_EQ(Modules::statusGame, StatusGame::over) << "until the page is left";
+    // Every second game over an advertisement lies over it first.
+    if (Shown("HouseAdScreen/Panel")) TapOn("HouseAdScreen/Panel/ButtonClose");
+    TapOn("PageAchievement/Buttons/ButtonGoHome");
+    Frames(2);
+  }
 
   MessageSaveMe* saveMe = nullptr;
   MessageBuyKeys* buyKeys = nullptr;
@@ -97,6 +107,7 @@ TEST_F(RunEndTest, SaveMePricesDoubleWithinARunAndStartAgainAtOneInTheNext) {
   EXPECT_EQ(Price(), "8");
   RunOut();
   EXPECT_FALSE(Shown("Dialogs/MesSaveMeBox"));
+  HomeFromResults();
   EXPECT_EQ(Modules::statusGame, StatusGame::menu) << "back on the home screen";
   EXPECT_EQ(Modules::timeSaveMe, 0);
 
@@ -139,7 +150,7 @@ TEST_F(RunEndTest, TooFewKeysOpenTheBuyKeysBoxAndTakeNothing) {
   saveMe->ButtonSaveMeClick();
   ASSERT_TRUE(Shown("Dialogs/MesNotEnoughKey"));
   buyKeys->ButtonCancel();
-  Frames(2);
+  HomeFromResults();
   EXPECT_EQ(Modules::statusGame, StatusGame::menu);
   EXPECT_FALSE(Shown("Dialogs/MesNotEnoughKey"));
 }
@@ -163,24 +174,53 @@ TEST_F(RunEndTest, TheFirstGameOverPaysItsBonusOnceAndCoinsReachTheStore) {
     saveMe->PanelOutsideClick();
     saveMe->PanelOutsideClick();  // a second tap while the box closes ends nothing twice
     if (run == 0) {
-      EXPECT_EQ(Modules::totalCoin, coinsBefore + 5000);
+      EXPECT_EQ(Modules::totalCoin, coinsBefore + 5000 + 120) << "the run is banked before the box opens";
       EXPECT_EQ(Modules::bonusFirst, 1);
       EXPECT_EQ(SaveLoadData::LoadData("SaveBonusWinFirst", true).substr(0, 2), "1;");
       EXPECT_TRUE(Shown("Dialogs/BonusFirstBox"));
       EXPECT_EQ(Modules::statusGame, StatusGame::over) << "the game over waits for the box";
       bonusBox->ButtonCloseBox();
       EXPECT_FALSE(Shown("Dialogs/BonusFirstBox"));
-      EXPECT_EQ(Modules::totalCoin, coinsBefore + 5000 + 120);
+      EXPECT_EQ(Modules::totalCoin, coinsBefore + 5000 + 120) << "closing the box banks nothing twice";
     } else {
       EXPECT_FALSE(Shown("Dialogs/BonusFirstBox"));
       EXPECT_EQ(Modules::totalCoin, coinsBefore + 120);
     }
     EXPECT_EQ(skisUnlocked(), 1);
     EXPECT_EQ(SaveLoadData::LoadData("SaveCoin", true), std::to_string(Modules::totalCoin));
-    Frames(2);
+    HomeFromResults();
     EXPECT_EQ(Modules::statusGame, StatusGame::menu);
   }
   EXPECT_NE(SaveLoadData::LoadData("SaveSkisUnlock", true).find("002"), std::string::npos);
+}
+
+TEST_F(RunEndTest, AGameClosedWhileTheFirstBonusBoxShowsKeepsTheRun) {
+  StartToHome();
+  InstallRunEnd();
+  Modules::totalKey = 0;
+  Modules::totalCoin = 0;
+  Modules::totalScore = 100.0f;
+  Play();
+  Modules::coinPlayer = 71;
+  Modules::scorePlayer = 464.0f;
+  Crash();
+  saveMe->PanelOutsideClick();
+  ASSERT_TRUE(Shown("Dialogs/BonusFirstBox"));
+  {
+    // What the next start would find if the game died now: another
+    // connection sees only what was committed to the file.
+    platform::SettingsStore file(dir.File(platform::SettingsStore::kFileName));
+    const std::string key = SaveLoadData::khoaBiMat;
+    EXPECT_EQ(file.GetString("SaveCoin"), "5071");
+    EXPECT_EQ(SaveLoadData::GiaiMaVigenere(file.GetString("SaveCoinmh"), key), "5071");
+    EXPECT_EQ(file.GetString("SaveScore"), "464");
+    EXPECT_EQ(SaveLoadData::GiaiMaVigenere(file.GetString("SaveScoremh"), key), "464");
+  }
+  // Closing the box only moves on: the new best still gets its page.
+  bonusBox->ButtonCloseBox();
+  EXPECT_TRUE(Shown("PageHighScore"));
+  EXPECT_EQ(Modules::totalCoin, 5071);
+  EXPECT_FLOAT_EQ(Modules::totalScore, 464.0f);
 }
 
 TEST_F(RunEndTest, ANewBestScoreIsStoredAndShownAnEqualOneIsNot) {
@@ -194,6 +234,7 @@ TEST_F(RunEndTest, ANewBestScoreIsStoredAndShownAnEqualOneIsNot) {
   Crash();
   RunOut();
   EXPECT_FALSE(Shown("PageHighScore"));
+  HomeFromResults();
   EXPECT_EQ(Modules::statusGame, StatusGame::menu);
   EXPECT_FLOAT_EQ(Modules::totalScore, 500.0f);
 
@@ -208,10 +249,21 @@ TEST_F(RunEndTest, ANewBestScoreIsStoredAndShownAnEqualOneIsNot) {
   auto* page = world.Find("PageHighScore")->GetComponent<PageHighScore>();
   ASSERT_NE(page->myHero.Get(), nullptr) << "the hero runs in";
   EXPECT_TRUE(Modules::showScorePlay);
-  // The back key goes on, here back home while the results page is not there.
+  // An advertisement over the page takes the back key first.
+  if (Shown("HouseAdScreen/Panel")) {
+    Key(engine::Key::Back);
+    Frames(2);
+    EXPECT_FALSE(Shown("HouseAdScreen/Panel"));
+    EXPECT_TRUE(Shown("PageHighScore"));
+  }
+  // The back key goes on to the results, which show the run's score.
   Key(engine::Key::Back);
   Frames(2);
   EXPECT_FALSE(Shown("PageHighScore"));
+  EXPECT_TRUE(Shown("PageAchievement"));
+  Frames(60);
+  EXPECT_EQ(TextAt("PageAchievement/Score/TextHighScore"), "812");
+  HomeFromResults();
   EXPECT_TRUE(Shown("MainGame"));
   EXPECT_EQ(Modules::statusGame, StatusGame::menu);
 }
@@ -228,8 +280,8 @@ TEST_F(RunEndTest, EverySecondGameOverShowsAnInterstitial) {
     Play();
     Crash();
     saveMe->PanelOutsideClick();
-    Frames(2);
     EXPECT_EQ(shown, want);
+    HomeFromResults();
   }
   GameHooks::showInterstitial = nullptr;
 }
@@ -278,5 +330,6 @@ TEST_F(RunEndTest, HeadlessRunsPayWhenTheKeysAllowAndOtherwiseLetTheOfferRunOut)
   EXPECT_FALSE(Shown("Dialogs/MesNotEnoughKey"));
   RunOut();
   MessageSaveMe::payWhenKeysAllow = false;
+  HomeFromResults();
   EXPECT_EQ(Modules::statusGame, StatusGame::menu);
 }

@@ -159,7 +159,7 @@ TEST_F(MainGameTest, EveryHomeButtonOpensItsPageOrDialogAndItCloses) {
   const struct {
     std::string button, opens, close;
   } cases[] = {
-      {m + "/ButtonRanking", "PageAchievement", "PageAchievement/ButtonHome"},
+      {m + "/ButtonRanking", "PageAchievement", "PageAchievement/Buttons/ButtonGoHome"},
       {m + "/ButtonHero", "PageHeroConstruct", "PageHeroConstruct/BottomBar/ButtonHome"},
       {m + "/ButtonShop", "PageShopItem", "PageShopItem/BottomBar/ButtonHome"},
       {m + "/ButtonOnline", "Dialogs/FindOpponentsBox", "Dialogs/FindOpponentsBox/Frame/ButtonClose"},

@@ -47,6 +47,7 @@ class ScoreClientTest : public ::testing::Test {
     world.Step(1.0f / 60.0f);
   }
   void TearDown() override {
+    platform::Http::SetOffline(true);
     platform::Device::SetIdentity(nullptr);
     Modules::ResetToDefaults();
   }

@@ -217,7 +217,10 @@ TEST_F(ShopTest, AChestBoxIsOpenedOnTheBoxPageOrKeptForItUntilThere) {
   const std::string row = Row(kBuyList, "ChestBox");
   const int price = std::stoi(TextAt(row + "/Price/TextCost"));
 
-  // No mystery-box page yet: the box waits in the profile.
+  // Without the mystery-box page (a shop alone in a test) the box waits in
+  // the profile for it.
+  const auto boxPage = GameHooks::startOpenBox;
+  GameHooks::startOpenBox = nullptr;
   Modules::totalCoin = price;
   TapOn(row + "/ButtonBuy");
   EXPECT_EQ(Modules::totalCoin, 0);
@@ -233,7 +236,10 @@ TEST_F(ShopTest, AChestBoxIsOpenedOnTheBoxPageOrKeptForItUntilThere) {
 
   // With the page: it opens there, and knows to come back here.
   int opened = 0;
-  GameHooks::startOpenBox = [&] { ++opened; };
+  GameHooks::startOpenBox = [&] {
+    ++opened;
+    boxPage();
+  };
   Modules::totalCoin = price + 5;
   TapOn(row + "/ButtonBuy");
   EXPECT_EQ(opened, 1);
@@ -243,7 +249,7 @@ TEST_F(ShopTest, AChestBoxIsOpenedOnTheBoxPageOrKeptForItUntilThere) {
   EXPECT_TRUE(Shown("PageOpenBox"));
   EXPECT_FALSE(Shown(kShop));
   EXPECT_EQ(Modules::totalBoxBank, 1);
-  GameHooks::startOpenBox = nullptr;
+  GameHooks::startOpenBox = boxPage;
 }
 
 TEST_F(ShopTest, RowsUnfoldOneAtATimeInTenSteps) {
@@ -293,7 +299,7 @@ TEST_F(ShopTest, PageButtonsAndTheBackKeyLeaveTheShop) {
   TapOn("PageShopItem/BottomBar/ButtonRank");
   EXPECT_FALSE(Shown(kShop));
   EXPECT_TRUE(Shown("PageAchievement"));
-  TapOn("PageAchievement/ButtonHome");
+  TapOn("PageAchievement/Buttons/ButtonGoHome");
 
   // A bought hoverboard shows on the home counter.
   OpenShop();

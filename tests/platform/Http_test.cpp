@@ -38,6 +38,7 @@ bool WaitDone(platform::HttpRequest& r, double seconds) {
 }  // namespace
 
 TEST(Http, AFormGoesOutEncodedInOrderAndTheAnswerComesBackByPolling) {
+  platform::Http::SetOffline(false);
   LoopbackServer server([](const std::string&) { return Answer(200, "Done"); });
   auto r = platform::Http::PostForm(server.Url("/PostScoreZR.php"),
                                     {{"table", "useZembrick"}, {"name", "Ana María;x&y=z"}, {"score", "1200"}});
@@ -52,6 +53,7 @@ TEST(Http, AFormGoesOutEncodedInOrderAndTheAnswerComesBackByPolling) {
 }
 
 TEST(Http, FailuresEndTheRequestWithAnErrorAndNoBody) {
+  platform::Http::SetOffline(false);
   LoopbackServer error([](const std::string&) { return Answer(500, "<html>broken</html>"); });
   LoopbackServer silent([](const std::string&) { return std::string(); });
   LoopbackServer endless([](const std::string&) {
@@ -78,6 +80,7 @@ TEST(Http, FailuresEndTheRequestWithAnErrorAndNoBody) {
 }
 
 TEST(Http, ATransferRunsInTheBackgroundAndDroppingItsHandleCancelsIt) {
+  platform::Http::SetOffline(false);
   std::atomic<bool> release{false};
   LoopbackServer slow([&](const std::string&) {
     while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "LogCapture.h"
 #include "TempDir.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
@@ -15,14 +16,6 @@
 using platform::SettingsStore;
 
 namespace {
-
-struct LogCapture {
-  std::vector<std::string> lines;
-  LogCapture() {
-    engine::SetLogSink([this](std::string_view l) { lines.emplace_back(l); });
-  }
-  ~LogCapture() { engine::SetLogSink({}); }
-};
 
 std::vector<std::filesystem::path> Listing(const std::filesystem::path& dir) {
   std::vector<std::filesystem::path> out;

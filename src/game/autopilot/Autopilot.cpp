@@ -12,7 +12,9 @@
 #include "engine/ui/Selectable.h"
 
 #include "game/base/Modules.h"
+#include "game/screens/PageAchievement.h"
 #include "game/screens/PageMainGame.h"
+#include "game/services/HouseAdView.h"
 #include "game/base/UiControl.h"
 #include "game/hero/HeroController.h"
 #include "game/world/TerrainController.h"
@@ -74,9 +76,11 @@ const engine::GameObject* ButtonIn(const engine::GameObject* o) {
 // Where a player taps to press it: the middle of its rectangle on the screen,
 // as a fraction of the screen. False when it is not laid out.
 bool TapPointOf(const engine::GameObject* button, engine::Vec2& where) {
-  const auto* canvas = button ? button->GetComponentInParent<engine::Canvas>() : nullptr;
+  auto* canvas = button ? const_cast<engine::GameObject*>(button)->GetComponentInParent<engine::Canvas>() : nullptr;
   const int w = engine::Screen::width(), h = engine::Screen::height();
   if (!canvas || w <= 0 || h <= 0) return false;
+  // The layout is kept only from the last touch; a page shown since has none.
+  canvas->Rebuild();
   const engine::UiRect r = canvas->ScreenRectOf(button);
   if (r.size.x <= 0.0f || r.size.y <= 0.0f) return false;
   where = r.center() / engine::Vec2(static_cast<float>(w), static_cast<float>(h));
@@ -539,20 +543,40 @@ void Autopilot::Think(double now, engine::InputScript& script) {
     // After a run the first-game bonus box (its button sits in the middle),
     // the new-best page and then the home screen each wait for a tap; each
     // is given a moment to settle first, as a player reads it.
+    // Then the mystery boxes (a tap anywhere opens one, another goes on),
+    // the results page (home; first double coins when asked to try videos)
+    // and an advertisement over all of them (closed, or watched first).
+    HouseAdView* ad = HouseAdView::Shown();
     const bool boxShown = UiControl::IsShown(Modules::bonusFirstBox.Get());
     const bool bestShown = UiControl::IsShown(Modules::containHighScore.Get());
+    const bool openBoxShown = UiControl::IsShown(Modules::containOpenBox.Get());
+    PageAchievement* results = UiControl::IsShown(Modules::containAchievement.Get()) ? PageAchievement::OfScene() : nullptr;
+    if (!results) askedDouble_ = false;
     const bool homeShown = status == StatusGame::menu && page && UiControl::IsShown(page->containUIMenu.Get()) &&
                            page->CheckNoMessageShow();
-    if (!boxShown && !bestShown && !homeShown) {
+    if (ad && videos == Videos::watch && !ad->Watched() && ad->SecondsLeft() > 0.0f) return;
+    if (!ad && !boxShown && !bestShown && !openBoxShown && !results && !homeShown) {
       menuSince_ = -1.0;
       return;
     }
     if (menuSince_ < 0.0) menuSince_ = now;
     if (now - menuSince_ >= kPageSettle && now >= busyUntil_) {
       menuSince_ = -1.0;
-      // The bonus box's button sits below its middle: tapped where it is.
+      // Buttons off the middle of the screen are tapped where they are.
+      const engine::GameObject* button = nullptr;
+      if (ad) {
+        button = ad->buttonClose.Get();
+      } else if (boxShown) {
+        button = ButtonIn(Modules::bonusFirstBox.Get());
+      } else if (results) {
+        const bool tryDouble = videos != Videos::none && !askedDouble_ && results->doubleCoin &&
+                               ButtonIn(results->doubleCoin.Get());
+        askedDouble_ = askedDouble_ || tryDouble;
+        button = tryDouble ? results->doubleCoin.Get()
+                           : Modules::GetChildObject(Modules::containAchievement.Get(), "ButtonGoHome");
+      }
       engine::Vec2 at;
-      if (boxShown && TapPointOf(ButtonIn(Modules::bonusFirstBox.Get()), at)) {
+      if (button && TapPointOf(button, at)) {
         touchAsked_ = true;
         touchAt_ = at;
         busyUntil_ = now + kGestureGap;

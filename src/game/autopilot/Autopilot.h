@@ -29,6 +29,11 @@ class Autopilot {
   // How far ahead, in seconds, it plans its lane.
   static constexpr float kPlanAhead = 4.0f;
 
+  // Rewarded videos: left alone, or asked for on the results page (double
+  // coins) and then watched to the end or closed at once.
+  enum class Videos { none, watch, skip };
+  Videos videos = Videos::none;
+
   // Looks at the game after a frame; `now` is the driver's clock of the next
   // frame. Adds at most one command to `script`.
   void Think(double now, engine::InputScript& script);
@@ -111,5 +116,6 @@ class Autopilot {
   float groundThickness_ = 1.0f;  // of the box the hero stands on
   double lastThink_ = -1.0;
   bool touchAsked_ = false;
+  bool askedDouble_ = false;  // for the results page shown now
   engine::Vec2 touchAt_{0.5f, 0.5f};
 };

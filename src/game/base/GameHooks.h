@@ -39,11 +39,10 @@ class GameObject;
   X(saveMeOfferShown, bool(engine::GameObject& box), needed)                                 \
   X(stopRecord, void(), needed)                                                              \
   /* the run end's interstitial advertisement; the mystery-box and results pages (each \
-     after its page root was activated): without them a finished run goes home, and a \
-     chest box bought in the shop waits in Modules::totalBoxBank for the box page */        \
-  X(showInterstitial, void(), pending)                                                       \
-  X(startOpenBox, void(), pending)                                                           \
-  X(startResults, void(), pending)                                                           \
+     after its page root was activated): without them a finished run goes home */           \
+  X(showInterstitial, void(), needed)                                                        \
+  X(startOpenBox, void(), needed)                                                            \
+  X(startResults, void(), needed)                                                            \
   /* ---- interface: fires a "Tri..." trigger; \
      true while a jetpack or hoverbike countdown is shown (the hero stays at the top of \
      its climb); moves the swipe thresholds by an offset in pixels */                        \

@@ -104,6 +104,7 @@ void Modules::ResetGame() {
   ZEM_RESET(pitchCoin);
   ZEM_RESET(oldTime);
   ZEM_RESET(showScorePlay);
+  ZEM_RESET(runBanked);
   ZEM_RESET(runGameOverEffect);
   ZEM_RESET(getPointFirst);
 

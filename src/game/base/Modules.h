@@ -77,6 +77,8 @@ using ObjectList = std::vector<GameObjectRef>;
   X(int, timeSaveMe, 0)                                  \
   X(int, totalMysteryBox, 0)                             \
   X(bool, showScorePlay, false)                          \
+  /* banked before the first-game-over box: 1, or 2 with a new best */ \
+  X(int, runBanked, 0)                                   \
   X(bool, autoTapPlay, false)                            \
   X(std::string, nextPageOpenBox, "ShowAchievement")     \
   X(bool, startBonusRoad, false)                         \
@@ -302,8 +304,8 @@ using ObjectList = std::vector<GameObjectRef>;
 class Modules {
  public:
   // Default base addresses of the two web services (settings override them).
-  static constexpr const char* kScoreServiceBase = "http://localhost:8080";
-  static constexpr const char* kLinkServiceBase = "http://localhost:8080";
+  static constexpr const char* kScoreServiceBase = "http://127.0.0.1:8080";
+  static constexpr const char* kLinkServiceBase = "http://127.0.0.1:8080";
 
 #define ZEM_MODULES_DECLARE(type, name, value) static inline type name = value;
   ZEM_MODULES_ALL(ZEM_MODULES_DECLARE)
@@ -388,6 +390,10 @@ class Modules {
   static void UpdateValueMissions();
   static void UpdateValueChallenge();
 
+  // ---- rewards (ModulesRewards.cpp)
+  // Pays the cooldown reward that itemBonusViewAds names ("Key", "Skis").
+  static void RewardKeysSkis();
+
   // ---- profile (load once at scene start, then one save per change)
   static void LoadDataSave();
   static void SaveScore();
@@ -430,6 +436,9 @@ class Modules {
   static void SaveSettingValue();
   static void SaveNewDateTime(const std::string& firstSave);
   static engine::DateTime LoadOldDateTime(const std::string& firstSave);
+  // The stamp as seconds since the epoch, which time zones and daylight
+  // saving do not move; a missing stamp is now.
+  static int64_t LoadStampSeconds(const std::string& firstSave);
   static void UpdateValueSensitivity();
   // The swipe-threshold offset for the current valueSensitivity.
   static int SensitivityOffset();

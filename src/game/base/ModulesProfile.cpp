@@ -2,10 +2,14 @@
 // stored value. Numbers are stored as decimal text, lists joined with ";",
 // fractional terrain positions as whole thousandths.
 #include <cmath>
+#include <ctime>
+#include <limits>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
 #include "engine/core/Clock.h"
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "game/base/GameHooks.h"
 #include "game/base/ItemKinds.h"
@@ -13,6 +17,7 @@
 #include "game/base/SaveLoadData.h"
 #include "engine/ui/Graphic.h"
 #include "game/base/AllLanguages.h"
+#include "game/base/DeviceKey.h"
 #include "platform/Device.h"
 #include "platform/SettingsStore.h"
 
@@ -53,7 +58,36 @@ std::string Load(const char* key, const std::string& defaultValue) {
   return v.empty() ? defaultValue : v;
 }
 
-int LoadInt(const char* key, const char* defaultValue) { return Modules::IntParseFast(Load(key, defaultValue)); }
+constexpr int kAny = std::numeric_limits<int>::max();
+
+// Decimal digits only, as the game writes its numbers, and no more than an
+// int holds; nothing otherwise (IntParseFast would turn "-5" into -25).
+std::optional<long long> Whole(const std::string& text) {
+  if (text.empty() || text.size() > 10) return std::nullopt;
+  long long v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + (c - '0');
+  }
+  if (v > kAny) return std::nullopt;
+  return v;
+}
+
+void LogOutOfRange(const char* key, const std::string& text, const std::string& range, const std::string& used) {
+  const std::string shown = text.size() > 40 ? text.substr(0, 40) + "..." : text;
+  engine::Log("profile: " + std::string(key) + " holds \"" + shown + "\", not " + range + "; using " + used);
+}
+
+// A stored number within [lo, hi]; anything else falls back to the default,
+// with a log line, as a value that does not verify does.
+int LoadInt(const char* key, const std::string& defaultValue, int lo = 0, int hi = kAny) {
+  const std::string text = SaveLoadData::LoadData(key, true);
+  if (!text.empty()) {
+    if (const auto v = Whole(text); v && *v >= lo && *v <= hi) return static_cast<int>(*v);
+    LogOutOfRange(key, text, "a whole number from " + std::to_string(lo) + " to " + std::to_string(hi), defaultValue);
+  }
+  return Modules::IntParseFast(defaultValue);
+}
 
 void Save(const char* key, const std::string& value) { SaveLoadData::SaveData(key, value, true); }
 
@@ -63,13 +97,14 @@ std::string Thousandths(float position) { return std::to_string(Nearest(position
 
 float LoadThousandths(const char* key) {
   std::string text = Load(key, "0");
-  bool negative = false;
-  if (!text.empty() && text[0] == '-') {
-    negative = true;
-    std::erase(text, '-');
+  const bool negative = !text.empty() && text[0] == '-';
+  const auto v = Whole(negative ? text.substr(1) : text);
+  if (!v) {
+    LogOutOfRange(key, text, "a whole number of thousandths", "0");
+    return 0.0f;
   }
-  const float v = static_cast<float>(Modules::IntParseFast(text)) / 1000.0f;
-  return negative ? -v : v;
+  const float f = static_cast<float>(*v) / 1000.0f;
+  return negative ? -f : f;
 }
 
 // Device-language numbers to two-letter codes. Only the codes that name one
@@ -90,7 +125,7 @@ std::string CodeOfDeviceLanguage(int language) {
 // The device language is applied once, at the first start on which it names
 // a supported language; after that the stored choice decides.
 void ChooseLanguage() {
-  Modules::autoCheckLang = LoadInt("SaveCheckLanguage", "1");
+  Modules::autoCheckLang = LoadInt("SaveCheckLanguage", "1", 0, 1);
   if (Modules::autoCheckLang == 1) {
     const std::string code = CodeOfDeviceLanguage(platform::Device::Language().SystemLanguage());
     const int index = AllLanguages::IndexOfShort(code);
@@ -121,22 +156,20 @@ std::string OnlineName(const char* key, const char* prefix) {
 }  // namespace
 
 void Modules::LoadDataSave() {
-  // The key comes first: nothing may be read under the starting key. A device
-  // without an identifier keeps the starting key rather than an empty one.
-  const std::string id = platform::Device::Identity().UniqueIdentifier();
-  if (!id.empty()) SaveLoadData::khoaBiMat = id.substr(0, 5);
+  // The key comes first: nothing may be read under the starting key.
+  DeviceKey::Set();
 
-  totalScore = static_cast<float>(LoadInt("SaveScore", std::to_string(Nearest(totalScore)).c_str()));
+  totalScore = static_cast<float>(LoadInt("SaveScore", std::to_string(Nearest(totalScore))));
   totalCoin = LoadInt("SaveCoin", "0");
   totalKey = LoadInt("SaveKey", "0");
-  totalSkis = LoadInt("SaveSkis", "5");
-  totalHeadStart = LoadInt("SaveHeadStart", "3");
-  totalScoreBooster = LoadInt("SaveScoreBooster", "0");
+  totalSkis = LoadInt("SaveSkis", "5", 0, maxHoverboard);
+  totalHeadStart = LoadInt("SaveHeadStart", "3", 0, maxHeadstart);
+  totalScoreBooster = LoadInt("SaveScoreBooster", "0", 0, maxScorebooster);
   totalBoxBank = LoadInt("SaveBoxBank", "0");
   codeHeroUse = Load("SaveBodyHero", "001");
   codeSkisUse = Load("SaveSkisHero", "001");
   for (const ItemKind& row : ItemKinds::All())
-    if (row.levelUpgrade) *row.levelUpgrade = LoadInt(row.saveLevelKey, "0");
+    if (row.levelUpgrade) *row.levelUpgrade = LoadInt(row.saveLevelKey, "0", 0, maxLevelItem);
   listHeroUnlock = Split(Load("SaveHeroUnlock", "001"));
   listSkisUnlock = Split(Load("SaveSkisUnlock", "001"));
   bonusFacebook = Load("SaveBonusFacebook", "No");
@@ -144,20 +177,21 @@ void Modules::LoadDataSave() {
   // The settings are read before the language step: when the device language
   // is taken, that step saves all settings, and it must write back the
   // player's own values, not the defaults of a process that has not read them.
-  volumeBackground = LoadInt("SaveSetVolumeBG", "1");
-  volumeAction = LoadInt("SaveSetVolumeAT", "1");
-  reducedEffect = LoadInt("SaveReducedEffect", "0");
-  valueSensitivity = LoadInt("SaveSensitivity", "60");
-  countryEnemy = LoadInt("SaveCountryEnemy", "1");
-  curvedWorld = LoadInt("SaveCurvedWorld", "1");
+  volumeBackground = LoadInt("SaveSetVolumeBG", "1", 0, 1);
+  volumeAction = LoadInt("SaveSetVolumeAT", "1", 0, 1);
+  reducedEffect = LoadInt("SaveReducedEffect", "0", 0, 2);
+  // The slider's whole range; beyond it the swipe thresholds turn negative.
+  valueSensitivity = LoadInt("SaveSensitivity", "60", 0, 100);
+  countryEnemy = LoadInt("SaveCountryEnemy", "1", 0, 1);
+  curvedWorld = LoadInt("SaveCurvedWorld", "1", 0, 1);
 
   ChooseLanguage();
   if (indexLanguage < 0) indexLanguage = 0;
   engine::Text::currentLanguage = indexLanguage;
   if (fbName == "Null") fbName = AllLanguages::TopNoName(indexLanguage);
 
-  clickRate = LoadInt("SaveRateGame", "0");
-  coinMaxInvite = LoadInt("SaveCheckInviteFB", "5000");
+  clickRate = LoadInt("SaveRateGame", "0", 0, 1);
+  coinMaxInvite = LoadInt("SaveCheckInviteFB", "5000", 0, 5000);
 
   // A new build does not resume an old terrain position. The version mark and
   // the deletions go out in one commit, so a kill cannot store the new
@@ -203,10 +237,18 @@ void Modules::LoadDataSave() {
   namePlayOnline = OnlineName("NetworkNamePlay", "Play");
   nameRoomOnline = OnlineName("NetworkNameRoom", "Room");
 
-  const StringList win = Split(Load("SaveBonusWinFirst", "0;0;0"));
-  bonusFirst = IntParseFast(Piece(win, 0));
-  bonusWin = IntParseFast(Piece(win, 1));
-  totalWin = IntParseFast(Piece(win, 2));
+  const std::string winText = Load("SaveBonusWinFirst", "0;0;0");
+  const StringList win = Split(winText);
+  // Milestones paid 0 to 3, wins counted up to 100 (the race's own limits).
+  const auto piece = [&](size_t i, int hi) {
+    const auto v = Whole(Piece(win, i));
+    if (v && *v <= hi) return static_cast<int>(*v);
+    LogOutOfRange("SaveBonusWinFirst", winText, "three whole numbers in their ranges", "0 for piece " + std::to_string(i + 1));
+    return 0;
+  };
+  bonusFirst = piece(0, 1);
+  bonusWin = piece(1, 3);
+  totalWin = piece(2, 100);
 }
 
 void Modules::SaveScore() { Save("SaveScore", std::to_string(Nearest(totalScore))); }
@@ -264,25 +306,49 @@ void Modules::SaveSettingValue() {
 
 namespace {
 constexpr const char* kStampParts[] = {"Year", "Month", "Day", "Hour", "Minute", "Second"};
+
+// A stamp is kept in universal time (marked by prefix + "Utc"), so a time
+// zone change or daylight saving does not move it; older stamps are local.
+engine::DateTime UtcOf(int64_t epoch) {
+  const std::time_t t = static_cast<std::time_t>(epoch);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  return engine::DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
+int64_t EpochOfUtc(const engine::DateTime& d) {
+  std::tm tm{};
+  tm.tm_year = d.year - 1900;
+  tm.tm_mon = d.month - 1;
+  tm.tm_mday = d.day;
+  tm.tm_hour = d.hour;
+  tm.tm_min = d.minute;
+  tm.tm_sec = d.second;
+  return static_cast<int64_t>(timegm(&tm));
+}
+}  // namespace
+
 void Modules::SaveNewDateTime(const std::string& firstSave) {
-  const engine::DateTime t = engine::Clock::Now();
+  const engine::DateTime t = UtcOf(engine::Clock::NowEpoch());
   const int values[] = {t.year, t.month, t.day, t.hour, t.minute, t.second};
   platform::SettingsStore& store = platform::SettingsStore::Current();
   for (int i = 0; i < 6; ++i) store.SetInt(firstSave + kStampParts[i], values[i]);
+  store.SetInt(firstSave + "Utc", 1);
   store.Save();
 }
 
-engine::DateTime Modules::LoadOldDateTime(const std::string& firstSave) {
-  const engine::DateTime now = engine::Clock::Now();
-  int* fields[6];
-  engine::DateTime t = now;
-  fields[0] = &t.year, fields[1] = &t.month, fields[2] = &t.day;
-  fields[3] = &t.hour, fields[4] = &t.minute, fields[5] = &t.second;
+int64_t Modules::LoadStampSeconds(const std::string& firstSave) {
   platform::SettingsStore& store = platform::SettingsStore::Current();
+  const bool utc = store.GetInt(firstSave + "Utc", 0) == 1;
+  const int64_t nowEpoch = engine::Clock::NowEpoch();
+  engine::DateTime t = utc ? UtcOf(nowEpoch) : engine::DateTime::FromEpoch(nowEpoch);
+  int* fields[6] = {&t.year, &t.month, &t.day, &t.hour, &t.minute, &t.second};
   for (int i = 0; i < 6; ++i) *fields[i] = store.GetInt(firstSave + kStampParts[i], *fields[i]);
-  return t;
+  return utc ? EpochOfUtc(t) : t.ToEpoch();
+}
+
+engine::DateTime Modules::LoadOldDateTime(const std::string& firstSave) {
+  return engine::DateTime::FromEpoch(LoadStampSeconds(firstSave));
 }
 
 int Modules::SensitivityOffset() {

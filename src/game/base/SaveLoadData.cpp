@@ -1,5 +1,9 @@
 #include "game/base/SaveLoadData.h"
 
+#include <map>
+#include <set>
+
+#include "engine/core/Log.h"
 #include "platform/SettingsStore.h"
 
 namespace {
@@ -14,6 +18,26 @@ int IndexOf(char c) {
 }
 
 std::string Scrambled(const std::string& varName) { return varName + "mh"; }
+
+bool AllInTable(std::string_view text) {
+  for (char c : text)
+    if (IndexOf(c) < 0) return false;
+  return true;
+}
+
+std::set<std::string>& Reported() {
+  static std::set<std::string> keys;
+  return keys;
+}
+bool g_report = true;
+
+void ReportMismatch(const std::string& key, const std::string& plain, const std::string& scrambled) {
+  if (!g_report || !Reported().insert(key).second) return;
+  const char* why = plain.empty() || scrambled.empty() ? "one of its two copies is missing"
+                    : AllInTable(plain)                 ? "its two copies disagree: changed outside the game or damaged"
+                                                        : "it holds characters the store cannot check";
+  engine::Log("save store: " + key + " does not verify (" + why + "); its default is used");
+}
 
 }  // namespace
 
@@ -74,9 +98,29 @@ std::string SaveLoadData::LoadData(std::string_view varName, bool MaHoa) {
   std::string P = store.GetString(key);
   if (!MaHoa) return P;
   const std::string S = store.GetString(Scrambled(key));
-  if (P.empty() || S.empty()) return {};
-  if (GiaiMaVigenere(S, khoaBiMat) == P) return P;
+  if (P.empty() && S.empty()) return {};
+  if (!P.empty() && !S.empty() && GiaiMaVigenere(S, khoaBiMat) == P) return P;
+  ReportMismatch(key, P, S);
   return {};
+}
+
+void SaveLoadData::ResetReports(bool report) {
+  Reported().clear();
+  g_report = report;
+}
+
+SaveLoadData::KeyCheck SaveLoadData::CheckKey(std::string_view key) {
+  std::map<std::string, std::string> texts;
+  for (platform::SettingsStore::Entry& e : platform::SettingsStore::Current().AllEntries())
+    if (!e.isInt) texts.emplace(std::move(e.key), std::move(e.text));
+  KeyCheck c;
+  for (const auto& [name, scrambled] : texts) {
+    if (name.size() <= 2 || name.compare(name.size() - 2, 2, "mh") != 0 || scrambled.empty()) continue;
+    const auto plain = texts.find(name.substr(0, name.size() - 2));
+    if (plain == texts.end() || plain->second.empty() || !AllInTable(plain->second)) continue;
+    (GiaiMaVigenere(scrambled, key) == plain->second ? c.verified : c.failed) += 1;
+  }
+  return c;
 }
 
 void SaveLoadData::DeleteVar(std::string_view varName) {

@@ -25,6 +25,19 @@ class SaveLoadData {
   static void DeleteVar(std::string_view varName);
   static void DeleteAllVar(std::string_view varName);
 
+  // A value whose copies disagree (edited by hand, damaged on disk) reads as
+  // missing and is logged once per key; ResetReports starts that over, or
+  // stays quiet when every value is known to fail (a key that is not the
+  // profile's).
+  static void ResetReports(bool report = true);
+  // How many saved values verify under `key` and how many do not. Values
+  // with characters outside the table are left out: they never verify.
+  struct KeyCheck {
+    int verified = 0;
+    int failed = 0;
+  };
+  static KeyCheck CheckKey(std::string_view key);
+
   static std::string MaHoaVigenere(std::string_view banro, std::string_view khoa);
   static std::string GiaiMaVigenere(std::string_view banma, std::string_view khoa);
   static std::vector<int> ViTriPhanTuKhoa(std::string_view chuoi, std::string_view khoa);

@@ -9,6 +9,7 @@
 #include "game/progression/ChallengeController.h"
 #include "game/progression/ChangeImageClick.h"
 #include "game/progression/ChangeMeshHoverboard.h"
+#include "game/progression/ItemBonusInformation.h"
 #include "game/progression/ListCharacterUse.h"
 #include "game/progression/MissionsController.h"
 #include "game/progression/RotateZModels.h"
@@ -29,4 +30,5 @@ void RegisterProgressionTypes() {
   engine::TypeRegistry::Register<AddChangeMesh>();
   engine::TypeRegistry::Register<MissionsController>();
   engine::TypeRegistry::Register<ChallengeController>();
+  engine::TypeRegistry::Register<ItemBonusInformation>();
 }

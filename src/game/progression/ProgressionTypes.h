@@ -1,3 +1,4 @@
 #pragma once
-// Makes the shop's and the selection page's component types creatable from data.
+// Makes the progression's component types creatable from data by name: the
+// shop, the hero and board pages, and the mystery box's prizes.
 void RegisterProgressionTypes();

@@ -1,5 +1,6 @@
 #pragma once
-// The box of the first-game-over bonus; its button ends the run.
+// The box of the first-game-over bonus. The run was banked when it opened;
+// its button goes on to the game over's pages.
 #include "engine/core/Component.h"
 
 class MessageBonusFirst : public engine::Component {

@@ -9,6 +9,7 @@
 #include "game/screens/RunEnd.h"
 #include "game/base/UiControl.h"
 #include "game/hero/HeroController.h"
+#include "game/services/HouseAdView.h"
 
 using engine::GameObject;
 using engine::Vec3;
@@ -53,6 +54,8 @@ void PageHighScore::OnUpdate() {
     const float step = speedMove * engine::Time::deltaTime();
     hero->transform().SetPosition(len <= step ? pointShowHero : p + d / len * step);
   }
+  // The back key that closes an advertisement over the page is the ad's.
+  if (HouseAdView::TakesBackKey()) return;
   if (engine::Input::GetKeyDown(engine::Key::Escape) || engine::Input::GetKeyDown(engine::Key::Back)) TapToContinue();
 }
 

@@ -22,6 +22,7 @@
 #include "game/hero/HeroController.h"
 #include "game/progression/ChallengeController.h"
 #include "game/progression/MissionsController.h"
+#include "game/services/ADSController.h"
 #include "game/world/TerrainController.h"
 
 using engine::GameObject;
@@ -202,6 +203,8 @@ void PageMainGame::ResetGame() {
 
   CreateCharacters();
   Modules::PrepareUseItems();
+  // An interstitial is loaded ahead of the next game over.
+  if (ADSController* ads = ADSController::Instance()) ads->RequestInterstitial(false);
   CheckTapNow();
 }
 

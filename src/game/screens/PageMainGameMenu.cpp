@@ -7,9 +7,12 @@
 #include "game/base/GameAudio.h"
 #include "game/base/GameTexts.h"
 #include "game/base/Modules.h"
+#include "game/screens/CooldownKey.h"
+#include "game/screens/CooldownSkis.h"
 #include "game/screens/MessagePauseGame.h"
 #include "game/progression/ChallengeController.h"
 #include "game/progression/MissionsController.h"
+#include "game/screens/PageAchievement.h"
 #include "game/screens/PageConstructHero.h"
 #include "game/screens/PageMainGame.h"
 #include "game/screens/PageShopItems.h"
@@ -27,6 +30,8 @@ void PageMainGame::ShowPage(const ObjRef& page) {
 void PageMainGame::ButtonRankingClick() {
   PlayButtonSound();
   ShowPage(containAchievement);
+  GameObject* root = containAchievement.Get();
+  if (auto* results = root ? root->GetComponent<PageAchievement>() : nullptr) results->CallStart();
 }
 
 void PageMainGame::ButtonHeroClick() {
@@ -55,12 +60,16 @@ void PageMainGame::ButtonSettingClick() {
 
 void PageMainGame::ButtonSkisMenuClick() {
   PlayButtonSound();
-  UiControl::OpenBox(getSkisBox.Get());
+  GameObject* box = getSkisBox.Get();
+  UiControl::OpenBox(box);
+  if (auto* cooldown = box ? box->GetComponent<CooldownSkis>() : nullptr) cooldown->ShowMessageBox();
 }
 
 void PageMainGame::ButtonKeyMenuClick() {
   PlayButtonSound();
-  UiControl::OpenBox(getKeysBox.Get());
+  GameObject* box = getKeysBox.Get();
+  UiControl::OpenBox(box);
+  if (auto* cooldown = box ? box->GetComponent<CooldownKey>() : nullptr) cooldown->ShowMessageBox();
 }
 
 void PageMainGame::ButtonMissionsClick() {

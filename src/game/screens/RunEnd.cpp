@@ -132,7 +132,24 @@ bool Modules::HandleReborn() {
   return true;
 }
 
+namespace {
+// Makes the run's result durable: the terrain position for the next start,
+// the coins and the best score, each saved at once. True for a new best.
+bool BankRun() {
+  TerrainController::UpdateIndexRunTerrain();
+  Modules::totalCoin += Modules::coinPlayer;
+  Modules::SaveCoin();
+  if (!(Modules::scorePlayer > Modules::totalScore)) return false;
+  Modules::totalScore = Modules::scorePlayer;
+  Modules::SaveScore();
+  return true;
+}
+}  // namespace
+
 void Modules::ShowBonusFirst() {
+  // The run is banked before the box opens, so a game closed while the box
+  // shows loses nothing; closing the box then only moves on.
+  runBanked = BankRun() ? 2 : 1;
   totalCoin += 5000;
   SaveCoin();
   if (std::find(listSkisUnlock.begin(), listSkisUnlock.end(), codeSkisReward) == listSkisUnlock.end()) {
@@ -155,13 +172,10 @@ void Modules::CheckShowAds() {
 
 void Modules::HandleGameOver() {
   CheckShowAds();
-  TerrainController::UpdateIndexRunTerrain();
+  const bool newBest = runBanked ? runBanked == 2 : BankRun();
+  runBanked = 0;
   showScorePlay = true;
-  totalCoin += coinPlayer;
-  SaveCoin();
-  if (scorePlayer > totalScore) {
-    totalScore = scorePlayer;
-    SaveScore();
+  if (newBest) {
     UiControl::SetActive(containHighScore.Get(), true);
     UiControl::SetActive(containMainGame.Get(), false);
     GameObject* page = containHighScore.Get();

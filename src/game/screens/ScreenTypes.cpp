@@ -3,6 +3,8 @@
 #include "engine/core/TypeInfo.h"
 #include "game/screens/ButtonItemBuy.h"
 #include "game/screens/ButtonLanguage.h"
+#include "game/screens/CooldownKey.h"
+#include "game/screens/CooldownSkis.h"
 #include "game/screens/LoadController.h"
 #include "game/screens/LoadDataGame.h"
 #include "game/screens/MessageBonusFirst.h"
@@ -11,10 +13,12 @@
 #include "game/screens/MessagePauseGame.h"
 #include "game/screens/MessageSaveMe.h"
 #include "game/screens/MessageTimeCount.h"
+#include "game/screens/PageAchievement.h"
 #include "game/screens/PageHighScore.h"
 #include "game/screens/PageConstructHero.h"
 #include "game/screens/PageMainGame.h"
 #include "game/screens/PageShopItems.h"
+#include "game/screens/PageOpenMysteryBox.h"
 #include "game/screens/PlaceholderScreen.h"
 #include "game/screens/SplashManager.h"
 #include "game/screens/UpdateCountTime.h"
@@ -37,4 +41,8 @@ void RegisterScreenTypes() {
   engine::TypeRegistry::Register<UpdateCountTime>();
   engine::TypeRegistry::Register<MessageListLanguage>();
   engine::TypeRegistry::Register<ButtonLanguage>();
+  engine::TypeRegistry::Register<PageAchievement>();
+  engine::TypeRegistry::Register<PageOpenMysteryBox>();
+  engine::TypeRegistry::Register<CooldownKey>();
+  engine::TypeRegistry::Register<CooldownSkis>();
 }
