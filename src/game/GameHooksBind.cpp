@@ -131,17 +131,21 @@ void BindGameHooks(std::function<void(const std::string& sceneName)> loadScene) 
     if (HeroController* hero = Hero()) hero->LandBalloon(ground);
   };
 
-  // Goals and rewards.
-  GameHooks::reCreateButtonItemBuys = [] {
-    if (PageMainGame* page = PageMainGame::Current()) page->ReCreateButtonItemBuys();
-  };
-
   // Online: the rivals of a run and avatar pictures.
   GameHooks::reloadRivals = [](engine::GameObject& holder) {
     if (auto* rivals = holder.GetComponent<LoadListEnemy>()) rivals->CallStart();
   };
   GameHooks::downloadPicture = [](const std::string& url, std::function<void(const std::string&)> done) {
     AvatarDownload::Start(url, std::move(done));
+  };
+
+  // Goals and rewards.
+  GameHooks::resetMissions = [] { Modules::ResetMissions(); };
+  GameHooks::resetChallenge = [] { Modules::ResetChallenge(); };
+  GameHooks::updateValueMissions = [] { Modules::UpdateValueMissions(); };
+  GameHooks::updateValueChallenge = [] { Modules::UpdateValueChallenge(); };
+  GameHooks::reCreateButtonItemBuys = [] {
+    if (PageMainGame* page = PageMainGame::Current()) page->ReCreateButtonItemBuys();
   };
 
   // Scene.

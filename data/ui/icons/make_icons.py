@@ -13,6 +13,9 @@ the orange booster buttons alike.
 Names: hoverboard, sneaker, magnet, jetpack, xpoint (score multiplier),
 hoverbike (the power-up panels, in that order in MainGame.json), headstart,
 scorebooster (the booster buttons), avatar (a player without a picture),
+coins (the coin reward; the other rewards use key, hoverboard, headstart and
+scorebooster), mission_can, mission_headphones, mission_trophy, mission_ball
+(the mission item kinds, in the order of listMissions),
 setting (the home screen's settings button), flag_en ... flag_vn (the
 language list, one per language code).
 
@@ -627,6 +630,80 @@ def avatar():
     return draw(parts, shadow=False)
 
 
+def coins():
+    # A coin reward: a small stack with one coin standing in front.
+    parts = []
+    for i, y in enumerate((100, 88, 76)):
+        parts.append((Ellipse(50, y + 6, 34, 11), solid("#c98a00")))
+        parts.append((Ellipse(50, y, 34, 11), grad("#fff3a6", "#e0a200", (16, y - 10), (84, y + 10))))
+    face = Circle(84, 62, 34)
+    parts += [
+        (face, grad("#fff3a6", "#d99200", (56, 30), (112, 96))),
+        (Circle(84, 62, 24), grad("#f0b400", "#ffe27a", (62, 40), (106, 84)), False),
+        (Box(84, 62, 5, 14, 2), solid("#c98a00"), False),
+        shine(Ellipse(72, 44, 9, 4, -35), 0.6),
+    ]
+    return draw(parts)
+
+
+def mission_can():
+    # A soda can: red body, a white band, silver rims and a ring pull.
+    body = Box(64, 66, 27, 44, 6)
+    parts = [
+        (body, grad("#ff6b5e", "#b81d14", (38, 0), (92, 0))),
+        (Box(64, 68, 27, 9), solid("#ffffff"), False),
+        (Box(64, 22, 24, 5, 3), vgrad("#f2f2f2", "#a8a8a8", 17, 27)),
+        (Box(64, 111, 24, 5, 3), vgrad("#d9d9d9", "#8c8c8c", 106, 116)),
+        (Ellipse(70, 19, 7, 3), solid("#8c8c8c"), False),
+        shine(Box(48, 66, 4, 36, 2), 0.5),
+    ]
+    return draw(parts)
+
+
+def mission_headphones():
+    # Headphones: a dark band over two round cyan ear cups.
+    band = Path(arc(64, 70, 42, 180, 360, 20), 6.5)
+    left, right = Box(26, 82, 15, 24, 9), Box(102, 82, 15, 24, 9)
+    parts = [
+        (band, solid("#3a3a44")),
+        (left, vgrad("#7df3ff", "#1a9cc4", 58, 106)),
+        (right, vgrad("#7df3ff", "#1a9cc4", 58, 106)),
+        (Box(26, 82, 6, 16, 4), solid("#0f5f7a"), False),
+        (Box(102, 82, 6, 16, 4), solid("#0f5f7a"), False),
+        shine(Box(20, 70, 3, 8, 2), 0.6),
+        shine(Box(96, 70, 3, 8, 2), 0.6),
+    ]
+    return draw(parts)
+
+
+def mission_trophy():
+    # A gold cup with two handles on a dark wooden base.
+    cup = Poly([(34, 18), (94, 18), (90, 52), (78, 70), (50, 70), (38, 52)])
+    handles = (Circle(30, 36, 14) - Circle(30, 36, 7)) | (Circle(98, 36, 14) - Circle(98, 36, 7))
+    stem = Box(64, 82, 7, 12)
+    gold = grad("#fff3a6", "#d99200", (30, 14), (98, 90))
+    parts = [
+        (handles, gold),
+        (cup | stem, gold),
+        (Box(64, 96, 22, 5, 2), solid("#e0a200")),
+        (Box(64, 110, 30, 10, 3), vgrad("#8a5a33", "#5b3a1e", 100, 120)),
+        (Box(64, 110, 14, 4, 1), solid("#ffd21f"), False),
+        shine(Box(50, 36, 4, 14, 2), 0.55),
+    ]
+    return draw(parts)
+
+
+def mission_ball():
+    # A basketball: orange with its dark seams.
+    ball = Circle(64, 64, 50)
+    seams = Union(Box(64, 64, 50, 2.5), Box(64, 64, 2.5, 50),
+                  Path(arc(12, 64, 40, -62, 62, 16), 2.5), Path(arc(116, 64, 40, 118, 242, 16), 2.5))
+    parts = [
+        (ball, radial("#ffb066", "#d9570f", (48, 46), 70)),
+        (Both(seams, Circle(64, 64, 49)), solid("#3a1c08"), False),
+        shine(Ellipse(44, 38, 12, 6, -35), 0.45),
+    ]
+    return draw(parts)
 def setting():
     # A gear: a ring with eight square teeth round a hole.
     teeth = Union(*[Turned(Box(64, 18, 11, 12, 3), a, 64, 64) for a in range(0, 360, 45)])
@@ -747,6 +824,11 @@ ICONS = {
     "scorebooster": scorebooster,
     "key": key,
     "avatar": avatar,
+    "coins": coins,
+    "mission_can": mission_can,
+    "mission_headphones": mission_headphones,
+    "mission_trophy": mission_trophy,
+    "mission_ball": mission_ball,
     "setting": setting,
     "flag_en": flag_en,
     "flag_ru": flag_ru,

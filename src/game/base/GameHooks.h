@@ -64,10 +64,10 @@ class GameObject;
   X(landBalloon, void(engine::GameObject& ground), needed)                                   \
   /* ---- goals: refill the goal panels; new goals of the day; a paid reward changed \
      the booster stock, so the run screen's booster buttons are made again */             \
-  X(updateValueMissions, void(), pending)                                                    \
-  X(updateValueChallenge, void(), pending)                                                   \
-  X(resetMissions, void(), pending)                                                          \
-  X(resetChallenge, void(), pending)                                                         \
+  X(updateValueMissions, void(), needed)                                                     \
+  X(updateValueChallenge, void(), needed)                                                    \
+  X(resetMissions, void(), needed)                                                           \
+  X(resetChallenge, void(), needed)                                                          \
   X(reCreateButtonItemBuys, void(), needed)                                                  \
   /* ---- online: the race room is left, or cancelled when a race run ends; the rival \
      list held by `listResources` is reloaded; a picture download (`done` gets the \

@@ -381,6 +381,15 @@ class Modules {
   static void BonusMissionsChallenge(int indexBonus, const std::string& title, int valueBonus,
                                      const engine::Vec3& pointShow);
 
+  // ---- goals (progression/ModulesGoals.cpp; lower floors reach them through GameHooks)
+  // Progress of the active mission and challenge starts again from nothing;
+  // a stored record that does not parse is dropped, with a log line.
+  static void ResetMissions();
+  static void ResetChallenge();
+  // Fill the run-screen panels from the active goals.
+  static void UpdateValueMissions();
+  static void UpdateValueChallenge();
+
   // ---- rewards (ModulesRewards.cpp)
   // Pays the cooldown reward that itemBonusViewAds names ("Key", "Skis").
   static void RewardKeysSkis();

@@ -317,6 +317,10 @@ class HeroController : public engine::Component {
   void RemoveEffectItemFly();
   void UpdateXPoint();
   void AudoHideChallenge();
+  // Goal pickups (HeroGoals.cpp): a mission item counts towards the active
+  // mission, a letter towards the challenge when it is the next one.
+  void EatItemMissions();
+  void EatTextChallenge();
   void SetBackObjectFollow();
   void SetAniAddMagnet();
   void SetAniAfterFall();

@@ -174,7 +174,9 @@ void HeroController::RunFunctionItem(TypeItems codeItem, float pointXItems, bool
     case TypeItems::balloon: RunBalloonItem(pointXItems); break;
     case TypeItems::roadBonus: RunBonusItem(pointXItems); break;
     case TypeItems::boxBonus: EatBonusBox(); break;
-    default: break;  // goals: their own subsystem; gates and markers: nothing
+    case TypeItems::missions: EatItemMissions(); break;
+    case TypeItems::challenge: EatTextChallenge(); break;
+    default: break;  // gates and markers: nothing
   }
 }
 

@@ -6,10 +6,12 @@
 #include "game/progression/ButtonDownItem.h"
 #include "game/progression/ButtonUpgradesItem.h"
 #include "game/progression/BuyItemController.h"
+#include "game/progression/ChallengeController.h"
 #include "game/progression/ChangeImageClick.h"
 #include "game/progression/ChangeMeshHoverboard.h"
 #include "game/progression/ItemBonusInformation.h"
 #include "game/progression/ListCharacterUse.h"
+#include "game/progression/MissionsController.h"
 #include "game/progression/RotateZModels.h"
 #include "game/progression/SkisController.h"
 #include "game/progression/UpgradesController.h"
@@ -26,5 +28,7 @@ void RegisterProgressionTypes() {
   engine::TypeRegistry::Register<ListCharacterUse>();
   engine::TypeRegistry::Register<ChangeMeshHoverboard>();
   engine::TypeRegistry::Register<AddChangeMesh>();
+  engine::TypeRegistry::Register<MissionsController>();
+  engine::TypeRegistry::Register<ChallengeController>();
   engine::TypeRegistry::Register<ItemBonusInformation>();
 }

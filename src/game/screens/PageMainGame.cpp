@@ -20,6 +20,8 @@
 #include "game/hero/CameraController.h"
 #include "game/hero/EnemyController.h"
 #include "game/hero/HeroController.h"
+#include "game/progression/ChallengeController.h"
+#include "game/progression/MissionsController.h"
 #include "game/services/ADSController.h"
 #include "game/world/TerrainController.h"
 
@@ -185,6 +187,11 @@ void PageMainGame::ResetGame() {
   for (ObjRef* page : {&containHeroConstruct, &containAchievement, &containShopItem, &containHighScore,
                        &containOpenBox})
     UiControl::SetActive(page->Get(), false);
+
+  if (GameObject* box = missionsBox.Get())
+    if (auto* missions = box->GetComponent<MissionsController>()) missions->StartShowMessage(false);
+  if (GameObject* box = challengeBox.Get())
+    if (auto* challenge = box->GetComponent<ChallengeController>()) challenge->StartShowMessage(false);
 
   UiControl::SetText(textTotalSkis.Get(), std::to_string(Modules::totalSkis));
   UiControl::SetText(textTotalKeys.Get(), std::to_string(Modules::totalKey));
@@ -386,8 +393,12 @@ void PageMainGame::SetupCharacterPlay() {
 }
 
 void PageMainGame::ShowMissionsChallenge() {
-  if (!Modules::dataMissionsUse.empty()) UiControl::SetActive(panelMissions.Get(), true);
+  if (!Modules::dataMissionsUse.empty()) {
+    Modules::UpdateValueMissions();
+    UiControl::SetActive(panelMissions.Get(), true);
+  }
   if (!Modules::dataChallengeUse.empty()) {
+    Modules::UpdateValueChallenge();
     UiControl::SetActive(panelChallenge.Get(), true);
     Invoke("AudoHideChallenge", 2.0f);
   }

@@ -10,6 +10,8 @@
 #include "game/screens/CooldownKey.h"
 #include "game/screens/CooldownSkis.h"
 #include "game/screens/MessagePauseGame.h"
+#include "game/progression/ChallengeController.h"
+#include "game/progression/MissionsController.h"
 #include "game/screens/PageAchievement.h"
 #include "game/screens/PageConstructHero.h"
 #include "game/screens/PageMainGame.h"
@@ -72,11 +74,15 @@ void PageMainGame::ButtonKeyMenuClick() {
 
 void PageMainGame::ButtonMissionsClick() {
   PlayButtonSound();
+  if (GameObject* box = missionsBox.Get())
+    if (auto* missions = box->GetComponent<MissionsController>()) missions->UpdateLanguage();
   UiControl::OpenBox(missionsBox.Get());
 }
 
 void PageMainGame::ButtonChallengeClick() {
   PlayButtonSound();
+  if (GameObject* box = challengeBox.Get())
+    if (auto* challenge = box->GetComponent<ChallengeController>()) challenge->UpdateLanguage();
   UiControl::OpenBox(challengeBox.Get());
 }
 
