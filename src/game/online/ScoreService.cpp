@@ -85,22 +85,6 @@ bool ParseTopList(const std::string& answer, std::vector<TopListRow>& rows, std:
   return true;
 }
 
-bool Exchange::Step(float requestTime, float maxTime) {
-  if (!request_) return true;
-  if (request_->IsDone()) return true;
-  // The budget counts the steps asked for, not the wall clock; past it the
-  // transport's own time-out still ends the request.
-  if (waited_ < maxTime) waited_ += requestTime;
-  return false;
-}
-
-std::string Exchange::Error() const { return request_ ? request_->Error() : "not started"; }
-
-const std::string& Exchange::Body() const {
-  static const std::string none;
-  return request_ ? request_->Body() : none;
-}
-
 std::string ToCountryCode(int systemLanguage) {
   using namespace platform;
   static const std::map<int, std::string> kCodes = {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Http.h"
+#include "platform/HttpExchange.h"
 
 namespace score_service {
 
@@ -43,27 +44,8 @@ bool ParseTopList(const std::string& answer, std::vector<TopListRow>& rows, std:
 // "a;b;c" into fields; exactly `count` of them or false.
 bool SplitRecord(const std::string& record, size_t count, std::vector<std::string>& fields);
 
-// ---- request timing
-
-// One exchange, checked once per step of `requestTime` seconds: after
-// `maxTime` seconds of steps it goes on waiting for the transport's own
-// time-out, never blocking a frame.
-class Exchange {
- public:
-  Exchange() = default;
-  explicit Exchange(std::shared_ptr<platform::HttpRequest> request) : request_(std::move(request)) {}
-  bool Started() const { return request_ != nullptr; }
-  // One step; true once the answer (or the failure) is there.
-  bool Step(float requestTime, float maxTime);
-  // "" when it worked.
-  std::string Error() const;
-  const std::string& Body() const;
-  float Waited() const { return waited_; }
-
- private:
-  std::shared_ptr<platform::HttpRequest> request_;
-  float waited_ = 0.0f;
-};
+// ---- request timing: every exchange is checked once per requestTime step
+using Exchange = platform::HttpExchange;
 
 // ---- country codes
 
