@@ -141,7 +141,10 @@ bool HouseAds::Show(AdFormat format) {
     if (e.opened) e.opened();
     if (format == AdFormat::rewardedVideo && e.started) e.started();
   });
-  presenter_->Present(creative, format, [this, format](bool watched) {
+  // The view may outlive the network (a scene torn down after the game):
+  // its late answer then goes nowhere.
+  presenter_->Present(creative, format, [this, life = std::weak_ptr<int>(life_), format](bool watched) {
+    if (life.expired()) return;
     Queue([this, format, watched] {
       Slot& slot = SlotOf(format);
       slot.showing = false;

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <stdexcept>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,8 @@ class HouseAds : public AdNetwork {
 
   HouseAdCatalogue catalogue_;
   AdPresenter* presenter_ = nullptr;
+  // Expires with the network; callbacks handed out check it first.
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);
   Slot interstitial_, rewarded_;
   std::map<std::string, int> impressions_;
   std::deque<std::function<void()>> due_;
