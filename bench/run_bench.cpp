@@ -94,10 +94,11 @@ void BM_AutopilotTenMinutes(benchmark::State& state) {
     state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
     state.counters["play_s"] = play;
     // The counters above print with SI prefixes (m = 1/1000); the plain figures:
-    std::printf("%.0f simulated s per wall s; %.0f allocations in %.0f play frames (%.5f per frame), %.0f after each "
-                "run's first minute; peak memory %.1f MiB\n",
-                playFrames / 60.0 / wall, allocs, playFrames, allocs / playFrames, steadyAllocs,
-                static_cast<double>(usage.ru_maxrss) / 1024.0);
+    std::printf(
+        "%.0f simulated s per wall s; %.0f allocations in %.0f play frames (%.5f per frame), %.0f after each "
+        "run's first minute; peak memory %.1f MiB\n",
+        playFrames / 60.0 / wall, allocs, playFrames, allocs / playFrames, steadyAllocs,
+        static_cast<double>(usage.ru_maxrss) / 1024.0);
   }
 }
 BENCHMARK(BM_AutopilotTenMinutes)->Iterations(1)->Unit(benchmark::kSecond);

@@ -9,10 +9,10 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sched.h>
-#include <sys/epoll.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sqlite3.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -200,7 +200,8 @@ std::string Resp(const std::vector<std::string>& parts) {
 }
 
 std::string HttpPost(const std::string& path, const std::string& body) {
-  return "POST " + path + " HTTP/1.1\r\nHost: bench\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+  return "POST " + path +
+         " HTTP/1.1\r\nHost: bench\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
          std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
@@ -213,8 +214,8 @@ std::string PlayerId(long i) {
 std::string PostBody(long player, long score) {
   static const char* countries[] = {"US", "VN", "ES", "DE", "FR", "BR", "JP", "Null"};
   return "table=useZembrick&idUser=" + PlayerId(player) + "&name=Player" + std::to_string(player) +
-         "&avatar=Null&score=" + std::to_string(score) + "&country=" + countries[player % 8] + "&win=" +
-         std::to_string(player % 3) + "&lose=0&fail=0";
+         "&avatar=Null&score=" + std::to_string(score) + "&country=" + countries[player % 8] +
+         "&win=" + std::to_string(player % 3) + "&lose=0&fail=0";
 }
 
 // ---- load ----
@@ -238,7 +239,8 @@ size_t HttpEnd(const std::string& buf, const char* expectBody, bool& ok) {
   if (cl == std::string::npos || cl > head) return std::string::npos;
   const size_t end = head + 4 + std::strtoul(buf.c_str() + cl + 16, nullptr, 10);
   if (buf.size() < end) return std::string::npos;
-  ok = buf.compare(0, 12, "HTTP/1.1 200") == 0 && (!expectBody || buf.compare(head + 4, end - head - 4, expectBody) == 0);
+  ok = buf.compare(0, 12, "HTTP/1.1 200") == 0 &&
+       (!expectBody || buf.compare(head + 4, end - head - 4, expectBody) == 0);
   return end;
 }
 
@@ -313,7 +315,8 @@ Figures Load(int clients, double seconds, const std::vector<int>& cores, int por
           const size_t end = ex.answer(c.buf, ok);
           if (end == std::string::npos) continue;
           const auto now = Clock::now();
-          lat.push_back(static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::microseconds>(now - c.sent).count()));
+          lat.push_back(
+              static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::microseconds>(now - c.sent).count()));
           if (!ok) ++errors;
           c.buf.erase(0, end);
           c.sent = now;
@@ -369,8 +372,8 @@ const char* kRedis = "/usr/bin/redis-server";
 Redis StartRedis(const std::string& dir, bool durable, const std::vector<int>& cores) {
   Redis r;
   r.port = FreePort();
-  std::vector<std::string> args = {kRedis, "--port", std::to_string(r.port), "--bind", "127.0.0.1",
-                                   "--dir", dir, "--save", "", "--protected-mode", "yes", "--daemonize", "no"};
+  std::vector<std::string> args = {kRedis,   "--port", std::to_string(r.port), "--bind", "127.0.0.1",   "--dir", dir,
+                                   "--save", "",       "--protected-mode",     "yes",    "--daemonize", "no"};
   if (durable) {
     for (const char* a : {"--appendonly", "yes", "--appendfsync", "always"}) args.push_back(a);
   } else {
@@ -410,8 +413,16 @@ Server StartServer(const std::string& dataDir, const std::string& database, unsi
   }
   const std::string log = dataDir + "/server.log";
   const size_t before = ReadAll(log).size();
-  std::vector<std::string> args = {ZEM_SERVER_EXE, "--listen", "127.0.0.1:0", "--data-dir", dataDir, "--config",
-                                   dataDir + "/bench.toml", "--threads", std::to_string(threads), "--log-level",
+  std::vector<std::string> args = {ZEM_SERVER_EXE,
+                                   "--listen",
+                                   "127.0.0.1:0",
+                                   "--data-dir",
+                                   dataDir,
+                                   "--config",
+                                   dataDir + "/bench.toml",
+                                   "--threads",
+                                   std::to_string(threads),
+                                   "--log-level",
                                    std::getenv("ZEM_BENCH_LOG_LEVEL") ? std::getenv("ZEM_BENCH_LOG_LEVEL") : "info"};
   if (!database.empty()) {
     args.push_back("--database");
@@ -470,10 +481,11 @@ bool BulkFillSqlite(const std::string& file, long players) {
 
 bool BulkFillPostgres(const std::string& bindir, const std::string& url, long players) {
   const std::string psql = fs::exists(bindir + "/psql") ? bindir + "/psql" : "/usr/bin/psql";
-  const std::string sql = "INSERT INTO \"useZembrick\" SELECT 'b0e1c2d3' || lpad(to_hex(i), 12, '0'), 'Player' || i, "
-                          "'Null', (random() * 999999)::bigint, (ARRAY['US','VN','ES','DE','FR','BR','JP','Null'])[i % 8 + 1], "
-                          "i % 3, 0, 0, 0 FROM generate_series(0, " + std::to_string(players - 1) +
-                          ") AS i ON CONFLICT DO NOTHING";
+  const std::string sql =
+      "INSERT INTO \"useZembrick\" SELECT 'b0e1c2d3' || lpad(to_hex(i), 12, '0'), 'Player' || i, "
+      "'Null', (random() * 999999)::bigint, (ARRAY['US','VN','ES','DE','FR','BR','JP','Null'])[i % 8 + 1], "
+      "i % 3, 0, 0, 0 FROM generate_series(0, " +
+      std::to_string(players - 1) + ") AS i ON CONFLICT DO NOTHING";
   return Run({psql, "-q", "-v", "ON_ERROR_STOP=1", "-d", url, "-c", sql}) == 0;
 }
 
@@ -619,14 +631,22 @@ int main(int argc, char** argv) {
       if (i + 1 >= argc) throw std::runtime_error(a + " needs a value");
       return std::string(argv[++i]);
     };
-    if (a == "--players") o.players = std::stol(next());
-    else if (a == "--seconds") o.seconds = std::stod(next());
-    else if (a == "--clients") o.clients = std::stoi(next());
-    else if (a == "--no-postgres") o.postgres = false;
-    else if (a == "--only") o.only = next();
-    else if (a == "--rounds") o.rounds = std::stoi(next());
+    if (a == "--players")
+      o.players = std::stol(next());
+    else if (a == "--seconds")
+      o.seconds = std::stod(next());
+    else if (a == "--clients")
+      o.clients = std::stoi(next());
+    else if (a == "--no-postgres")
+      o.postgres = false;
+    else if (a == "--only")
+      o.only = next();
+    else if (a == "--rounds")
+      o.rounds = std::stoi(next());
     else {
-      std::printf("usage: server_bench [--players N] [--seconds S] [--clients C] [--no-postgres] [--only sqlite|postgres] [--rounds R]\n");
+      std::printf(
+          "usage: server_bench [--players N] [--seconds S] [--clients C] [--no-postgres] [--only sqlite|postgres] "
+          "[--rounds R]\n");
       return a == "--help" ? 0 : 2;
     }
   }
@@ -642,9 +662,10 @@ int main(int argc, char** argv) {
   // Server (and Redis) on the lower half, the load generator on the upper half.
   const int half = std::max(1, cores / 2);
   const std::vector<int> one = {0}, serverCores = Cores(0, half), loadCores = Cores(half, cores);
-  std::printf("server_bench: %ld players, %d keep-alive clients, %.1f s a round (median of %d against Redis), "
-              "server on cores 0-%d, load on %d-%d\n",
-              o.players, o.clients, o.seconds, o.rounds, half - 1, half, cores - 1);
+  std::printf(
+      "server_bench: %ld players, %d keep-alive clients, %.1f s a round (median of %d against Redis), "
+      "server on cores 0-%d, load on %d-%d\n",
+      o.players, o.clients, o.seconds, o.rounds, half - 1, half, cores - 1);
 
   auto wanted = [&](const char* part) { return o.only.empty() || o.only == part; };
   if (!fs::exists(kRedis)) std::printf("  redis-server not installed: no anchor figures\n");
@@ -653,8 +674,10 @@ int main(int argc, char** argv) {
   if (o.postgres && wanted("postgres")) {
     // PostgreSQL off core 0, which the one-core rounds leave to the server alone.
     Postgres pg = StartPostgres(half > 1 ? Cores(1, half) : serverCores);
-    if (pg.up) ServerRounds("postgres", pg.url, pg.bindir, o, one, serverCores, loadCores);
-    else std::printf("  PostgreSQL not available: no postgres figures\n");
+    if (pg.up)
+      ServerRounds("postgres", pg.url, pg.bindir, o, one, serverCores, loadCores);
+    else
+      std::printf("  PostgreSQL not available: no postgres figures\n");
     StopPostgres(pg);
   }
   return 0;

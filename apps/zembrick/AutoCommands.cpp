@@ -159,8 +159,7 @@ int RunLintLevelsCommand(const std::string& contentDir, uint64_t seed, const std
     int done = 0;
     o.progress = [&](const std::string&, int, const std::string&) { ++done; };
     const std::vector<LintFailure> failures = LintLevels(o);
-    for (const LintFailure& f : failures)
-      std::printf("%s lane %d: %s\n", f.code.c_str(), f.lane, f.what.c_str());
+    for (const LintFailure& f : failures) std::printf("%s lane %d: %s\n", f.code.c_str(), f.lane, f.what.c_str());
     std::printf("%d segment runs, %zu not passed\n", done, failures.size());
     return failures.empty() ? 0 : 3;
   } catch (const std::exception& e) {

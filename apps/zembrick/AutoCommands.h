@@ -21,7 +21,7 @@ struct AutoCommand {
   int width = 480, height = 800;
   std::string recordFile, replayFile;
   bool keepPlaying = false;
-  bool noGuide = false;  // a returning player: the first-run guide is marked done
+  bool noGuide = false;                            // a returning player: the first-run guide is marked done
   std::vector<engine::InputScript::Entry> inputs;  // a script's commands (no autopilot)
   std::string inputsSource;
   bool progress = false;  // a line on stderr every ten seconds in play

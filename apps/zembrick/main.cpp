@@ -18,26 +18,26 @@
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UiSystem.h"
 #include "game/GameApp.h"
-#include "game/screens/MessageSaveMe.h"
-#include "game/screens/LoadDataGame.h"
 #include "game/base/GameSettings.h"
 #include "game/base/GameTexts.h"
 #include "game/base/Modules.h"
 #include "game/base/ProfileReport.h"
 #include "game/base/UiControl.h"
 #include "game/hero/HeroCollisionReport.h"
+#include "game/screens/LoadDataGame.h"
+#include "game/screens/MessageSaveMe.h"
 #include "platform/Config.h"
+#include "platform/DataDir.h"
+#include "platform/Entropy.h"
 #include "platform/GeoClueLocation.h"
 #include "platform/Http.h"
 #include "platform/LocalServer.h"
 #include "platform/PlayerData.h"
-#include "platform/DataDir.h"
-#include "platform/Entropy.h"
 #include "platform/SoundFiles.h"
 #include "platform/WebBrowser.h"
-#include "engine/ui/Selectable.h"
-#include "engine/ui/UiSystem.h"
 #ifdef ZEM_HAVE_BACKENDS
 #include "engine/backends/SdlDriver.h"
 #include "engine/backends/UiRenderer.h"
@@ -149,15 +149,18 @@ int main(int argc, char** argv) {
   CLI::Option* secondsOpt = app.add_option("--seconds", seconds, "Simulated seconds to run, then exit")
                                 ->check(CLI::NonNegativeNumber)
                                 ->check(finite);
-  CLI::Option* framesOpt = app.add_option("--frames", frames, "Frames to run, then exit")->check(CLI::NonNegativeNumber);
-  CLI::Option* seedOpt = app.add_option("--seed", seed, "Seed of the random source (default: from the system's entropy)");
+  CLI::Option* framesOpt =
+      app.add_option("--frames", frames, "Frames to run, then exit")->check(CLI::NonNegativeNumber);
+  CLI::Option* seedOpt =
+      app.add_option("--seed", seed, "Seed of the random source (default: from the system's entropy)");
   CLI::Option* dataDirOpt =
       app.add_option("--data-dir", dataDir, "The player's data folder (default: under $XDG_DATA_HOME)");
   app.add_option("--content", contentDir, "The game's data files (scenes, segments, texts)");
   std::string screenshot, size;
   bool demo = false;
-  app.add_option("--screenshot", screenshot,
-                 "Write a picture to this PNG file, then exit (the last frame; with --autopilot or --replay, the run's end)");
+  app.add_option(
+      "--screenshot", screenshot,
+      "Write a picture to this PNG file, then exit (the last frame; with --autopilot or --replay, the run's end)");
   CLI::Option* sizeOpt = app.add_option("--size", size, "Window size WxH in pixels (default 480x800)");
   app.add_flag("--demo", demo, "Show the renderer's demo scene instead of the game");
   std::string soundDir = DefaultSoundDir();
@@ -169,12 +172,16 @@ int main(int argc, char** argv) {
                  "press NAME)");
   app.add_flag("--fps", showFps, "Show the frame rate and log lines on screen");
   std::string openBox;
-  app.add_option("--open", openBox, "Two and a half seconds into the home screen, open this dialog or page (a path such as Dialogs/ListLanguageBox)");
+  app.add_option(
+      "--open", openBox,
+      "Two and a half seconds into the home screen, open this dialog or page (a path such as Dialogs/ListLanguageBox)");
   std::string saveMe = "never";
   CLI::Option* saveMeOpt =
-      app.add_option("--save-me", saveMe, "At a crash: let the save-me offer run out (never) or pay when keys allow (always)")
+      app.add_option("--save-me", saveMe,
+                     "At a crash: let the save-me offer run out (never) or pay when keys allow (always)")
           ->check(CLI::IsMember({"never", "always"}));
-  CLI::App* profile = app.add_subcommand("profile", "Print the player profile as a start would load it; writes nothing");
+  CLI::App* profile =
+      app.add_subcommand("profile", "Print the player profile as a start would load it; writes nothing");
   profile->add_option("--data-dir", dataDir, "The player's data folder (default: under $XDG_DATA_HOME)");
   bool autopilot = false, progress = false;
   double skill = 1.0;
@@ -191,14 +198,18 @@ int main(int argc, char** argv) {
   app.add_flag("--keep-playing", keepPlaying, "Headless: start the next run after each one until the time is up");
   std::string videos = "none";
   CLI::Option* videosOpt =
-      app.add_option("--videos", videos, "With --autopilot: ask for double coins after a run and watch the video to its end, or skip it")
+      app.add_option("--videos", videos,
+                     "With --autopilot: ask for double coins after a run and watch the video to its end, or skip it")
           ->check(CLI::IsMember({"none", "watch", "skip"}));
   std::vector<std::string> lintCodes;
-  CLI::App* texts = app.add_subcommand("texts", "Check the text table: every text in every language, and that each fits its labels");
+  CLI::App* texts =
+      app.add_subcommand("texts", "Check the text table: every text in every language, and that each fits its labels");
   bool textsCheck = false;
-  texts->add_flag("--check", textsCheck, "Print each missing, broken or too long text as language, field and screen; exit 1 if any");
+  texts->add_flag("--check", textsCheck,
+                  "Print each missing, broken or too long text as language, field and screen; exit 1 if any");
   texts->add_option("--content", contentDir, "The game's data files (scenes, segments, texts)");
-  CLI::App* lint = app.add_subcommand("lint-levels", "Run the autopilot through every segment from every lane; list those it could not pass");
+  CLI::App* lint = app.add_subcommand(
+      "lint-levels", "Run the autopilot through every segment from every lane; list those it could not pass");
   lint->add_option("--content", contentDir, "The game's data files (scenes, segments, texts)");
   lint->add_option("--seed", seed, "Seed of the random source");
   lint->add_option("codes", lintCodes, "Only these segment codes");
@@ -221,7 +232,9 @@ int main(int argc, char** argv) {
   // seed it was made with, so replays still repeat.
   if (seedOpt->count() == 0) {
     seed = platform::EntropyBits();
-    if (!*profile && replayFile.empty()) engine::Log("zembrick: random seed " + std::to_string(seed) + " (--seed " + std::to_string(seed) + " repeats it)");
+    if (!*profile && replayFile.empty())
+      engine::Log("zembrick: random seed " + std::to_string(seed) + " (--seed " + std::to_string(seed) +
+                  " repeats it)");
   }
   engine::Random::Seed(seed);
   if (*profile) return RunProfile(dataDir, contentDir);
@@ -238,32 +251,40 @@ int main(int argc, char** argv) {
   const bool headlessGame = headless || autopilot || !recordFile.empty() || replaying;
   if (replaying) {
     const std::pair<bool, const char*> fixed[] = {
-        {seedOpt->count() > 0, "--seed"},        {sizeOpt->count() > 0, "--size"},
-        {saveMeOpt->count() > 0, "--save-me"},   {secondsOpt->count() > 0, "--seconds"},
-        {framesOpt->count() > 0, "--frames"},    {dataDirOpt->count() > 0, "--data-dir"},
-        {!inputsFile.empty(), "--inputs"},       {autopilot, "--autopilot"},
-        {!recordFile.empty(), "--record"},       {noGuide, "--no-guide"},
-        {keepPlaying, "--keep-playing"},         {skillOpt->count() > 0, "--autopilot-skill"},
+        {seedOpt->count() > 0, "--seed"},      {sizeOpt->count() > 0, "--size"},
+        {saveMeOpt->count() > 0, "--save-me"}, {secondsOpt->count() > 0, "--seconds"},
+        {framesOpt->count() > 0, "--frames"},  {dataDirOpt->count() > 0, "--data-dir"},
+        {!inputsFile.empty(), "--inputs"},     {autopilot, "--autopilot"},
+        {!recordFile.empty(), "--record"},     {noGuide, "--no-guide"},
+        {keepPlaying, "--keep-playing"},       {skillOpt->count() > 0, "--autopilot-skill"},
         {videosOpt->count() > 0, "--videos"}};
     for (const auto& [given, name] : fixed)
       if (given)
-        return Refuse(std::string(name) + " does not go with --replay: the recording fixes it (and a replay plays in a "
-                                          "folder of its own)");
+        return Refuse(std::string(name) +
+                      " does not go with --replay: the recording fixes it (and a replay plays in a "
+                      "folder of its own)");
   }
   if (skillOpt->count() > 0 && !autopilot) return Refuse("--autopilot-skill needs --autopilot");
   if (videosOpt->count() > 0 && !autopilot && !replaying) return Refuse("--videos needs --autopilot");
-  if (headlessGame && !openBox.empty()) return Refuse("--open shows a page for looking at, in a window or a picture of one");
-  if (autopilot && !inputsFile.empty()) return Refuse("--inputs does not go with --autopilot: the autopilot gives its own input");
-  if (headlessGame && showFps) return Refuse("--fps shows on screen; a headless run has none (use --screenshot for a picture)");
-  if (headlessGame && demo) return Refuse("--demo shows the renderer's demo scene, which needs a window or --screenshot");
+  if (headlessGame && !openBox.empty())
+    return Refuse("--open shows a page for looking at, in a window or a picture of one");
+  if (autopilot && !inputsFile.empty())
+    return Refuse("--inputs does not go with --autopilot: the autopilot gives its own input");
+  if (headlessGame && showFps)
+    return Refuse("--fps shows on screen; a headless run has none (use --screenshot for a picture)");
+  if (headlessGame && demo)
+    return Refuse("--demo shows the renderer's demo scene, which needs a window or --screenshot");
   if (headless && !autopilot && !replaying && !screenshot.empty())
-    return Refuse("--screenshot draws a picture and --headless draws nothing: leave out --headless (no display is needed)");
-  if (!headlessGame && keepPlaying) return Refuse("--keep-playing is for headless runs; a window keeps playing until it is closed");
+    return Refuse(
+        "--screenshot draws a picture and --headless draws nothing: leave out --headless (no display is needed)");
+  if (!headlessGame && keepPlaying)
+    return Refuse("--keep-playing is for headless runs; a window keeps playing until it is closed");
   if (!headlessGame && progress) return Refuse("--progress is for headless runs");
   if (demo && noGuide) return Refuse("--no-guide changes the game's profile; --demo shows no game");
 
   int width = 480, height = 800;
-  if (!size.empty() && !ParseSize(size, width, height)) return Refuse("--size wants WxH, each from 1 to 8192, e.g. 1280x720");
+  if (!size.empty() && !ParseSize(size, width, height))
+    return Refuse("--size wants WxH, each from 1 to 8192, e.g. 1280x720");
   // A folder without the game's data would run an empty world.
   const bool haveGame = std::filesystem::is_regular_file(contentDir + "/main/" + GameApp::kFirstScene + ".json");
   if (!demo && !haveGame)
@@ -274,7 +295,8 @@ int main(int argc, char** argv) {
 
   engine::InputScript script;
   try {
-    if (!inputsFile.empty()) script = engine::InputScript::Parse(content::DataLoader::ReadFileText(inputsFile), inputsFile);
+    if (!inputsFile.empty())
+      script = engine::InputScript::Parse(content::DataLoader::ReadFileText(inputsFile), inputsFile);
   } catch (const std::exception& e) {
     return Refuse(e.what());
   }
@@ -321,15 +343,18 @@ int main(int argc, char** argv) {
     if (opt.sound && std::filesystem::is_directory(soundDir)) platform::UseSoundFolder(soundDir);
     std::string error;
     window = engine::SdlDriver::Create(opt, &error);
-    if (!window) engine::Log("zembrick: no window (" + error + ")");
-    else window->ui().spriteDir = contentDir + "/ui/icons";
+    if (!window)
+      engine::Log("zembrick: no window (" + error + ")");
+    else
+      window->ui().spriteDir = contentDir + "/ui/icons";
   };
 #endif
 
   // Headless play is for tests and tools: the same run whatever the network does.
   if (headlessGame) platform::Http::SetOffline(true);
   if (headlessGame) {
-    if (!headless && !replaying && screenshot.empty()) engine::Log("zembrick: the autopilot and recordings run headless");
+    if (!headless && !replaying && screenshot.empty())
+      engine::Log("zembrick: the autopilot and recordings run headless");
     if (!screenshot.empty()) {
 #ifdef ZEM_HAVE_BACKENDS
       openWindow(false, -1);
@@ -426,9 +451,9 @@ int main(int argc, char** argv) {
     return Refuse(e.what());
   }
   if (!window->screenshotOk())
-    return Refuse(window->screenshotTaken() ? "the picture could not be written to " + screenshot
-                                            : "the picture was not taken: the game ended before frame " +
-                                                  std::to_string(frames));
+    return Refuse(window->screenshotTaken()
+                      ? "the picture could not be written to " + screenshot
+                      : "the picture was not taken: the game ended before frame " + std::to_string(frames));
   return 0;
 #endif
 }

@@ -53,8 +53,10 @@ void Record() {
     hit->depth = depth;
     hit->count = 0;
   }
-  if (hit) ++hit->count;
-  else ++gDropped;
+  if (hit)
+    ++hit->count;
+  else
+    ++gDropped;
   gInside = false;
 }
 

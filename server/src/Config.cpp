@@ -1,8 +1,8 @@
 #include "Config.h"
 
+#include <toml++/toml.h>
 #include <set>
 #include <stdexcept>
-#include <toml++/toml.h>
 
 namespace zem::server {
 
@@ -20,11 +20,30 @@ void Read(const toml::node_view<toml::node>& node, const char* key, T& into, con
 
 // A misspelt key would otherwise be ignored without a word.
 static void RefuseUnknownKeys(const toml::table& t, const std::string& path) {
-  static const std::set<std::string> known = {
-      "listen", "data_dir", "database", "threads", "log.level", "log.requests", "http.base_path", "http.health_path",
-      "http.max_body_bytes", "http.idle_timeout_seconds", "http.trusted_proxies", "rate_limit.per_second",
-      "rate_limit.burst", "storage.batch_max", "storage.writers", "scores.max_score", "scores.max_race_results", "scores.max_name_chars",
-      "links.path", "links.pages", "links.icon_path", "links.icon_file", "goals.file", "goals.utc_offset_minutes"};
+  static const std::set<std::string> known = {"listen",
+                                              "data_dir",
+                                              "database",
+                                              "threads",
+                                              "log.level",
+                                              "log.requests",
+                                              "http.base_path",
+                                              "http.health_path",
+                                              "http.max_body_bytes",
+                                              "http.idle_timeout_seconds",
+                                              "http.trusted_proxies",
+                                              "rate_limit.per_second",
+                                              "rate_limit.burst",
+                                              "storage.batch_max",
+                                              "storage.writers",
+                                              "scores.max_score",
+                                              "scores.max_race_results",
+                                              "scores.max_name_chars",
+                                              "links.path",
+                                              "links.pages",
+                                              "links.icon_path",
+                                              "links.icon_file",
+                                              "goals.file",
+                                              "goals.utc_offset_minutes"};
   for (const auto& [key, node] : t) {
     const std::string name(key.str());
     if (const toml::table* section = node.as_table()) {

@@ -15,7 +15,7 @@ struct ServerConfig {
   std::string logLevel = "info";
   bool logRequests = false;
 
-  std::string basePath = "/";        // the score scripts sit under it
+  std::string basePath = "/";  // the score scripts sit under it
   std::string healthPath = "/health";
   size_t maxBodyBytes = 4096;
   unsigned idleTimeoutSeconds = 30;  // keep-alive connections idle longer are closed
@@ -23,8 +23,8 @@ struct ServerConfig {
   double rateBurst = 100;
   // Load balancers whose X-Forwarded-For names the client (for the rate limit).
   std::vector<std::string> trustedProxies;
-  size_t batchMax = 512;             // posts per group commit
-  unsigned writers = 0;              // PostgreSQL connections that commit; 0: two (SQLite: always one)
+  size_t batchMax = 512;  // posts per group commit
+  unsigned writers = 0;   // PostgreSQL connections that commit; 0: two (SQLite: always one)
   Limits limits;
 
   // Link service: "/Others/ChangeLink.php?index=N" sends the browser to pages[N].

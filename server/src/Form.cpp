@@ -40,11 +40,21 @@ bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 size_t Utf8Length(std::string_view s, size_t i, uint32_t& cp) {
   const auto b = static_cast<unsigned char>(s[i]);
   size_t len;
-  if (b < 0x80) { cp = b; return 1; }
-  if ((b & 0xE0) == 0xC0) { len = 2; cp = b & 0x1F; }
-  else if ((b & 0xF0) == 0xE0) { len = 3; cp = b & 0x0F; }
-  else if ((b & 0xF8) == 0xF0) { len = 4; cp = b & 0x07; }
-  else return 0;
+  if (b < 0x80) {
+    cp = b;
+    return 1;
+  }
+  if ((b & 0xE0) == 0xC0) {
+    len = 2;
+    cp = b & 0x1F;
+  } else if ((b & 0xF0) == 0xE0) {
+    len = 3;
+    cp = b & 0x0F;
+  } else if ((b & 0xF8) == 0xF0) {
+    len = 4;
+    cp = b & 0x07;
+  } else
+    return 0;
   if (i + len > s.size()) return 0;
   for (size_t k = 1; k < len; ++k) {
     const auto c = static_cast<unsigned char>(s[i + k]);
@@ -96,8 +106,10 @@ bool IsDeviceId(std::string_view id) {
   if (id.size() < 8 || id.size() > 64) return false;
   size_t hex = 0;
   for (char c : id) {
-    if (HexValue(c) >= 0) ++hex;
-    else if (c != '-') return false;
+    if (HexValue(c) >= 0)
+      ++hex;
+    else if (c != '-')
+      return false;
   }
   return hex >= 8;
 }
@@ -208,7 +220,10 @@ std::optional<PostRecord> ReadPost(const FormFields& form, const Limits& limits,
     return std::nullopt;
   }
   r.score = *score;
-  struct Counter { const char* name; int64_t* into; } counters[] = {{"win", &r.win}, {"lose", &r.lose}, {"fail", &r.fail}};
+  struct Counter {
+    const char* name;
+    int64_t* into;
+  } counters[] = {{"win", &r.win}, {"lose", &r.lose}, {"fail", &r.fail}};
   for (auto& c : counters) {
     const auto v = ParseWhole(*FindField(form, c.name), limits.maxRaceResults);
     if (!v) {

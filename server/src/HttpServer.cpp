@@ -1,10 +1,10 @@
 // The only file that instantiates Beast: it is slow to compile, so it stays in one place.
 #include "HttpServer.h"
 
+#include <algorithm>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <algorithm>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -71,8 +71,7 @@ struct Shared {
 
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(Socket socket, Loop& loop, const Shared& shared)
-      : socket_(std::move(socket)), loop_(loop), shared_(shared) {
+  Session(Socket socket, Loop& loop, const Shared& shared) : socket_(std::move(socket)), loop_(loop), shared_(shared) {
     boost::system::error_code ec;
     peer_ = socket_.remote_endpoint(ec).address().to_string();
     socket_.set_option(tcp::no_delay(true), ec);

@@ -36,8 +36,10 @@ bool Service::Handle(const Request& req, Reply& now, std::function<void(Reply)> 
   const std::string_view query = q == std::string_view::npos ? std::string_view{} : req.target.substr(q + 1);
 
   if (path == config_.healthPath) {
-    if (stopping_) Fail(now, 503, "stopping");
-    else now.body = "ok";
+    if (stopping_)
+      Fail(now, 503, "stopping");
+    else
+      now.body = "ok";
     return true;
   }
   if (!limiter_.Allow(req.peer)) {
@@ -75,11 +77,10 @@ bool Service::Handle(const Request& req, Reply& now, std::function<void(Reply)> 
   return true;
 }
 
-bool Service::HandleScore(std::string_view script, const Request& req, Reply& now,
-                          std::function<void(Reply)>& later) {
+bool Service::HandleScore(std::string_view script, const Request& req, Reply& now, std::function<void(Reply)>& later) {
   enum class Kind { post, world, country, race, missions, challenge };
   static const std::pair<std::string_view, Kind> scripts[] = {
-      {"PostScoreZR.php", Kind::post},         {"GetScoreZR.php", Kind::world},
+      {"PostScoreZR.php", Kind::post},          {"GetScoreZR.php", Kind::world},
       {"GetScoreCountryZR.php", Kind::country}, {"GetDataMultiplayerZR.php", Kind::race},
       {"GetMissions.php", Kind::missions},      {"GetChallenge.php", Kind::challenge}};
   const Kind* kind = nullptr;
@@ -110,8 +111,10 @@ bool Service::HandleScore(std::string_view script, const Request& req, Reply& no
       if (!post) break;
       writer_.Submit(std::move(*post), [later = std::move(later)](bool stored) {
         Reply r;
-        if (stored) r.body = "Done";
-        else Fail(r, 503, "not stored, try again");
+        if (stored)
+          r.body = "Done";
+        else
+          Fail(r, 503, "not stored, try again");
         later(std::move(r));
       });
       return false;
@@ -135,8 +138,8 @@ bool Service::HandleScore(std::string_view script, const Request& req, Reply& no
     case Kind::challenge: {
       const bool missions = *kind == Kind::missions;
       if (!CheckTable(form, missions ? kMissionsTable : kChallengeTable, error)) break;
-      const int64_t secs = std::chrono::duration_cast<std::chrono::seconds>(
-                               std::chrono::system_clock::now().time_since_epoch()).count();
+      const int64_t secs =
+          std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
       const int64_t day = GoalBook::DayOf(secs, config_.goalUtcOffsetMinutes);
       now.body = missions ? goals_.MissionRecord(day) : goals_.ChallengeRecord(day);
       return true;

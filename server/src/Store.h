@@ -48,7 +48,8 @@ std::unique_ptr<Store> OpenPostgresStore(const std::string& url);
 namespace sql {
 inline constexpr const char* kColumns = "iduser, name, avatar, score, country, win, lose, fail";
 inline constexpr const char* kTopByScore =
-    "SELECT iduser, name, avatar, score, country, win, lose, fail FROM \"useZembrick\" ORDER BY score DESC, iduser LIMIT ";
+    "SELECT iduser, name, avatar, score, country, win, lose, fail FROM \"useZembrick\" ORDER BY score DESC, iduser "
+    "LIMIT ";
 inline constexpr const char* kTopByWins =
     "SELECT iduser, name, avatar, score, country, win, lose, fail FROM \"useZembrick\" WHERE win > 0 "
     "ORDER BY win DESC, iduser LIMIT ";

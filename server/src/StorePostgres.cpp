@@ -3,11 +3,11 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <numeric>
+#include <thread>
 
 #include "Log.h"
 #include "Store.h"
@@ -32,9 +32,11 @@ class PostgresStore final : public Store {
       throw StoreError("cannot connect to PostgreSQL: " + msg);
     }
     Exec("SET synchronous_commit = on");
-    Exec("CREATE TABLE IF NOT EXISTS \"useZembrick\" (iduser TEXT PRIMARY KEY, name TEXT NOT NULL, avatar TEXT NOT NULL, "
-         "score BIGINT NOT NULL, country TEXT NOT NULL, win BIGINT NOT NULL, lose BIGINT NOT NULL, "
-         "fail BIGINT NOT NULL, updated BIGINT NOT NULL)");
+    Exec(
+        "CREATE TABLE IF NOT EXISTS \"useZembrick\" (iduser TEXT PRIMARY KEY, name TEXT NOT NULL, avatar TEXT NOT "
+        "NULL, "
+        "score BIGINT NOT NULL, country TEXT NOT NULL, win BIGINT NOT NULL, lose BIGINT NOT NULL, "
+        "fail BIGINT NOT NULL, updated BIGINT NOT NULL)");
     // As on SQLite: only the index the write path may need (country refills).
     Exec("CREATE INDEX IF NOT EXISTS \"useZembrick_country\" ON \"useZembrick\" (country, score DESC, iduser)");
     Prepare();
@@ -53,8 +55,8 @@ class PostgresStore final : public Store {
     std::iota(order.begin(), order.end(), size_t{0});
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return posts[a].idUser < posts[b].idUser; });
     std::vector<PlayerRow> rows(posts.size());
-    const std::string now = std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
-                                               std::chrono::system_clock::now().time_since_epoch()).count());
+    const std::string now = std::to_string(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
     // One round trip for the whole batch: BEGIN, the upserts and COMMIT go out
     // together in pipeline mode and their results are read back in order.
     std::vector<std::array<std::string, 4>> numbers(posts.size());
@@ -63,9 +65,9 @@ class PostgresStore final : public Store {
     for (size_t i : order) {
       const PostRecord& p = posts[i];
       numbers[i] = {std::to_string(p.score), std::to_string(p.win), std::to_string(p.lose), std::to_string(p.fail)};
-      const char* values[] = {p.idUser.c_str(), p.name.c_str(), p.avatar.c_str(), numbers[i][0].c_str(),
-                              p.country.c_str(), numbers[i][1].c_str(), numbers[i][2].c_str(), numbers[i][3].c_str(),
-                              now.c_str()};
+      const char* values[] = {p.idUser.c_str(),      p.name.c_str(),        p.avatar.c_str(),
+                              numbers[i][0].c_str(), p.country.c_str(),     numbers[i][1].c_str(),
+                              numbers[i][2].c_str(), numbers[i][3].c_str(), now.c_str()};
       sent = sent && PQsendQueryPrepared(conn_, "upsert", 9, values, nullptr, nullptr, 0);
     }
     // Other servers on this database learn which players changed when this
@@ -73,8 +75,8 @@ class PostgresStore final : public Store {
     const std::vector<std::string> notices = NoticePayloads(posts);
     for (const std::string& payload : notices) {
       const char* values[] = {payload.c_str()};
-      sent = sent && PQsendQueryParams(conn_, "SELECT pg_notify('zembrick_rows', $1)", 1, nullptr, values, nullptr,
-                                       nullptr, 0);
+      sent = sent &&
+             PQsendQueryParams(conn_, "SELECT pg_notify('zembrick_rows', $1)", 1, nullptr, values, nullptr, nullptr, 0);
     }
     sent = sent && PQsendQueryParams(conn_, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0);
     sent = sent && PQpipelineSync(conn_);
@@ -95,7 +97,10 @@ class PostgresStore final : public Store {
           error = r ? PQresultErrorMessage(r) : PQerrorMessage(conn_);
         return error.empty();
       };
-      { Result r = next(); check(r.get(), PGRES_COMMAND_OK); }
+      {
+        Result r = next();
+        check(r.get(), PGRES_COMMAND_OK);
+      }
       for (size_t i : order) {
         Result r = next();
         if (check(r.get(), PGRES_TUPLES_OK) && PQntuples(r.get()) == 1) {
@@ -112,7 +117,10 @@ class PostgresStore final : public Store {
         Result r = next();
         check(r.get(), PGRES_TUPLES_OK);
       }
-      { Result r = next(); check(r.get(), PGRES_COMMAND_OK); }
+      {
+        Result r = next();
+        check(r.get(), PGRES_COMMAND_OK);
+      }
       for (Result r = next(); r && PQresultStatus(r.get()) != PGRES_PIPELINE_SYNC; r = next()) {
       }
     }
@@ -166,7 +174,9 @@ class PostgresStore final : public Store {
         "win = u.win + EXCLUDED.win, lose = u.lose + EXCLUDED.lose, fail = u.fail + EXCLUDED.fail, "
         "updated = EXCLUDED.updated RETURNING score, win, lose, fail";
     PrepareOne("upsert", upsert, 9);
-    PrepareOne("rows_of", (std::string("SELECT ") + sql::kColumns + " FROM \"useZembrick\" WHERE iduser = ANY($1::text[])").c_str(), 1);
+    PrepareOne(
+        "rows_of",
+        (std::string("SELECT ") + sql::kColumns + " FROM \"useZembrick\" WHERE iduser = ANY($1::text[])").c_str(), 1);
     backendPid_ = PQbackendPID(conn_);
     PrepareOne("country_top",
                (std::string("SELECT ") + sql::kColumns +
@@ -192,7 +202,8 @@ class PostgresStore final : public Store {
       throw StoreError(std::string("postgres: ") + PQerrorMessage(conn_));
   }
   static std::vector<PlayerRow> Rows(PGresult* r) {
-    if (PQresultStatus(r) != PGRES_TUPLES_OK) throw StoreError(std::string("postgres query: ") + PQresultErrorMessage(r));
+    if (PQresultStatus(r) != PGRES_TUPLES_OK)
+      throw StoreError(std::string("postgres query: ") + PQresultErrorMessage(r));
     std::vector<PlayerRow> rows;
     for (int i = 0; i < PQntuples(r); ++i) {
       PlayerRow row;

@@ -46,8 +46,8 @@ PlayerRow ReadRow(sqlite3_stmt* s) {
 class SqliteStore final : public Store {
  public:
   explicit SqliteStore(const std::string& path) : path_(path) {
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
       std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
       sqlite3_close(db_);
       throw StoreError("cannot open " + path + ": " + msg);
@@ -57,9 +57,11 @@ class SqliteStore final : public Store {
     // which is what answering "Done" promises.
     Exec("PRAGMA journal_mode=WAL");
     Exec("PRAGMA synchronous=FULL");
-    Exec("CREATE TABLE IF NOT EXISTS \"useZembrick\" (iduser TEXT PRIMARY KEY, name TEXT NOT NULL, avatar TEXT NOT NULL, "
-         "score INTEGER NOT NULL, country TEXT NOT NULL, win INTEGER NOT NULL, lose INTEGER NOT NULL, "
-         "fail INTEGER NOT NULL, updated INTEGER NOT NULL) WITHOUT ROWID");
+    Exec(
+        "CREATE TABLE IF NOT EXISTS \"useZembrick\" (iduser TEXT PRIMARY KEY, name TEXT NOT NULL, avatar TEXT NOT "
+        "NULL, "
+        "score INTEGER NOT NULL, country TEXT NOT NULL, win INTEGER NOT NULL, lose INTEGER NOT NULL, "
+        "fail INTEGER NOT NULL, updated INTEGER NOT NULL) WITHOUT ROWID");
     // Only the country index: it serves the rare refill of a country list on
     // the write path. The world and race lists are read once, at start, where
     // a scan is cheap; more indexes would cost every post.
@@ -73,7 +75,8 @@ class SqliteStore final : public Store {
         "INSERT INTO \"useZembrick\" (iduser, name, avatar, score, country, win, lose, fail, updated) "
         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) ON CONFLICT (iduser) DO UPDATE SET name = excluded.name, "
         "avatar = excluded.avatar, country = excluded.country, score = MAX(score, excluded.score), "
-        "win = win + excluded.win, lose = lose + excluded.lose, fail = fail + excluded.fail, updated = excluded.updated "
+        "win = win + excluded.win, lose = lose + excluded.lose, fail = fail + excluded.fail, updated = "
+        "excluded.updated "
         "RETURNING score, win, lose, fail");
     countryTop_ = std::make_unique<Statement>(
         db_, std::string("SELECT ") + sql::kColumns +
@@ -97,8 +100,8 @@ class SqliteStore final : public Store {
   std::vector<PlayerRow> Apply(const std::vector<PostRecord>& posts) override {
     std::vector<PlayerRow> rows;
     rows.reserve(posts.size());
-    const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
-                            std::chrono::system_clock::now().time_since_epoch()).count();
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     Exec("BEGIN IMMEDIATE");
     try {
       sqlite3_stmt* s = upsert_->get();

@@ -8,7 +8,10 @@
 namespace zem::server {
 
 Writer::Writer(std::vector<Store*> stores, Boards& boards, size_t batchMax, std::function<void()> afterBatch)
-    : stores_(std::move(stores)), afterBatch_(std::move(afterBatch)), boards_(boards), batchMax_(batchMax ? batchMax : 1) {
+    : stores_(std::move(stores)),
+      afterBatch_(std::move(afterBatch)),
+      boards_(boards),
+      batchMax_(batchMax ? batchMax : 1) {
   for (Store* s : stores_) threads_.emplace_back([this, s] { Run(*s); });
 }
 

@@ -25,8 +25,8 @@ namespace {
 
 std::string FindGoalsFile(const ServerConfig& c) {
   if (!c.goalsFile.empty()) return c.goalsFile;
-  for (const fs::path& p : {fs::path(c.dataDir) / "goals.json", fs::path(ZEM_SERVER_INSTALLED_GOALS),
-                            fs::path(ZEM_SERVER_SOURCE_GOALS)})
+  for (const fs::path& p :
+       {fs::path(c.dataDir) / "goals.json", fs::path(ZEM_SERVER_INSTALLED_GOALS), fs::path(ZEM_SERVER_SOURCE_GOALS)})
     if (fs::exists(p)) return p.string();
   throw std::runtime_error("no goals file: set goals.file or put goals.json in the data folder");
 }
@@ -82,7 +82,7 @@ int Serve(ServerConfig& config) {
   std::string icon;
   if (!config.iconFile.empty()) {
     const fs::path p = fs::path(config.iconFile).is_absolute() ? fs::path(config.iconFile)
-                                                                : fs::path(config.dataDir) / config.iconFile;
+                                                               : fs::path(config.dataDir) / config.iconFile;
     icon = ReadFile(p.string());
   }
 
@@ -102,9 +102,10 @@ int Serve(ServerConfig& config) {
     if (HttpServer* h = answering.load()) h->FlushAnswers();
   });
   // On a shared database, other servers' posts reach these lists too.
-  std::shared_ptr<void> follower = store->FollowOthers(listSize, [&boards](const std::vector<PlayerRow>& rows, Store& from) {
-    boards.Apply(rows, [&](const std::string& country) { return from.TopByScoreIn(country, boards.Size()); });
-  });
+  std::shared_ptr<void> follower =
+      store->FollowOthers(listSize, [&boards](const std::vector<PlayerRow>& rows, Store& from) {
+        boards.Apply(rows, [&](const std::string& country) { return from.TopByScoreIn(country, boards.Size()); });
+      });
   if (follower) Log(LogLevel::info, "following the posts of other servers on this database");
   Service service(config, boards, writer, std::move(goals), std::move(icon));
   HttpServer http(service, config);

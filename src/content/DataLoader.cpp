@@ -36,9 +36,7 @@ class Builder : public engine::DataReader {
  public:
   Builder(engine::World& world, std::vector<FileState>& files) : world_(world), files_(files) {}
 
-  [[noreturn]] void Fail(const std::string& message) override {
-    throw DataError(files_[file_].name, path_, message);
-  }
+  [[noreturn]] void Fail(const std::string& message) override { throw DataError(files_[file_].name, path_, message); }
 
   void At(size_t file, const std::string& pointer, GameObject* holder) {
     file_ = file;
@@ -132,8 +130,9 @@ GameObject* BuildTree(engine::World& world, Builder& b, size_t file, const json&
   for (auto it = node.begin(); it != node.end(); ++it)
     if (std::find(kObjectKeys.begin(), kObjectKeys.end(), it.key()) == kObjectKeys.end()) {
       b.Push(it.key());
-      b.Fail("unknown key; an object takes: name, active, tag, layer, position, rotation, scale, copy, set, "
-             "components, children");
+      b.Fail(
+          "unknown key; an object takes: name, active, tag, layer, position, rotation, scale, copy, set, "
+          "components, children");
     }
   Expect(node.contains("name") && node["name"].is_string(), b, "expected a \"name\" text");
   const std::string name = node["name"].get<std::string>();
@@ -334,8 +333,9 @@ json DataLoader::ParseJson(const std::string& text, const std::string& fileName)
   const size_t line = 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<long>(upTo), '\n'));
   const size_t lineStart = upTo == 0 ? std::string::npos : text.rfind('\n', upTo - 1);
   const size_t column = lineStart == std::string::npos ? upTo + 1 : upTo - lineStart;
-  throw DataError(fileName, "", "not valid JSON at line " + std::to_string(line) + ", column " + std::to_string(column) +
-                                    ": " + what);
+  throw DataError(
+      fileName, "",
+      "not valid JSON at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + what);
 }
 
 std::vector<std::string> DataLoader::ListJsonFiles(const std::string& folder) {
@@ -365,7 +365,8 @@ LoadResult DataLoader::LoadSources(const std::vector<std::pair<std::string, std:
   for (size_t i = 0; i < sources.size(); ++i) {
     files[i].name = sources[i].first;
     files[i].doc = ParseJson(sources[i].second, files[i].name);
-    if (!files[i].doc.is_object()) throw DataError(files[i].name, "", "expected {\"templates\": [...], \"objects\": [...]}");
+    if (!files[i].doc.is_object())
+      throw DataError(files[i].name, "", "expected {\"templates\": [...], \"objects\": [...]}");
     for (auto it = files[i].doc.begin(); it != files[i].doc.end(); ++it)
       if (it.key() != "templates" && it.key() != "objects" && it.key() != "comment")
         throw DataError(files[i].name, "/" + it.key(), "unknown key; a data file takes \"templates\" and \"objects\"");
@@ -399,8 +400,7 @@ LoadResult DataLoader::LoadSources(const std::vector<std::pair<std::string, std:
       Expect(list.is_array(), b, "expected an array of objects");
       for (size_t i = 0; i < list.size(); ++i) {
         std::vector<Pending> pending;
-        BuildTree(world_, b, f, list[i], "/templates/" + std::to_string(i), nullptr, true, pending,
-                  result.templates);
+        BuildTree(world_, b, f, list[i], "/templates/" + std::to_string(i), nullptr, true, pending, result.templates);
         files[f].tops.push_back(result.templates.back());
         for (const Pending& p : pending) ApplyFields(p, b);
       }

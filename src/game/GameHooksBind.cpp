@@ -14,8 +14,8 @@
 #include "game/online/LoadListEnemy.h"
 #include "game/screens/MessageSaveMe.h"
 #include "game/screens/PageAchievement.h"
-#include "game/screens/PageOpenMysteryBox.h"
 #include "game/screens/PageMainGame.h"
+#include "game/screens/PageOpenMysteryBox.h"
 #include "game/services/ADSController.h"
 #include "game/world/BarrierInformation.h"
 #include "game/world/HighItemsController.h"
@@ -90,7 +90,9 @@ void BindGameHooks(std::function<void(const std::string& sceneName)> loadScene) 
   };
 
   // Interface.
-  GameHooks::fireTrigger = [](engine::GameObject& o, const std::string& trigger) { UiControl::FireTrigger(&o, trigger); };
+  GameHooks::fireTrigger = [](engine::GameObject& o, const std::string& trigger) {
+    UiControl::FireTrigger(&o, trigger);
+  };
   GameHooks::flightPanelShown = [] {
     return PanelShowUseItem::RunningOf(TypeItems::jetpack) || PanelShowUseItem::RunningOf(TypeItems::hoverbike);
   };

@@ -17,7 +17,7 @@ struct AdEvents {
   std::function<void()> loaded;
   std::function<void(const std::string& why)> failedToLoad;
   std::function<void()> opened;
-  std::function<void()> started;  // a video began to play
+  std::function<void()> started;   // a video began to play
   std::function<void()> rewarded;  // a video was watched to its end
   std::function<void()> closed;
   std::function<void()> leftApplication;

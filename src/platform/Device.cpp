@@ -127,7 +127,8 @@ Recorded Record(const fs::path& file, const std::string& id, std::string* error)
     } else {
       // A file system without hard links: rename, once nothing is there.
       std::error_code ec;
-      if (fs::exists(file, ec)) result = Recorded::AlreadyThere;
+      if (fs::exists(file, ec))
+        result = Recorded::AlreadyThere;
       else if (::rename(tmp.c_str(), file.c_str()) != 0) {
         *error = std::strerror(errno);
         result = Recorded::Failed;
@@ -228,18 +229,18 @@ int LanguageOfLocale(const std::string& locale) {
     return kLangChinese;
   }
   static const std::unordered_map<std::string, int> kByCode = {
-      {"af", kLangAfrikaans}, {"ar", kLangArabic},     {"eu", kLangBasque},      {"be", kLangBelarusian},
-      {"bg", kLangBulgarian}, {"ca", kLangCatalan},    {"cs", kLangCzech},       {"da", kLangDanish},
-      {"nl", kLangDutch},     {"en", kLangEnglish},    {"et", kLangEstonian},    {"fo", kLangFaroese},
-      {"fi", kLangFinnish},   {"fr", kLangFrench},     {"de", kLangGerman},      {"el", kLangGreek},
-      {"he", kLangHebrew},    {"iw", kLangHebrew},     {"hu", kLangHungarian},   {"is", kLangIcelandic},
-      {"id", kLangIndonesian}, {"in", kLangIndonesian}, {"it", kLangItalian},    {"ja", kLangJapanese},
-      {"ko", kLangKorean},    {"lv", kLangLatvian},    {"lt", kLangLithuanian},  {"no", kLangNorwegian},
-      {"nb", kLangNorwegian}, {"nn", kLangNorwegian},  {"pl", kLangPolish},      {"pt", kLangPortuguese},
-      {"ro", kLangRomanian},  {"ru", kLangRussian},    {"sh", kLangSerboCroatian}, {"sr", kLangSerboCroatian},
-      {"hr", kLangSerboCroatian}, {"bs", kLangSerboCroatian}, {"sk", kLangSlovak}, {"sl", kLangSlovenian},
-      {"es", kLangSpanish},   {"sv", kLangSwedish},    {"th", kLangThai},        {"tr", kLangTurkish},
-      {"uk", kLangUkrainian}, {"vi", kLangVietnamese},
+      {"af", kLangAfrikaans},     {"ar", kLangArabic},        {"eu", kLangBasque},        {"be", kLangBelarusian},
+      {"bg", kLangBulgarian},     {"ca", kLangCatalan},       {"cs", kLangCzech},         {"da", kLangDanish},
+      {"nl", kLangDutch},         {"en", kLangEnglish},       {"et", kLangEstonian},      {"fo", kLangFaroese},
+      {"fi", kLangFinnish},       {"fr", kLangFrench},        {"de", kLangGerman},        {"el", kLangGreek},
+      {"he", kLangHebrew},        {"iw", kLangHebrew},        {"hu", kLangHungarian},     {"is", kLangIcelandic},
+      {"id", kLangIndonesian},    {"in", kLangIndonesian},    {"it", kLangItalian},       {"ja", kLangJapanese},
+      {"ko", kLangKorean},        {"lv", kLangLatvian},       {"lt", kLangLithuanian},    {"no", kLangNorwegian},
+      {"nb", kLangNorwegian},     {"nn", kLangNorwegian},     {"pl", kLangPolish},        {"pt", kLangPortuguese},
+      {"ro", kLangRomanian},      {"ru", kLangRussian},       {"sh", kLangSerboCroatian}, {"sr", kLangSerboCroatian},
+      {"hr", kLangSerboCroatian}, {"bs", kLangSerboCroatian}, {"sk", kLangSlovak},        {"sl", kLangSlovenian},
+      {"es", kLangSpanish},       {"sv", kLangSwedish},       {"th", kLangThai},          {"tr", kLangTurkish},
+      {"uk", kLangUkrainian},     {"vi", kLangVietnamese},
   };
   const auto it = kByCode.find(lang);
   return it == kByCode.end() ? kLangUnknown : it->second;

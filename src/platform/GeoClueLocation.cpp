@@ -38,9 +38,9 @@ void GeoClueLocation::Ask(double timeoutSeconds) {
   GError* error = nullptr;
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, &error);
   if (!bus) return fail("no system bus", error);
-  GVariant* reply = g_dbus_connection_call_sync(bus, kService, "/org/freedesktop/GeoClue2/Manager",
-                                                "org.freedesktop.GeoClue2.Manager", "GetClient", nullptr,
-                                                G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, kCallMs, nullptr, &error);
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, kService, "/org/freedesktop/GeoClue2/Manager", "org.freedesktop.GeoClue2.Manager", "GetClient", nullptr,
+      G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, kCallMs, nullptr, &error);
   if (!reply) {
     g_object_unref(bus);
     return fail("no location service", error);

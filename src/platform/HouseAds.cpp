@@ -75,9 +75,12 @@ HouseAdCatalogue HouseAds::ParseCatalogue(const std::string& text, const std::st
       a.seconds = o["seconds"].get<float>();
     }
     for (const std::string& f : Strings(o, "formats", file)) {
-      if (f == "interstitial") a.formats.push_back(AdFormat::interstitial);
-      else if (f == "rewardedVideo") a.formats.push_back(AdFormat::rewardedVideo);
-      else Bad(file, where + "/formats", "unknown format \"" + f + "\" (interstitial, rewardedVideo)");
+      if (f == "interstitial")
+        a.formats.push_back(AdFormat::interstitial);
+      else if (f == "rewardedVideo")
+        a.formats.push_back(AdFormat::rewardedVideo);
+      else
+        Bad(file, where + "/formats", "unknown format \"" + f + "\" (interstitial, rewardedVideo)");
     }
     if (a.formats.empty()) Bad(file, where, "a creative needs at least one format");
     c.creatives.push_back(std::move(a));

@@ -30,8 +30,8 @@ bool LocalServer::Responds(int port, const std::string& path, int timeoutMs) {
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   auto left = [&] {
-    return static_cast<int>(
-        std::max<long long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count()));
+    return static_cast<int>(std::max<long long>(
+        0, std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count()));
   };
   bool ok = false;
   if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 || errno == EINPROGRESS) {

@@ -3,8 +3,8 @@
 // none: when the default local address does not answer, the game starts
 // zembrick-server there itself (its data beside the player's), and stops it
 // when the game ends. The server binary is the one built beside the game.
-#include <string>
 #include <sys/types.h>
+#include <string>
 
 namespace platform {
 

@@ -339,7 +339,8 @@ void SettingsStore::MoveAsideAndStartFresh(std::string why) {
     engine::Log("settings store: " + path_ + " could not be used (" + why + ")" + moved + " and started a fresh store");
   } else {
     problem_ = path_ + " could not be used (" + why + ")" + moved;
-    engine::Log("settings store: " + problem_ + "; no fresh store could be made there, keeping settings in memory for this run");
+    engine::Log("settings store: " + problem_ +
+                "; no fresh store could be made there, keeping settings in memory for this run");
     OpenMemory();
   }
   recovering_ = false;
@@ -459,14 +460,16 @@ std::vector<SettingsStore::Entry> SettingsStore::AllEntries() {
   int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     Entry e;
-    e.key.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), static_cast<size_t>(sqlite3_column_bytes(st, 0)));
+    e.key.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                 static_cast<size_t>(sqlite3_column_bytes(st, 0)));
     if (sqlite3_column_type(st, 1) == SQLITE_INTEGER) {
       const sqlite3_int64 v = sqlite3_column_int64(st, 1);
       if (v < INT32_MIN || v > INT32_MAX) continue;  // GetInt would not read it either
       e.isInt = true;
       e.intValue = static_cast<int>(v);
     } else if (sqlite3_column_type(st, 1) == SQLITE_TEXT) {
-      e.text.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), static_cast<size_t>(sqlite3_column_bytes(st, 1)));
+      e.text.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
+                    static_cast<size_t>(sqlite3_column_bytes(st, 1)));
     } else {
       continue;
     }

@@ -68,8 +68,8 @@ TEST_F(DataLoaderTest, BuildsTemplatesAndSceneWithReferencesAndCopies) {
   EXPECT_EQ(world.Find("Spawner")->GetComponent<Probe>()->type, 4);
 
   // Fields were in place before any creation callback ran: templates never ran.
-  EXPECT_EQ(probe::Events(), (std::vector<std::string>{"coin.create", "coin.enable", "keeper.create",
-                                                       "keeper.enable", "spawner.create", "spawner.enable"}));
+  EXPECT_EQ(probe::Events(), (std::vector<std::string>{"coin.create", "coin.enable", "keeper.create", "keeper.enable",
+                                                       "spawner.create", "spawner.enable"}));
 }
 
 struct BadCase {
@@ -106,23 +106,26 @@ INSTANTIATE_TEST_SUITE_P(
                 "not valid JSON at line 2, column 15:"},
         BadCase{"unknown top key", R"({"things": []})", "/things", "unknown key"},
         // Cleaning up wakes an object that cannot wake (its clip is unknown): the first fault is told.
-        BadCase{"a fault after an object that cannot wake",
-                R"({"objects": [{"name": "A", "components": [{"type": "AudioSource", "clip": "nope", "playOnAwake": true}]},
+        BadCase{
+            "a fault after an object that cannot wake",
+            R"({"objects": [{"name": "A", "components": [{"type": "AudioSource", "clip": "nope", "playOnAwake": true}]},
                                 {"name": "B", "components": [{"type": "Probe", "count": "x"}]}]})",
-                "/objects/1/components/0/count", "expected a whole number"},
+            "/objects/1/components/0/count", "expected a whole number"},
         BadCase{"object without name", R"({"objects": [{"active": true}]})", "/objects/0", "\"name\""},
         BadCase{"unknown component", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
                 "/objects/0/components/0/type", "unknown component type \"Nope\""},
         BadCase{"unknown field", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "speed": 1}]}]})",
                 "/objects/0/components/0/speed", "has no field \"speed\""},
-        BadCase{"wrong value type",
-                R"({"templates": [{"name": "T"}], "objects": [{"name": "A", "components": [{"type": "Probe", "count": "x"}]}]})",
-                "/objects/0/components/0/count", "expected a whole number"},
+        BadCase{
+            "wrong value type",
+            R"({"templates": [{"name": "T"}], "objects": [{"name": "A", "components": [{"type": "Probe", "count": "x"}]}]})",
+            "/objects/0/components/0/count", "expected a whole number"},
         BadCase{"bad vector", R"({"objects": [{"name": "A", "position": [1, 2]}]})", "/objects/0/position",
                 "expected an array of 3 numbers"},
-        BadCase{"missing reference",
-                R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Probe", "target": {"ref": "A/C"}}]}]}]})",
-                "/objects/0/children/0/components/0/target", "no object at path \"A/C\""},
+        BadCase{
+            "missing reference",
+            R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Probe", "target": {"ref": "A/C"}}]}]}]})",
+            "/objects/0/children/0/components/0/target", "no object at path \"A/C\""},
         BadCase{"missing template", R"({"objects": [{"name": "A", "copy": "Ghost"}]})", "/objects/0/copy",
                 "no template named \"Ghost\""},
         BadCase{"bad list entry",

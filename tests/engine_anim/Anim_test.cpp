@@ -225,7 +225,7 @@ TEST_F(AnimTest, AnimatorStateEndCallsItsRoutineAndDisabledAnimatorHolds) {
                 {"name": "Follow"}],
      "transitions": [{"from": "Menu", "trigger": "TriPlay", "to": "Play"}, {"trigger": "TriReset", "to": "Menu"},
                      {"from": "Play", "trigger": "TriNext", "to": "Follow"}]}]}]})")
-                         .objects[0];
+                        .objects[0];
   auto* animator = cam->GetComponent<Animator>();
   animator->SetTrigger("TriPlay");
   Frames(5);
@@ -272,7 +272,7 @@ TEST_F(AnimTest, ParticleEmitterBurstsStreamsStopsAndRepeatsWithItsSeed) {
   EXPECT_EQ(e->Particles().size(), 7u);
   EXPECT_NEAR(e->Particles()[0].position.y, 1.2f, 1e-4f);  // straight up at 2 units/s
   EXPECT_NEAR(e->Particles()[0].color.w, 0.8f, 1e-4f);     // fading over its half second
-  Frames(4);  // the burst has died; 2 per frame are born and live 5 frames
+  Frames(4);                                               // the burst has died; 2 per frame are born and live 5 frames
   EXPECT_EQ(e->Particles().size(), 10u);
   e->Stop();
   EXPECT_FALSE(e->IsEmitting());

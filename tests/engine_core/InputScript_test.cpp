@@ -35,12 +35,11 @@ TEST(InputScriptTest, CommandsBecomeFingerGesturesOnTheirFrames) {
   engine::Screen::SetSize(480, 800);
   auto script = engine::InputScript::Parse("# a run\n0.5 tap\n\n1.0 left\n1.5 double\n2 back\n", "run.txt");
   ASSERT_EQ(script.Entries().size(), 4u);
-  EXPECT_EQ(Play(script, 150), (std::vector<std::string>{
-                                   "30:down@240,400", "31:up@240,400",   // tap
-                                   "60:down@240,400", "63:up@96,400",    // swipe left by 30% of 480
-                                   "90:down@240,400", "91:up@240,400",   // double: first tap
-                                   "96:down@240,400", "97:up@240,400",   // 0.1 s later
-                                   "120:back"}));
+  EXPECT_EQ(Play(script, 150), (std::vector<std::string>{"30:down@240,400", "31:up@240,400",  // tap
+                                                         "60:down@240,400", "63:up@96,400",  // swipe left by 30% of 480
+                                                         "90:down@240,400", "91:up@240,400",  // double: first tap
+                                                         "96:down@240,400", "97:up@240,400",  // 0.1 s later
+                                                         "120:back"}));
 }
 
 TEST(InputScriptTest, BadLinesNameTheSourceAndLine) {
@@ -117,8 +116,8 @@ TEST(InputScriptTest, TouchesAndPressesTapTheirPoints) {
   EXPECT_EQ(asked, std::vector<std::string>{"ButtonPlay"});
   auto again = engine::InputScript::Parse("0.5 touch 100 700\n1.0 press ButtonPlay\n", "run.txt");
   again.locate = script.locate;
-  EXPECT_EQ(Play(again, 100), (std::vector<std::string>{"30:down@100,100", "31:up@100,100", "60:down@300,200",
-                                                        "61:up@300,200"}));
+  EXPECT_EQ(Play(again, 100),
+            (std::vector<std::string>{"30:down@100,100", "31:up@100,100", "60:down@300,200", "61:up@300,200"}));
   try {
     Play(script, 150);
     ADD_FAILURE() << "a press of a control that is not shown went through";

@@ -32,7 +32,7 @@ class InvokeTest : public ::testing::Test {
 };
 
 TEST_F(InvokeTest, DelayedAndRepeatingCallsFallDueInTheirFrames) {
-  p->Invoke("Once", 0.25f);             // due at 0.25: frame 2 ends at 0.3
+  p->Invoke("Once", 0.25f);                // due at 0.25: frame 2 ends at 0.3
   p->InvokeRepeating("Tick", 0.1f, 0.2f);  // 0.1, 0.3, 0.5
   Frames(5);
   EXPECT_EQ(Calls(), (std::vector<std::string>{"p.Tick@0", "p.Once@2", "p.Tick@2", "p.Tick@4"}));

@@ -60,8 +60,8 @@ TEST_F(WorldTest, ObjectActivatedMidFrameStartsInTheNextPass) {
   world.Step(0.02f);
   // b is created and enabled during a's update, starts before the late pass
   // and gets no update in this frame.
-  EXPECT_EQ(Take(), (std::vector<std::string>{"a.fixed", "a.update", "b.create", "b.enable", "b.start", "a.late",
-                                              "b.late"}));
+  EXPECT_EQ(Take(),
+            (std::vector<std::string>{"a.fixed", "a.update", "b.create", "b.enable", "b.start", "a.late", "b.late"}));
   world.Step(0.02f);
   EXPECT_EQ(Take(), (std::vector<std::string>{"a.fixed", "b.fixed", "a.update", "b.update", "a.late", "b.late"}));
 
@@ -169,8 +169,8 @@ TEST_F(WorldTest, CopyKeepsFieldsChildrenAndPointsInnerReferencesAtTheCopy) {
   ASSERT_NE(copySpark, nullptr);
   EXPECT_NE(copySpark, spark);
   EXPECT_FALSE(copySpark->activeSelf());
-  EXPECT_EQ(cp->target.Get(), copySpark);                          // inside: remapped
-  EXPECT_EQ(cp->peers[0].Get(), copySpark->GetComponent<Probe>());  // lists too
+  EXPECT_EQ(cp->target.Get(), copySpark);                              // inside: remapped
+  EXPECT_EQ(cp->peers[0].Get(), copySpark->GetComponent<Probe>());     // lists too
   EXPECT_EQ(copySpark->GetComponent<Probe>()->target.Get(), outside);  // outside: kept
   // Only the active part of the copy woke up, after its fields were set.
   EXPECT_EQ(Take(), (std::vector<std::string>{"coin.create", "coin.enable"}));

@@ -207,7 +207,7 @@ TEST_F(PhysicsTest, DynamicBodyRunsIntoAKinematicBoxMovingTowardsIt) {
   ASSERT_EQ(c.contactCount, 4);
   for (int i = 0; i < 4; ++i) {
     EXPECT_NEAR(c.GetContact(i).normal.z, -1.0f, 1e-5f);  // towards the hero
-    EXPECT_NEAR(c.GetContact(i).point.z, 1.7f, 1e-3f);  // the car's front when they met (centre 4 - 13 * 0.1)
+    EXPECT_NEAR(c.GetContact(i).point.z, 1.7f, 1e-3f);    // the car's front when they met (centre 4 - 13 * 0.1)
   }
   EXPECT_NEAR(c.relativeVelocity.z, 5.0f, 1e-4f);  // the hero's own, the car has none of its own
   // The car drives off: the contact ends for both.
@@ -315,7 +315,7 @@ TEST_F(PhysicsTest, BodySwitchesBetweenKinematicAndDynamicAndTakesForces) {
   rb->useGravity = false;
   rb->velocity = Vec3(0.0f);
   rb->AddForce({0, 5, 0}, ForceMode::VelocityChange);
-  EXPECT_FLOAT_EQ(rb->velocity.y, 5.0f);  // at once
+  EXPECT_FLOAT_EQ(rb->velocity.y, 5.0f);      // at once
   rb->AddForce({2, 0, 0}, ForceMode::Force);  // mass 1: 2 units/s^2 for one step
   Step();
   EXPECT_NEAR(rb->velocity.x, 0.04f, 1e-6f);

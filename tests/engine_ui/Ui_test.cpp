@@ -95,12 +95,66 @@ TEST_F(UiTest, LayoutScalesReferenceRectanglesToTheScreen) {
     UiRect expect;  // pixels
   };
   const Case cases[] = {
-      {"centred box at reference size", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 50}, {0, 0}, {1, 1}, 480, 800, {{190, 375}, {100, 50}}},
-      {"top-left corner, pivot at its corner", {0, 1}, {0, 1}, {0, 1}, {100, 50}, {10, -10}, {1, 1}, 480, 800, {{10, 740}, {100, 50}}},
-      {"stretched with insets", {0, 0}, {1, 1}, {0.5f, 0.5f}, {-40, -40}, {0, 0}, {1, 1}, 480, 800, {{20, 20}, {440, 760}}},
-      {"double screen doubles everything", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 50}, {10, 0}, {1, 1}, 960, 1600, {{400, 750}, {200, 100}}},
-      {"scaled about its pivot", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, {0, 0}, {2, 0.5f}, 480, 800, {{240, 400}, {200, 25}}},
-      {"zero scale (closed dialog) has no area", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {0, 0}, 480, 800, {{240, 400}, {0, 0}}},
+      {"centred box at reference size",
+       {0.5f, 0.5f},
+       {0.5f, 0.5f},
+       {0.5f, 0.5f},
+       {100, 50},
+       {0, 0},
+       {1, 1},
+       480,
+       800,
+       {{190, 375}, {100, 50}}},
+      {"top-left corner, pivot at its corner",
+       {0, 1},
+       {0, 1},
+       {0, 1},
+       {100, 50},
+       {10, -10},
+       {1, 1},
+       480,
+       800,
+       {{10, 740}, {100, 50}}},
+      {"stretched with insets",
+       {0, 0},
+       {1, 1},
+       {0.5f, 0.5f},
+       {-40, -40},
+       {0, 0},
+       {1, 1},
+       480,
+       800,
+       {{20, 20}, {440, 760}}},
+      {"double screen doubles everything",
+       {0.5f, 0.5f},
+       {0.5f, 0.5f},
+       {0.5f, 0.5f},
+       {100, 50},
+       {10, 0},
+       {1, 1},
+       960,
+       1600,
+       {{400, 750}, {200, 100}}},
+      {"scaled about its pivot",
+       {0.5f, 0.5f},
+       {0.5f, 0.5f},
+       {0, 0},
+       {100, 50},
+       {0, 0},
+       {2, 0.5f},
+       480,
+       800,
+       {{240, 400}, {200, 25}}},
+      {"zero scale (closed dialog) has no area",
+       {0, 0},
+       {1, 1},
+       {0.5f, 0.5f},
+       {0, 0},
+       {0, 0},
+       {0, 0},
+       480,
+       800,
+       {{240, 400}, {0, 0}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -305,7 +359,9 @@ TEST_F(UiTest, InputFieldTakesFocusTypedTextAndShowsThePlaceholderWhenEmpty) {
   Tap({240, 400});
   ASSERT_TRUE(field->IsFocused());
   Frame(kNone, {}, {'A', 0x00e9, 'b', 'c', 'd', 'e'});  // limit 4 code points
-  EXPECT_EQ(field->text, "A\xc3\xa9" "bc");
+  EXPECT_EQ(field->text,
+            "A\xc3\xa9"
+            "bc");
   Frame(kNone, {}, {8, 8});
   EXPECT_EQ(field->text, "A\xc3\xa9");
   EXPECT_EQ(canvas->FindDescendant("Text")->GetComponent<Text>()->text, "A\xc3\xa9");

@@ -136,8 +136,8 @@ TEST(ZembrickBadInput, ARecordingCutShortIsRefusedAndLeavesNoFolder) {
   if (!fs::exists(kGame)) GTEST_SKIP() << "zembrick is not built";
   TempDir dir;
   const std::string rec = dir.File("run.rec");
-  const Outcome made = Zembrick("--headless --autopilot --no-guide --seconds 60 --record " + rec + " --data-dir " +
-                           dir.File("data"));
+  const Outcome made =
+      Zembrick("--headless --autopilot --no-guide --seconds 60 --record " + rec + " --data-dir " + dir.File("data"));
   ASSERT_EQ(made.code, 0) << made.text;
   std::ifstream in(rec, std::ios::binary);
   const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -156,8 +156,9 @@ TEST(ZembrickBadInput, ARecordingCutShortIsRefusedAndLeavesNoFolder) {
   EXPECT_EQ(replayed.code, 0) << replayed.text;
   EXPECT_TRUE(fs::is_empty(tmp));
   // Stopped half-way by a signal, it still removes its folder.
-  const int status = std::system(("TMPDIR=" + tmp + " timeout --preserve-status -s TERM 0.5 " + kGame + " --replay " + rec +
-                                  " >/dev/null 2>&1").c_str());
+  const int status = std::system(
+      ("TMPDIR=" + tmp + " timeout --preserve-status -s TERM 0.5 " + kGame + " --replay " + rec + " >/dev/null 2>&1")
+          .c_str());
   EXPECT_EQ(WEXITSTATUS(status), 130);
   EXPECT_TRUE(fs::is_empty(tmp));
 }
@@ -169,8 +170,8 @@ TEST(ZembrickBadInput, NoGuideWorksInAPlainHeadlessRun) {
   for (const bool noGuide : {false, true}) {
     TempDir dir;
     Write(dir.File("in.txt"), "6.0 tap\n");
-    const Outcome o = Zembrick(std::string("--headless --seed 1 --seconds 40 --inputs ") + dir.File("in.txt") + " --data-dir " +
-                               dir.File("data") + (noGuide ? " --no-guide" : ""));
+    const Outcome o = Zembrick(std::string("--headless --seed 1 --seconds 40 --inputs ") + dir.File("in.txt") +
+                               " --data-dir " + dir.File("data") + (noGuide ? " --no-guide" : ""));
     EXPECT_EQ(o.code, 0) << o.text;
     EXPECT_NE(o.text.find(noGuide ? "\"runEnd\": true" : "\"runEnd\": false"), std::string::npos) << noGuide << o.text;
   }

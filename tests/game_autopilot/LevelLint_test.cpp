@@ -30,9 +30,10 @@ TEST(LevelLint, RoadSidesMustStopTheHeroAtEveryHeight) {
   engine::RegisterEngineTypes();
   const auto wall = [](const char* name, float x, float height, float length, float z) {
     char buf[256];
-    std::snprintf(buf, sizeof buf,
-                  R"({"name": "%s", "position": [%g, 0, %g], "components": [{"type": "BoxCollider", "size": [0.4, %g, %g], "center": [0, %g, 0]}]})",
-                  name, x, z, height, length, 0.5f * height);
+    std::snprintf(
+        buf, sizeof buf,
+        R"({"name": "%s", "position": [%g, 0, %g], "components": [{"type": "BoxCollider", "size": [0.4, %g, %g], "center": [0, %g, 0]}]})",
+        name, x, z, height, length, 0.5f * height);
     return std::string(buf);
   };
   const struct {
@@ -40,12 +41,14 @@ TEST(LevelLint, RoadSidesMustStopTheHeroAtEveryHeight) {
     const char* gap;
   } cases[] = {
       {wall("L", -7.85f, 120, 20, 0) + "," + wall("R", 7.85f, 120, 20, 0), ""},
-      {wall("L", -7.85f, 1.4f, 20, 0) + "," + wall("R", 7.85f, 120, 20, 0), "the left side is open to the hero from z 0.0"},
+      {wall("L", -7.85f, 1.4f, 20, 0) + "," + wall("R", 7.85f, 120, 20, 0),
+       "the left side is open to the hero from z 0.0"},
       {wall("L", -7.85f, 120, 20, 0) + "," + wall("R", 7.85f, 120, 10, -5),
        "the right side is open to the hero from z 10.0"},
       {wall("L", -7.85f, 120, 10, -5) + "," + wall("L2", -7.85f, 120, 10, 5) + "," + wall("R", 7.85f, 120, 20, 0), ""},
       // In a lane it is an obstacle, not a side.
-      {wall("L", -5.0f, 120, 20, 0) + "," + wall("R", 7.85f, 120, 20, 0), "the left side is open to the hero from z 0.0"},
+      {wall("L", -5.0f, 120, 20, 0) + "," + wall("R", 7.85f, 120, 20, 0),
+       "the left side is open to the hero from z 0.0"},
   };
   for (const auto& c : cases) {
     engine::World world;
@@ -65,9 +68,9 @@ TEST(LevelLint, AVariantThatCanNeverBeDrawnIsReported) {
     std::vector<std::string> never;
   } cases[] = {
       {{"X", "a", "b", "c", "V", "d", "e", "f"}, {}},
-      {{"X", "a", "V", "c", "d", "e", "f", "g"}, {"X at slot 0: its variant V"}},          // in the window ahead
-      {{"X", "a", "b", "c", "d", "e", "V", "g"}, {"X at slot 0: its variant V"}},          // still shown behind
-      {{"a", "b", "c", "d", "e", "f", "X", "V"}, {"X at slot 6: its variant V"}},          // the window wraps round
+      {{"X", "a", "V", "c", "d", "e", "f", "g"}, {"X at slot 0: its variant V"}},  // in the window ahead
+      {{"X", "a", "b", "c", "d", "e", "V", "g"}, {"X at slot 0: its variant V"}},  // still shown behind
+      {{"a", "b", "c", "d", "e", "f", "X", "V"}, {"X at slot 6: its variant V"}},  // the window wraps round
       {{"V", "a", "b", "c", "d", "e", "X", "f"}, {"X at slot 6: its variant V"}},
       {{"X", "a", "b", "c", "V", "d", "X", "e"}, {"X at slot 6: its variant V"}},  // one slot reaches it
       {{"X", "a", "b", "c", "d", "V", "e", "f", "g", "h", "X", "i"}, {}},

@@ -69,7 +69,8 @@ TEST(PagesAfterRun, TheAutopilotTapsThroughBoxesAndResultsAndDoublesItsCoinsOnly
     Autopilot::Videos videos;
     int doubled;  // coins the video added
     bool ad;
-  } cases[] = {{Autopilot::Videos::watch, 40, true}, {Autopilot::Videos::skip, 0, true}, {Autopilot::Videos::none, 0, false}};
+  } cases[] = {
+      {Autopilot::Videos::watch, 40, true}, {Autopilot::Videos::skip, 0, true}, {Autopilot::Videos::none, 0, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.videos));
     const Seen s = PlayThroughPages(c.videos);

@@ -34,7 +34,8 @@ TEST(RecordedSeed, UnseededRecordingsDifferAndEachReplaysToItsEnd) {
   std::string seeds[2];
   for (int i = 0; i < 2; ++i) {
     const std::string rec = dir.File("run" + std::to_string(i) + ".txt");
-    ASSERT_EQ(Game("--autopilot --seconds 5 --record " + rec + " --data-dir " + dir.File("data" + std::to_string(i))), 0);
+    ASSERT_EQ(Game("--autopilot --seconds 5 --record " + rec + " --data-dir " + dir.File("data" + std::to_string(i))),
+              0);
     seeds[i] = SeedLine(rec);
     ASSERT_FALSE(seeds[i].empty());
     // A replay plays in a folder of its own (a --data-dir is refused there).

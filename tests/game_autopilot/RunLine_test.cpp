@@ -42,11 +42,18 @@ TEST(RunLine, EveryWayARunEndsIsReportedWithItsCause) {
     Hit hit;
     const char* cause;
   } cases[] = {
-      {"a crash", [](engine::GameObject& h) { h.GetComponent<HeroController>()->ColliderWithBarrier(TypeFalling::front); },
+      {"a crash",
+       [](engine::GameObject& h) { h.GetComponent<HeroController>()->ColliderWithBarrier(TypeFalling::front); },
        "front"},
-      {"a fall out of the world", [](engine::GameObject& h) { h.transform().SetPosition({0.0f, -60.0f, 0.0f}); },
+      {"a fall out of the world",
+       [](engine::GameObject& h) {
+         h.transform().SetPosition({0.0f, -60.0f, 0.0f});
+       },
        "leftWorld"},
-      {"off the side of the world", [](engine::GameObject& h) { h.transform().SetPosition({12.0f, 0.0f, 0.0f}); },
+      {"off the side of the world",
+       [](engine::GameObject& h) {
+         h.transform().SetPosition({12.0f, 0.0f, 0.0f});
+       },
        "leftWorld"},
       {"home without a game over", [](engine::GameObject&) { Modules::statusGame = StatusGame::menu; }, "over"},
   };

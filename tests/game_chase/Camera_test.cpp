@@ -1,8 +1,8 @@
 // The follow camera: the hand-over from the home-screen moves, the lagged
 // follow, the height rule under a roof, pointing at another object and the
 // fixed shot.
-#include "game/GameHooksBind.h"
 #include "ChaseFixture.h"
+#include "game/GameHooksBind.h"
 
 #include "game/base/GameHooks.h"
 #include "game/hero/MenuCameraMove.h"

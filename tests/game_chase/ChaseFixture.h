@@ -14,11 +14,11 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "game/GameTypes.h"
+#include "game/base/GameHooks.h"
 #include "game/base/Modules.h"
 #include "game/hero/CameraController.h"
 #include "game/hero/EnemyController.h"
 #include "game/hero/HeroController.h"
-#include "game/base/GameHooks.h"
 
 class ChaseTest : public ::testing::Test {
  protected:

@@ -95,8 +95,10 @@ TEST_F(ChaseTest, ReactionClipAtTheRunEndFollowsTheHerosFall) {
   const struct {
     StatusHero status;
     const char* clip;
-  } cases[] = {{StatusHero::fallA, "ChaserStan"}, {StatusHero::fallB, "ChaserStan"},
-               {StatusHero::fallC, "ChaserAttack"}, {StatusHero::run, "ChaserRun"}};
+  } cases[] = {{StatusHero::fallA, "ChaserStan"},
+               {StatusHero::fallB, "ChaserStan"},
+               {StatusHero::fallC, "ChaserAttack"},
+               {StatusHero::run, "ChaserRun"}};
   MakeChaser();
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.status));

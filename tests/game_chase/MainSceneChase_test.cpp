@@ -2,8 +2,8 @@
 // over from the home-screen move and the run reaches play.
 #include "../game_main/MainFixture.h"
 
-#include "game/hero/MenuCameraMove.h"
 #include "game/hero/CameraController.h"
+#include "game/hero/MenuCameraMove.h"
 
 TEST_F(MainGameTest, TheCameraTakesOverFromTheHomeMoveAndTheRunReachesPlay) {
   StartToHome();

@@ -2,10 +2,10 @@
 // data files and the win, lose and bonus-road banners.
 #include "ChaseFixture.h"
 
-#include "game/base/GameTexts.h"
-#include "game/screens/MessageTimeCount.h"
-#include "game/base/UiControl.h"
 #include "engine/ui/Graphic.h"
+#include "game/base/GameTexts.h"
+#include "game/base/UiControl.h"
+#include "game/screens/MessageTimeCount.h"
 
 namespace {
 class RunEndBoxTest : public ChaseTest {
@@ -25,7 +25,8 @@ class RunEndBoxTest : public ChaseTest {
     engine::GameObject* b = world.CreateObject(name);
     world.CreateObject("Back", b);
     engine::GameObject* holder = world.CreateObject("Texts", b);
-    for (int i = 0; i < texts; ++i) world.CreateObject("Text" + std::to_string(i), holder)->AddComponent<engine::Text>();
+    for (int i = 0; i < texts; ++i)
+      world.CreateObject("Text" + std::to_string(i), holder)->AddComponent<engine::Text>();
     b->SetActive(false);
     return b;
   }

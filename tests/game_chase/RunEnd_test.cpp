@@ -4,14 +4,14 @@
 // towards an interstitial.
 #include "../game_main/MainFixture.h"
 
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "game/base/GameHooks.h"
+#include "game/hero/HeroController.h"
 #include "game/screens/MessageBonusFirst.h"
 #include "game/screens/MessageBuyKeys.h"
 #include "game/screens/MessageSaveMe.h"
 #include "game/screens/PageHighScore.h"
-#include "engine/physics/Collider.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "game/hero/HeroController.h"
 
 namespace {
 class RunEndTest : public MainGameTest {

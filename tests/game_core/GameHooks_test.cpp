@@ -36,8 +36,8 @@ TEST(GameFloors, GameFoldersIncludeOnlyTheirOwnFloorOrLowerOnes) {
   // Lowest first; folders on one floor do not include each other. The files
   // at the top of src/game wire the floors; the autopilot drives all of it.
   const std::map<std::string, int> floor = {
-      {"base", 0},        {"world", 1},   {"hero", 2},    {"presentation", 3}, {"progression", 4},
-      {"online", 4},      {"services", 4}, {"screens", 5}, {"", 6},             {"autopilot", 7},
+      {"base", 0},     {"world", 1},   {"hero", 2}, {"presentation", 3}, {"progression", 4}, {"online", 4},
+      {"services", 4}, {"screens", 5}, {"", 6},     {"autopilot", 7},
   };
   const fs::path game = fs::path(ZEM_SOURCE_CONTENT_DIR) / ".." / "src" / "game";
   // "game/hero/X.h" names the hero floor; "game/GameApp.h" the top-level files ("").

@@ -1,6 +1,6 @@
+#include "game/base/Modules.h"
 #include "game/base/GameHooks.h"
 #include "game/base/GameTexts.h"
-#include "game/base/Modules.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,7 @@ namespace {
 
 class ModulesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Modules::ResetToDefaults();
-  }
+  void SetUp() override { Modules::ResetToDefaults(); }
   void TearDown() override {
     Modules::ResetToDefaults();
     GameHooks::resetMissions = nullptr;

@@ -10,11 +10,11 @@
 #include <sstream>
 
 #include "game/base/Modules.h"
-#include "support/RunGame.h"
 #include "game/base/SaveLoadData.h"
 #include "game/screens/LoadDataGame.h"
 #include "platform/PlayerData.h"
 #include "platform/TempDir.h"
+#include "support/RunGame.h"
 
 namespace {
 
@@ -55,11 +55,11 @@ TEST(ProfileCommand, PrintsWhatAStartWouldLoadAndWritesNothing) {
   auto v = Profile(folder, &status);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   const std::map<std::string, std::string> fresh = {
-      {"totalCoin", "0"},          {"totalKey", "0"},        {"totalSkis", "5"},       {"totalHeadStart", "3"},
-      {"totalScoreBooster", "0"},  {"totalScore", "100"},    {"codeHeroUse", "001"},   {"codeSkisUse", "001"},
-      {"listHeroUnlock", "001"},   {"volumeBackground", "1"}, {"volumeAction", "1"},   {"valueSensitivity", "60"},
-      {"gameGuide", "YES"},        {"newMissions", "true"},  {"newChallenge", "true"}, {"totalUseGame", "1"},
-      {"levelUpgradeMagnet", "0"}, {"fbName", "No name"},    {"coinMaxInvite", "5000"},
+      {"totalCoin", "0"},          {"totalKey", "0"},         {"totalSkis", "5"},        {"totalHeadStart", "3"},
+      {"totalScoreBooster", "0"},  {"totalScore", "100"},     {"codeHeroUse", "001"},    {"codeSkisUse", "001"},
+      {"listHeroUnlock", "001"},   {"volumeBackground", "1"}, {"volumeAction", "1"},     {"valueSensitivity", "60"},
+      {"gameGuide", "YES"},        {"newMissions", "true"},   {"newChallenge", "true"},  {"totalUseGame", "1"},
+      {"levelUpgradeMagnet", "0"}, {"fbName", "No name"},     {"coinMaxInvite", "5000"},
   };
   for (const auto& [field, value] : fresh) EXPECT_EQ(v[field], value) << field;
   EXPECT_FALSE(std::filesystem::exists(folder)) << "looking made the data folder";

@@ -137,7 +137,8 @@ TEST_F(ProfileTest, ALostOrEditedDeviceIdKeepsTheProfile) {
 
   const std::pair<const char*, std::function<void()>> cases[] = {
       {"deleted", [&] { std::filesystem::remove(idFile); }},
-      {"upper-cased", [&] {
+      {"upper-cased",
+       [&] {
          std::string upper = id;
          for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
          std::ofstream(idFile, std::ios::trunc) << upper << "\n";

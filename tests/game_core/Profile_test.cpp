@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "ProfileFixture.h"
-#include "game/base/GameHooks.h"
 #include "game/base/AllLanguages.h"
+#include "game/base/GameHooks.h"
 
 namespace {
 
@@ -332,8 +332,8 @@ TEST_F(ProfileTest, CooldownStampsFallBackToNowPieceByPiece) {
   Store().SetInt("GetKeyYear", 2025);
   Store().SetInt("GetKeyDay", 2);
   Store().Save();
-  EXPECT_EQ(Modules::LoadOldDateTime("GetKey"), (engine::DateTime{2025, kToday.month, 2, kToday.hour, kToday.minute,
-                                                                  kToday.second}));
+  EXPECT_EQ(Modules::LoadOldDateTime("GetKey"),
+            (engine::DateTime{2025, kToday.month, 2, kToday.hour, kToday.minute, kToday.second}));
   engine::Clock::SetFixed({2026, 1, 2, 3, 4, 5});
   Modules::SaveNewDateTime("GetKey");
   engine::Clock::SetFixed(kToday);

@@ -29,8 +29,10 @@ class InZone {
     tzset();
   }
   ~InZone() {
-    if (had_) setenv("TZ", old_.c_str(), 1);
-    else unsetenv("TZ");
+    if (had_)
+      setenv("TZ", old_.c_str(), 1);
+    else
+      unsetenv("TZ");
     tzset();
   }
 
@@ -41,10 +43,10 @@ class InZone {
 }  // namespace
 
 TEST(MysteryBoxPrize, DrawsSplitFortyTwentyFifteenFifteenTen) {
-  const std::pair<int, Kind> cases[] = {
-      {0, Kind::coins},       {39, Kind::coins},       {40, Kind::keys},          {59, Kind::keys},
-      {60, Kind::hoverboards}, {74, Kind::hoverboards}, {75, Kind::headStarts},    {89, Kind::headStarts},
-      {90, Kind::scoreBoosters}, {99, Kind::scoreBoosters}};
+  const std::pair<int, Kind> cases[] = {{0, Kind::coins},         {39, Kind::coins},       {40, Kind::keys},
+                                        {59, Kind::keys},         {60, Kind::hoverboards}, {74, Kind::hoverboards},
+                                        {75, Kind::headStarts},   {89, Kind::headStarts},  {90, Kind::scoreBoosters},
+                                        {99, Kind::scoreBoosters}};
   for (const auto& [r, kind] : cases) EXPECT_EQ(MysteryBoxPrize::KindOf(r), kind) << r;
   int counts[5] = {};
   for (int r = 0; r < 100; ++r) ++counts[MysteryBoxPrize::KindOf(r)];
@@ -56,8 +58,8 @@ TEST(MysteryBoxPrize, DrawsSplitFortyTwentyFifteenFifteenTen) {
 }
 
 TEST(MysteryBoxPrize, CoinsAreAtLeastAHundredToTheNearestHundredHalvesToEven) {
-  const std::pair<int, int> cases[] = {{40, 100}, {0, 100}, {99, 100}, {149, 100}, {150, 200}, {250, 200},
-                                       {251, 300}, {350, 400}, {450, 400}, {1000, 1000}};
+  const std::pair<int, int> cases[] = {{40, 100},  {0, 100},   {99, 100},  {149, 100}, {150, 200},
+                                       {250, 200}, {251, 300}, {350, 400}, {450, 400}, {1000, 1000}};
   for (const auto& [drawn, paid] : cases) EXPECT_EQ(MysteryBoxPrize::RoundCoins(drawn), paid) << drawn;
 }
 

@@ -32,8 +32,8 @@ TEST(SaveLoadDataScramble, StoredFormIsFixed) {
 }
 
 TEST(SaveLoadDataScramble, RoundTripsForEveryKeyLength) {
-  const std::string texts[] = {"", "7", "1;1;2000", "001;003;007", AllTableCharacters(),
-                               std::string(150, 'z') + "-/.,;"};
+  const std::string texts[] = {
+      "", "7", "1;1;2000", "001;003;007", AllTableCharacters(), std::string(150, 'z') + "-/.,;"};
   const std::string keys[] = {"k3v9q2", "a", "3f9a0", "0123456789abcdefghijklmnop", AllTableCharacters()};
   for (const std::string& key : keys)
     for (const std::string& text : texts) {

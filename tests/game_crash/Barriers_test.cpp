@@ -1,7 +1,7 @@
 // Obstacles on a placed segment: whether they show up, vehicles that start
 // driving once in range and retire far behind, and the one horn check.
-#include "game_crash/CrashFixture.h"
 #include "engine/core/Time.h"
+#include "game_crash/CrashFixture.h"
 
 TEST_F(CrashTest, ObstaclesShowUpOrGiveWayAsTheStatusAndTheFlightAllow) {
   struct Case {

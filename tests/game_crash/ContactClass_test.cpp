@@ -2,8 +2,8 @@
 // space, and what the barrier's collision data makes of it.
 #include <optional>
 
-#include "game_crash/CrashFixture.h"
 #include "engine/physics/Collider.h"
+#include "game_crash/CrashFixture.h"
 
 namespace {
 
@@ -15,11 +15,11 @@ struct BarrierData {
 struct Case {
   const char* name;
   bool rolling;
-  engine::Vec3 q;           // the last contact point in the box's own space
-  engine::Vec3 otherAt;     // where the touched object stands
-  float otherHeight;        // its collider's height (it stands on the road)
+  engine::Vec3 q;        // the last contact point in the box's own space
+  engine::Vec3 otherAt;  // where the touched object stands
+  float otherHeight;     // its collider's height (it stands on the road)
   std::optional<BarrierData> barrier;
-  int points;               // contact points reported
+  int points;  // contact points reported
   TypeCollider expected;
   bool standOn;
 };
@@ -58,8 +58,7 @@ TEST_F(CrashTest, ContactsAreClassedFromTheirLastPointAndTheBarriersData) {
       {"always falls", false, {0, -0.5f, 0}, ahead, 1.0f, alwaysFall, 4, TypeCollider::front, false},
       {"wall left, head-on", false, {0, 0.2f, 0}, ahead, 3.0f, wallL, 4, TypeCollider::left, false},
       {"wall right, stood on", false, {0, -0.5f, 0}, ahead, 1.0f, wallR, 4, TypeCollider::right, false},
-      {"wall right, left side stays", false, {-0.5f, 0.2f, 0}, leftLane, 3.0f, wallR, 4, TypeCollider::left,
-       false},
+      {"wall right, left side stays", false, {-0.5f, 0.2f, 0}, leftLane, 3.0f, wallR, 4, TypeCollider::left, false},
       // No contact point: head-on.
       {"no points", false, {0, -0.5f, 0}, behind, 1.0f, std::nullopt, 0, TypeCollider::front, false},
   };

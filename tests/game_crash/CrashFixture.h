@@ -4,11 +4,11 @@
 // and carry it towards the hero as the world stream does.
 #include <string>
 
-#include "game_hero/HeroFixture.h"
 #include "game/hero/HeroCollisionReport.h"
 #include "game/world/BarrierController.h"
 #include "game/world/BarrierInformation.h"
 #include "game/world/WorldTypes.h"
+#include "game_hero/HeroFixture.h"
 
 class CrashTest : public HeroTest {
  protected:

@@ -2,9 +2,9 @@
 // lane that the saved terrain keeps, and the trap floor of the bonus road.
 #include <algorithm>
 
-#include "game_crash/CrashFixture.h"
 #include "engine/physics/Collider.h"
 #include "game/world/BonusRoadDown.h"
+#include "game_crash/CrashFixture.h"
 
 TEST_F(CrashTest, WalkingOffARoofFallsOnlyWhenTheGroundIsMoreThanFiveAndAHalfBelow) {
   // Train roofs stand at 3.5; raised by 2 the probe point is 6.7 above the road.
@@ -44,7 +44,7 @@ TEST_F(CrashTest, GroundNearLooksThroughWhatARevivalClearsAndIsZeroOverAGap) {
   };
   struct Case {
     const char* name;
-    float terrainX;  // the terrain piece under lane x; none when 99
+    float terrainX;     // the terrain piece under lane x; none when 99
     const char* piece;  // an obstacle in the middle lane, or none
     bool neverDestroy;
     float expected;

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "game/GameHooksBind.h"
-#include "game_crash/CrashFixture.h"
 #include "engine/physics/Collider.h"
+#include "game/GameHooksBind.h"
 #include "game/base/GameHooks.h"
 #include "game/screens/MessageSaveMe.h"
+#include "game_crash/CrashFixture.h"
 
 namespace {
 
@@ -49,9 +49,9 @@ TEST_F(CrashTest, SideHitsBringTheChaserNearAndItsCatchCostsTheRunOrTheHoverboar
     for (int i = 0; i < c.hits; ++i) {
       const int before = Modules::distanceEnemy;
       hero->MoveLeft(false);
-      ASSERT_GT(FramesUntil([&] { return Modules::distanceEnemy != before || Modules::statusGame != StatusGame::play; },
-                            60),
-                0);
+      ASSERT_GT(
+          FramesUntil([&] { return Modules::distanceEnemy != before || Modules::statusGame != StatusGame::play; }, 60),
+          0);
       if (Modules::statusGame == StatusGame::play && Modules::distanceEnemy > 0 && !c.hoverboard) {
         // Slowed to a standstill, bounced back into the lane it came from.
         EXPECT_FLOAT_EQ(Modules::speedAddMoreUse, Modules::speedSlowCollider);
@@ -96,8 +96,8 @@ TEST_F(CrashTest, OnTheHoverboardASideOfABusIsRiddenUp) {
   EXPECT_TRUE(hero->mesStartJump);
   EXPECT_EQ(Modules::distanceEnemy, 1);  // no side hit
   // At the top of the ride the hero goes back to its lane.
-  ASSERT_GT(FramesUntil([&] { return hero->doneBackHero && hero->handleJumpSkisWall == 0 && !hero->mesStartJump; }, 240),
-            0);
+  ASSERT_GT(
+      FramesUntil([&] { return hero->doneBackHero && hero->handleJumpSkisWall == 0 && !hero->mesStartJump; }, 240), 0);
   EXPECT_NEAR(Pos().x, 0.0f, 1e-3f);
   EXPECT_EQ(Modules::statusGame, StatusGame::play);
 }

@@ -8,11 +8,11 @@
 #include <fstream>
 #include <string>
 
-#include "support/RunGame.h"
-#include "game/screens/LoadDataGame.h"
 #include "game/base/Modules.h"
+#include "game/screens/LoadDataGame.h"
 #include "platform/PlayerData.h"
 #include "platform/TempDir.h"
+#include "support/RunGame.h"
 
 namespace {
 
@@ -46,8 +46,8 @@ TEST(ZembrickRunEnd, ACrashEndsTheProgramWithTheRunsResultLine) {
   // One line, and it is the run's end, not the time limit's summary.
   ASSERT_EQ(text.find('\n'), text.size() - 1) << text;
   EXPECT_NE(text.find("\"runEnd\": true"), std::string::npos) << text;
-  for (const char* key : {"\"seconds\"", "\"distance\"", "\"score\"", "\"coins\"", "\"cause\"", "\"segment\"",
-                          "\"lane\": 0"})
+  for (const char* key :
+       {"\"seconds\"", "\"distance\"", "\"score\"", "\"coins\"", "\"cause\"", "\"segment\"", "\"lane\": 0"})
     EXPECT_NE(text.find(key), std::string::npos) << key << " in " << text;
   EXPECT_EQ(text.find("\"segment\": \"\""), std::string::npos) << "crashed on no segment: " << text;
   std::printf("%s", text.c_str());

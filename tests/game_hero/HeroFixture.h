@@ -15,9 +15,9 @@
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "game/base/GameHooks.h"
 #include "game/base/Modules.h"
 #include "game/hero/HeroController.h"
-#include "game/base/GameHooks.h"
 #include "game/hero/HeroTypes.h"
 #include "platform/SettingsStore.h"
 
@@ -62,7 +62,8 @@ class HeroTest : public ::testing::Test {
   HeroController* StartRun(const std::string& code = "001", float y = 0.0f) {
     content::DataLoader loader(world);
     engine::GameObject* tmpl = loader.LoadFile(HeroFile(code)).templates.at(0);
-    engine::GameObject* copy = world.Instantiate(tmpl, engine::Vec3(0.0f, y, 0.0f), engine::Quat(1.0f, 0.0f, 0.0f, 0.0f));
+    engine::GameObject* copy =
+        world.Instantiate(tmpl, engine::Vec3(0.0f, y, 0.0f), engine::Quat(1.0f, 0.0f, 0.0f, 0.0f));
     Modules::mainCharacter = copy;
     hero = copy->GetComponent<HeroController>();
     Modules::statusGame = StatusGame::menu;

@@ -181,27 +181,36 @@ TEST_F(HeroTest, SevenHeroesWithTheirOwnLookTuningAndClips) {
     notes.insert(hero->noteHero);
 
     // Every clip field names a clip of the hero's own player.
-    for (const AniClip* c : {&hero->aniIdleMenu, &hero->aniActionMenu, &hero->aniOhNoMenu, &hero->aniRunNormal,
-                             &hero->aniRunMagnet, &hero->aniRunSkis, &hero->aniRunSkisMagnet, &hero->aniRunRocket,
-                             &hero->aniRunRocketMagnet, &hero->aniRunCable, &hero->aniRunCableMagnet,
-                             &hero->aniRunJumper, &hero->aniRunBonus, &hero->aniFallNormal, &hero->aniFallMagnet,
-                             &hero->aniFallSkis, &hero->aniFallSkisMagnet, &hero->aniFallRocket, &hero->aniFallCable,
-                             &hero->aniFallJumper, &hero->aniLeftNormal, &hero->aniLeftMagnet, &hero->aniLeftSkis,
-                             &hero->aniLeftSkisMagnet, &hero->aniLeftRocket, &hero->aniLeftRocketMagnet,
-                             &hero->aniRightNormal, &hero->aniRightMagnet, &hero->aniRightSkis,
-                             &hero->aniRightSkisMagnet, &hero->aniRightRocket, &hero->aniRightRocketMagnet,
-                             &hero->aniCallSkis, &hero->aniMoveUp, &hero->aniMoveDown, &hero->aniDriver,
-                             &hero->aniSideLeft, &hero->aniSideRight, &hero->aniLeftSkisWall, &hero->aniRightSkisWall,
-                             &hero->aniLeftSkisWallMagnet, &hero->aniRightSkisWallMagnet, &hero->aniDieFront,
-                             &hero->aniDieBack, &hero->aniDieBackScene, &hero->aniDieCatch}) {
+    for (const AniClip* c : {&hero->aniIdleMenu,           &hero->aniActionMenu,
+                             &hero->aniOhNoMenu,           &hero->aniRunNormal,
+                             &hero->aniRunMagnet,          &hero->aniRunSkis,
+                             &hero->aniRunSkisMagnet,      &hero->aniRunRocket,
+                             &hero->aniRunRocketMagnet,    &hero->aniRunCable,
+                             &hero->aniRunCableMagnet,     &hero->aniRunJumper,
+                             &hero->aniRunBonus,           &hero->aniFallNormal,
+                             &hero->aniFallMagnet,         &hero->aniFallSkis,
+                             &hero->aniFallSkisMagnet,     &hero->aniFallRocket,
+                             &hero->aniFallCable,          &hero->aniFallJumper,
+                             &hero->aniLeftNormal,         &hero->aniLeftMagnet,
+                             &hero->aniLeftSkis,           &hero->aniLeftSkisMagnet,
+                             &hero->aniLeftRocket,         &hero->aniLeftRocketMagnet,
+                             &hero->aniRightNormal,        &hero->aniRightMagnet,
+                             &hero->aniRightSkis,          &hero->aniRightSkisMagnet,
+                             &hero->aniRightRocket,        &hero->aniRightRocketMagnet,
+                             &hero->aniCallSkis,           &hero->aniMoveUp,
+                             &hero->aniMoveDown,           &hero->aniDriver,
+                             &hero->aniSideLeft,           &hero->aniSideRight,
+                             &hero->aniLeftSkisWall,       &hero->aniRightSkisWall,
+                             &hero->aniLeftSkisWallMagnet, &hero->aniRightSkisWallMagnet,
+                             &hero->aniDieFront,           &hero->aniDieBack,
+                             &hero->aniDieBackScene,       &hero->aniDieCatch}) {
       EXPECT_GT(hero->ClipLength(*c), 0.0f) << *c;
     }
-    for (const AniClipList* list : {&hero->aniJumpNormal, &hero->aniJumpPower, &hero->aniJumpMagnet,
-                                    &hero->aniJumpMagnetPower, &hero->aniJumpSkis, &hero->aniJumpSkisPower,
-                                    &hero->aniJumpSkisMagnet, &hero->aniJumpSkisMagnetPower, &hero->aniLeftCable,
-                                    &hero->aniLeftCableMagnet, &hero->aniRightCable, &hero->aniRightCableMagnet,
-                                    &hero->aniDownNormal, &hero->aniDownMagnet, &hero->aniDownSkis,
-                                    &hero->aniDownSkisMagnet}) {
+    for (const AniClipList* list :
+         {&hero->aniJumpNormal, &hero->aniJumpPower, &hero->aniJumpMagnet, &hero->aniJumpMagnetPower,
+          &hero->aniJumpSkis, &hero->aniJumpSkisPower, &hero->aniJumpSkisMagnet, &hero->aniJumpSkisMagnetPower,
+          &hero->aniLeftCable, &hero->aniLeftCableMagnet, &hero->aniRightCable, &hero->aniRightCableMagnet,
+          &hero->aniDownNormal, &hero->aniDownMagnet, &hero->aniDownSkis, &hero->aniDownSkisMagnet}) {
       ASSERT_FALSE(list->empty());
       for (const AniClip& c : *list) EXPECT_GT(hero->ClipLength(c), 0.0f) << c;
     }
@@ -219,7 +228,8 @@ TEST_F(HeroTest, SevenHeroesWithTheirOwnLookTuningAndClips) {
     std::vector<engine::MeshRenderer*> meshes;
     hero->gameObject()->GetComponentsInChildren(meshes, true);
     std::string look = std::to_string(meshes.size());
-    for (auto* m : meshes) look += ";" + std::to_string(m->color.x) + "," + std::to_string(m->color.y) + "," + std::to_string(m->color.z);
+    for (auto* m : meshes)
+      look += ";" + std::to_string(m->color.x) + "," + std::to_string(m->color.y) + "," + std::to_string(m->color.z);
     looks.insert(look);
 
     // And it runs: a lane change and a jump on its own tuning.

@@ -36,10 +36,15 @@ struct LaneCase {
 
 TEST_F(HeroLanes, ChangeFromEachLaneThenRunsTheQueuedCommandAtItsEnd) {
   const LaneCase cases[] = {
-      {0, L, R, -1, 0}, {0, R, L, 1, 0}, {-1, R, R, 0, 1}, {1, L, L, 0, -1},
-      {-1, R, L, 0, -1}, {1, L, R, 0, 1},
+      {0, L, R, -1, 0},
+      {0, R, L, 1, 0},
+      {-1, R, R, 0, 1},
+      {1, L, L, 0, -1},
+      {-1, R, L, 0, -1},
+      {1, L, R, 0, 1},
       // A queued move out of the edge lane it just reached is not replayed.
-      {0, L, L, -1, -1}, {0, R, R, 1, 1},
+      {0, L, L, -1, -1},
+      {0, R, R, 1, 1},
   };
   for (const LaneCase& c : cases) {
     SCOPED_TRACE("start " + std::to_string(c.startLane) + (c.first == L ? " left" : " right") + " then " +

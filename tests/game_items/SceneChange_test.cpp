@@ -14,11 +14,16 @@ namespace {
 
 const char* StatusName(StatusGame s) {
   switch (s) {
-    case StatusGame::play: return "play";
-    case StatusGame::flyScene: return "flyScene";
-    case StatusGame::bonusEffect: return "bonusEffect";
-    case StatusGame::over: return "over";
-    default: return "other";
+    case StatusGame::play:
+      return "play";
+    case StatusGame::flyScene:
+      return "flyScene";
+    case StatusGame::bonusEffect:
+      return "bonusEffect";
+    case StatusGame::over:
+      return "over";
+    default:
+      return "other";
   }
 }
 
@@ -88,7 +93,8 @@ TEST_F(SceneChangeTest, TheBalloonClimbsStaysUpDropsAndIsLeftOnTheGround) {
     top = std::max(top, hero->transform().position().y);
     return Modules::statusGame == StatusGame::play;
   });
-  EXPECT_EQ(events, (std::vector<std::string>{"flyScene", "flyScene climb", "flyScene climb high", "flyScene", "play"}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"flyScene", "flyScene climb", "flyScene climb high", "flyScene", "play"}));
   EXPECT_NEAR(top, 20.0f, 0.01f);
   EXPECT_EQ(camera->deltaPoint, camera->originDeltaPoint);
   // Landed: the balloon stands on the ground, then goes back to its segment, hidden.
@@ -127,8 +133,7 @@ TEST_F(SceneChangeTest, TheBonusRoadLaunchesHidesTheHeroRunsAndEndsInEachOfItsTh
       {"trap floor", [](HeroController& h) { h.transform().SetPosition(Vec3(0.0f, -6.0f, 0.0f)); },
        TypeAniRun::fallNormal},
       {"barrier", [](HeroController& h) { h.ColliderWithBarrier(TypeFalling::front); }, TypeAniRun::dieBack},
-      {"bonus box",
-       [this](HeroController& h) { Item(TypeItems::boxBonus, h.transform().position()); },
+      {"bonus box", [this](HeroController& h) { Item(TypeItems::boxBonus, h.transform().position()); },
        TypeAniRun::idleMenu},
   };
   for (const auto& e : ends) {
@@ -178,7 +183,9 @@ TEST_F(SceneChangeTest, ABonusBoxPaysEachOfItsFourRewards) {
   const struct {
     int* stock;
     int amount;
-  } rewards[] = {{&Modules::totalKey, 15}, {&Modules::totalSkis, 15}, {&Modules::totalHeadStart, 10},
+  } rewards[] = {{&Modules::totalKey, 15},
+                 {&Modules::totalSkis, 15},
+                 {&Modules::totalHeadStart, 10},
                  {&Modules::totalScoreBooster, 7}};
   int seen[4] = {0, 0, 0, 0};
   for (int i = 0; i < 80; ++i) {

@@ -1,7 +1,7 @@
 // The small visual pieces: the count-up text and the stowed hoverboard.
 #include "ItemsFixture.h"
-#include "game/presentation/EffectUpScore.h"
 #include "game/hero/PlaySparksSkis.h"
+#include "game/presentation/EffectUpScore.h"
 
 TEST_F(ItemsTest, TheCountUpSwellsAndSettlesOnTheFinalNumber) {
   engine::GameObject* label = Label("Score");

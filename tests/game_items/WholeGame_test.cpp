@@ -1,8 +1,8 @@
 // Power-ups in the whole game: the run screen's head-start button, the
 // hoverbike flight over the air lines, coins counted on the way.
-#include "game_main/MainFixture.h"
 #include "game/hero/HeroController.h"
 #include "game/world/HighItemsController.h"
+#include "game_main/MainFixture.h"
 
 namespace {
 constexpr const char* kButtons = "MainGame/UI/UIPlay/ContainButtonBuy";

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "MainFixture.h"
-#include "game/presentation/DebugController.h"
 #include "game/base/GameTexts.h"
+#include "game/presentation/DebugController.h"
 #include "game/presentation/TextLoading.h"
 
 TEST(TextLoadingTest, CountsUpToThreeDotsAndStartsAgain) {

@@ -16,9 +16,9 @@
 #include "engine/ui/UiSystem.h"
 #include "game/GameApp.h"
 #include "game/base/Modules.h"
-#include "game/screens/PageMainGame.h"
 #include "game/base/SaveLoadData.h"
 #include "game/base/UiControl.h"
+#include "game/screens/PageMainGame.h"
 #include "platform/PlayerData.h"
 #include "platform/TempDir.h"
 
@@ -83,9 +83,7 @@ class MainGameTest : public ::testing::Test {
     Frame(kMove, c + delta);
     Frame(kRelease, c + delta);
   }
-  engine::Vec2 Centre() const {
-    return {engine::Screen::width() * 0.5f, engine::Screen::height() * 0.5f};
-  }
+  engine::Vec2 Centre() const { return {engine::Screen::width() * 0.5f, engine::Screen::height() * 0.5f}; }
   // Taps the middle of a shown element, as a player would.
   void TapOn(const std::string& path) {
     engine::GameObject* o = world.Find(path);

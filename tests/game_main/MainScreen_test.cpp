@@ -1,8 +1,8 @@
 // The main screen as a player meets it: loading screen, home screen, the
 // start of a run, swipes and keys moving the hero, the back key, and every
 // home button opening its page or dialog.
-#include "support/RunGame.h"
 #include "MainFixture.h"
+#include "support/RunGame.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -100,7 +100,7 @@ TEST_F(MainGameTest, ATapStartsTheRunAndTheStartAnimationReachesPlay) {
 TEST_F(MainGameTest, SwipesAndKeysMoveTheHeroAlike) {
   StartToHome();
   Modules::gameGuide = "NO";  // the guide would hold the first moves back
-  Key(Key::Enter);  // Enter (a gamepad's Start) is the tap on the home screen
+  Key(Key::Enter);            // Enter (a gamepad's Start) is the tap on the home screen
   for (int i = 0; i < 600 && Modules::statusGame != StatusGame::play; ++i) Frame();
   ASSERT_EQ(Modules::statusGame, StatusGame::play);
   HeroController* hero = Hero();

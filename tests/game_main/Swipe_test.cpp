@@ -54,14 +54,13 @@ TEST_F(SwipeTest, ThresholdsScaleToTheScreenAndTiesCountAsVertical) {
     Vec2 delta;
     const char* direction;
   } cases[] = {
-      {{108.0f, 0.0f}, ""},         {{108.5f, 0.0f}, "right"},  {{-108.5f, 10.0f}, "left"},
-      {{0.0f, 115.1f}, ""},         {{0.0f, 115.5f}, "up"},     {{0.0f, -115.5f}, "down"},
-      {{120.0f, 120.0f}, "up"},     {{-120.0f, -120.0f}, "down"},  // dx == dy is vertical
-      {{112.0f, 112.0f}, ""},       // vertical, and short of 115.2
+      {{108.0f, 0.0f}, ""},     {{108.5f, 0.0f}, "right"},    {{-108.5f, 10.0f}, "left"},
+      {{0.0f, 115.1f}, ""},     {{0.0f, 115.5f}, "up"},       {{0.0f, -115.5f}, "down"},
+      {{120.0f, 120.0f}, "up"}, {{-120.0f, -120.0f}, "down"},  // dx == dy is vertical
+      {{112.0f, 112.0f}, ""},                                  // vertical, and short of 115.2
       {{0.0f, 0.0f}, ""},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(Drag(c.delta), c.direction) << c.delta.x << ", " << c.delta.y;
+  for (const auto& c : cases) EXPECT_EQ(Drag(c.delta), c.direction) << c.delta.x << ", " << c.delta.y;
 }
 
 TEST_F(SwipeTest, OnePressGivesAtMostOneCommand) {

@@ -6,8 +6,8 @@
 #include <chrono>
 #include <thread>
 
-#include "game_main/MainFixture.h"
 #include "game/base/SaveLoadData.h"
+#include "game_main/MainFixture.h"
 #include "platform/Http.h"
 #include "server/ServerProcess.h"
 
@@ -29,9 +29,9 @@ class ResultsBoardsTest : public MainGameTest {
   }
   void Seed(const std::string& id, const std::string& name, long score, const std::string& country, int win) {
     zem::test::HttpClient c(server->Port());
-    ASSERT_EQ(c.Post("/PostScoreZR.php", zem::test::EncodeForm(zem::test::PostFields(id, name, score, country, win)))
-                  .body,
-              "Done");
+    ASSERT_EQ(
+        c.Post("/PostScoreZR.php", zem::test::EncodeForm(zem::test::PostFields(id, name, score, country, win))).body,
+        "Done");
   }
   // Frames with a breath for the server between them, until `done`.
   template <class F>

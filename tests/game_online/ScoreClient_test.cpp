@@ -57,9 +57,9 @@ class ScoreClientTest : public ::testing::Test {
   // Another player's record, straight to the service.
   void Seed(const std::string& id, const std::string& name, long score, const std::string& country, int win = 0) {
     zem::test::HttpClient c(server->Port());
-    ASSERT_EQ(c.Post("/PostScoreZR.php", zem::test::EncodeForm(zem::test::PostFields(id, name, score, country, win)))
-                  .body,
-              "Done");
+    ASSERT_EQ(
+        c.Post("/PostScoreZR.php", zem::test::EncodeForm(zem::test::PostFields(id, name, score, country, win))).body,
+        "Done");
   }
   std::string Board(const char* script) {
     zem::test::HttpClient c(server->Port());

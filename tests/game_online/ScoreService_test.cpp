@@ -55,8 +55,8 @@ TEST_F(ScoreServiceTest, TheRecordSendsItsFieldsInOrderWithTheScoreRoundedHalfTo
   const platform::FormFields f = score_service::PostRecordForm("id");
   std::vector<std::string> names;
   for (const auto& [n, v] : f) names.push_back(n);
-  EXPECT_EQ(names, (std::vector<std::string>{"table", "idUser", "name", "avatar", "score", "country", "win", "lose",
-                                             "fail"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"table", "idUser", "name", "avatar", "score", "country", "win", "lose", "fail"}));
   EXPECT_EQ(Field(f, "table"), "useZembrick");
   EXPECT_EQ(Field(f, "avatar"), "Null") << "an empty avatar goes as Null";
   EXPECT_EQ(Field(f, "country"), "Null") << "no stored country goes as Null";
@@ -70,8 +70,8 @@ TEST(ScoreServiceAnswers, TopListsKeepTheirPositionsAndABadRecordFailsTheWholeAn
   std::string error;
   // A closing line feed adds no row; an empty line in the middle moves the
   // following positions (and so their index and row colour).
-  ASSERT_TRUE(score_service::ParseTopList("Ana;Null;5000\nBo;http://a/b.png;1200\n\nCy;Null;800;extra\n", rows,
-                                          &error));
+  ASSERT_TRUE(
+      score_service::ParseTopList("Ana;Null;5000\nBo;http://a/b.png;1200\n\nCy;Null;800;extra\n", rows, &error));
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0].name, "Ana");
   EXPECT_EQ(rows[1].avatar, "http://a/b.png");
@@ -96,9 +96,19 @@ TEST(ScoreServiceAnswers, DeviceLanguagesGiveTheServicesCountryCodes) {
     int language;
     const char* code;
   } cases[] = {
-      {kLangCatalan, "ES"}, {kLangCzech, "HK"},   {kLangGreek, "JR"},      {kLangBulgarian, "BJ"},
-      {kLangFaroese, "FU"}, {kLangEnglish, "US"}, {kLangBasque, "US"},     {kLangSerboCroatian, "SP"},
-      {kLangVietnamese, "VN"}, {kLangChineseTraditional, "CN"}, {kLangUnknown, "Null"}, {99, "Null"}, {-1, "Null"},
+      {kLangCatalan, "ES"},
+      {kLangCzech, "HK"},
+      {kLangGreek, "JR"},
+      {kLangBulgarian, "BJ"},
+      {kLangFaroese, "FU"},
+      {kLangEnglish, "US"},
+      {kLangBasque, "US"},
+      {kLangSerboCroatian, "SP"},
+      {kLangVietnamese, "VN"},
+      {kLangChineseTraditional, "CN"},
+      {kLangUnknown, "Null"},
+      {99, "Null"},
+      {-1, "Null"},
   };
   for (const auto& c : cases) EXPECT_EQ(score_service::ToCountryCode(c.language), c.code) << c.language;
 }
@@ -156,8 +166,9 @@ TEST_F(ScoreServiceTest, TheLanguageGivesTheCountryAndALocationReplacesIt) {
     if (request.find("GET /maps/api/geocode/xml?latlng=21.028500,105.854200&sensor=true") == std::string::npos)
       return test_support::HttpAnswer(404, "");
     return test_support::HttpAnswer(
-        200, "<GeocodeResponse><status>OK</status><result><address_component><short_name>VN</short_name>"
-             "<type>country</type></address_component></result></GeocodeResponse>");
+        200,
+        "<GeocodeResponse><status>OK</status><result><address_component><short_name>VN</short_name>"
+        "<type>country</type></address_component></result></GeocodeResponse>");
   });
   platform::Http::SetOffline(false);
   {
@@ -168,8 +179,8 @@ TEST_F(ScoreServiceTest, TheLanguageGivesTheCountryAndALocationReplacesIt) {
   }
   SlowLocation location;
   platform::Device::SetLocation(&location);
-  platform::Config config = platform::Config::Parse(
-      "[services]\ngeocoding = \"" + geocoding.Url("") + "\"\n", "test.toml");
+  platform::Config config =
+      platform::Config::Parse("[services]\ngeocoding = \"" + geocoding.Url("") + "\"\n", "test.toml");
   GameSettings::Use(config);
   engine::World world;
   world.CreateObject("GameData")->AddComponent<GetCountryPlayer>();

@@ -46,11 +46,19 @@ TEST_F(CoinPitchTest, CoinsOfAStreakRiseInPitchAtMostOneSoundPerTenthAndAPauseSt
     bool heard;
     float pitch;  // Modules::pitchCoin afterwards
   } coins[] = {
-      {1.0, true, 0.75f}, {1.2, true, 0.79f},   {1.4, true, 0.83f}, {1.6, true, 0.87f},   {1.8, true, 0.91f},
-      {2.0, true, 0.95f}, {2.2, true, 0.95f},   {2.4, true, 0.95f}, {2.45, false, 0.95f},  // 0.05 s after a coin sound:
-                                                                                           // silent, the pitch stays
-      {3.0, true, 0.75f},  // 0.55 s after the last coin: a new streak
-      {3.2, true, 0.79f}, {3.25, false, 0.79f},
+      {1.0, true, 0.75f},
+      {1.2, true, 0.79f},
+      {1.4, true, 0.83f},
+      {1.6, true, 0.87f},
+      {1.8, true, 0.91f},
+      {2.0, true, 0.95f},
+      {2.2, true, 0.95f},
+      {2.4, true, 0.95f},
+      {2.45, false, 0.95f},  // 0.05 s after a coin sound:
+                             // silent, the pitch stays
+      {3.0, true, 0.75f},    // 0.55 s after the last coin: a new streak
+      {3.2, true, 0.79f},
+      {3.25, false, 0.79f},
   };
   for (const auto& c : coins) {
     SCOPED_TRACE(c.at);

@@ -10,12 +10,12 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/Renderer.h"
 #include "game/base/Modules.h"
+#include "game/hero/HeroTypes.h"
 #include "game/hero/ShadowFixed.h"
 #include "game/world/BonusRoadDown.h"
 #include "game/world/ChangeHeightFog.h"
 #include "game/world/ChangeLightFence.h"
 #include "game/world/CurvedController.h"
-#include "game/hero/HeroTypes.h"
 #include "game/world/WorldTypes.h"
 
 using engine::GameObject;
@@ -114,7 +114,9 @@ TEST_F(AmbienceTest, TheFogClosesInAsTheBalloonRisesAndComesBackOnTheGround) {
   const struct {
     float height;
     float start, end, alpha;
-  } rows[] = {{0.0f, 70.0f, 130.0f, 1.0f}, {25.0f, 35.0f, 65.0f, 0.5f}, {50.0f, 0.0f, 30.0f, 0.0f},
+  } rows[] = {{0.0f, 70.0f, 130.0f, 1.0f},
+              {25.0f, 35.0f, 65.0f, 0.5f},
+              {50.0f, 0.0f, 30.0f, 0.0f},
               {100.0f, 0.0f, 30.0f, 0.0f}};
   for (const auto& r : rows) {
     hero->transform().SetPosition({0.0f, r.height, 0.0f});

@@ -6,9 +6,9 @@
 #include <set>
 
 #include "WorldFixture.h"
+#include "engine/physics/Collider.h"
 #include "game/world/BarrierController.h"
 #include "game/world/ItemInformation.h"
-#include "engine/physics/Collider.h"
 
 using worldtest::WorldFixture;
 
@@ -118,7 +118,8 @@ TEST_F(DataLint, BuiltPoolMatchesTheCodeListsAndEveryDisplayCanBeRerolled) {
           childrenHidden &= std::any_of(info->listInsteads.begin(), info->listInsteads.end(),
                                         [&](const auto& r) { return r.Get() == c->gameObject(); });
         EXPECT_TRUE(hiddenItself || childrenHidden) << codes[j] << "/" << d->name;
-        EXPECT_TRUE(other->transform().IsChildOf(&built[j]->transform())) << codes[j] << ": objectOther outside the segment";
+        EXPECT_TRUE(other->transform().IsChildOf(&built[j]->transform()))
+            << codes[j] << ": objectOther outside the segment";
       }
     }
   }

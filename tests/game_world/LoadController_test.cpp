@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "WorldFixture.h"
+#include "engine/ui/Graphic.h"
 #include "game/base/GameHooks.h"
 #include "game/screens/LoadController.h"
-#include "engine/ui/Graphic.h"
 
 namespace {
 

@@ -69,7 +69,7 @@ TEST_F(StreamTest, ASavedStateTheLevelDataNoLongerHasStartsTheFirstNormalScene) 
   };
   const Case cases[] = {{7, 1, {"T0", "T0", "T0", "T0"}},  // no scene 7 any more
                         {-1, 0, {"T0", "T0", "T0", "T0"}},
-                        {0, 5, {"S0", "S1", "S0", "S1"}},  // past the list: wraps as usual
+                        {0, 5, {"S0", "S1", "S0", "S1"}},    // past the list: wraps as usual
                         {0, -3, {"S0", "S1", "S0", "S1"}}};  // a bad position starts the scene over
   for (const Case& c : cases) {
     Modules::indexTypeTerrain = c.scene;
@@ -114,8 +114,7 @@ TEST_F(StreamTest, SavedRowReplaysSegmentBySegmentAndVariantByVariant) {
 
 TEST_F(StreamTest, ReplayedCodesChooseAmongTheSlotsAlternativesOnly) {
   // Slot 0 is A with alternatives V and W; positions 1..4 are never taken.
-  BuildPool({{"A", 10.0f, {"V", "W"}, 0}, {"B"}, {"V"}, {"W"}},
-            {{"A", "V", "B", "B", "B", "W", "V"}});
+  BuildPool({{"A", 10.0f, {"V", "W"}, 0}, {"B"}, {"V"}, {"W"}}, {{"A", "V", "B", "B", "B", "W", "V"}});
   TerrainController* t = MakeController({0});
   auto* pool = Modules::poolTerrains->GetComponent<CreatePoolTerrains>();
   const auto& segments = pool->listUseTerrain[0].listTerrain;
@@ -187,8 +186,8 @@ TEST_F(StreamTest, DistanceScoreUsesTheMultiplierAndSkipsTheTutorial) {
     float score;
     const char* text;
   };
-  for (const Label& l : {Label{0.0f, "0000000"}, Label{12345.0f, "0012345"}, Label{12345678.0f, "12345678"},
-                         Label{41.6f, "0000042"}}) {
+  for (const Label& l :
+       {Label{0.0f, "0000000"}, Label{12345.0f, "0012345"}, Label{12345678.0f, "12345678"}, Label{41.6f, "0000042"}}) {
     char text[24];
     TerrainController::FormatScore(l.score, text);
     EXPECT_STREQ(text, l.text);

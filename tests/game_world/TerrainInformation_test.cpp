@@ -53,7 +53,8 @@ TEST_F(SegmentTest, SpreadRestartTouchesAtMostTenObjectsAFrameAlternativesFirst)
     int hidden, shown;
     bool stillRunning;
   };
-  const Expect frames[] = {{10, 0, true}, {20, 0, true}, {25, 4, true}, {25, 14, true}, {25, 24, true}, {25, 30, false}};
+  const Expect frames[] = {{10, 0, true},  {20, 0, true},  {25, 4, true},
+                           {25, 14, true}, {25, 24, true}, {25, 30, false}};
   int frame = 0;
   for (const Expect& e : frames) {
     Frames(1);

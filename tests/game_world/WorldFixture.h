@@ -42,7 +42,8 @@ class WorldFixture {
   ~WorldFixture() { platform::SettingsStore::SetCurrent(nullptr); }
 
   // A pool over `kinds` with one code list per scene, built at once.
-  CreatePoolTerrains* BuildPool(const std::vector<SegmentKind>& kinds, const std::vector<std::vector<std::string>>& scenes) {
+  CreatePoolTerrains* BuildPool(const std::vector<SegmentKind>& kinds,
+                                const std::vector<std::vector<std::string>>& scenes) {
     engine::GameObject* poolObject = world.CreateObject("PoolTerrains");
     auto* pool = poolObject->AddComponent<CreatePoolTerrains>();
     for (const SegmentKind& k : kinds) {

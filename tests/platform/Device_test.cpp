@@ -74,10 +74,8 @@ TEST(Sha256, KnownDigests) {
 
 TEST(AppSpecificMachineId, DerivedFromTheMachineIdWithTheGamesKey) {
   const std::pair<std::string, std::string> cases[] = {
-      {kMachine, kDerived},
-      {"0123456789ABCDEF0123456789ABCDEF", kDerived},
-      {"uninitialized", ""},
-      {"0123456789abcdef0123456789abcde", ""},
+      {kMachine, kDerived},       {"0123456789ABCDEF0123456789ABCDEF", kDerived},
+      {"uninitialized", ""},      {"0123456789abcdef0123456789abcde", ""},
       {std::string(32, '0'), ""},
   };
   for (const auto& [machine, id] : cases) EXPECT_EQ(AppSpecificMachineId(machine), id) << machine;
@@ -158,12 +156,23 @@ TEST(DeviceLanguage, LocaleNamesMapToLanguageNumbers) {
     const char* locale;
     int language;
   } cases[] = {
-      {"ja_JP.UTF-8", kLangJapanese},   {"ru_RU.UTF-8", kLangRussian},  {"ca_ES", kLangCatalan},
-      {"en_US.UTF-8", kLangEnglish},    {"pt_BR", kLangPortuguese},     {"de", kLangGerman},
-      {"zh_CN.UTF-8", kLangChineseSimplified}, {"zh_TW.Big5", kLangChineseTraditional}, {"zh", kLangChinese},
-      {"sr_RS@latin", kLangSerboCroatian}, {"nb_NO", kLangNorwegian}, {"vi_VN", kLangVietnamese},
-      {"ar_EG.UTF-8", kLangArabic},     {"C", kLangUnknown},            {"POSIX", kLangUnknown},
-      {"", kLangUnknown},               {"tlh_QO", kLangUnknown},
+      {"ja_JP.UTF-8", kLangJapanese},
+      {"ru_RU.UTF-8", kLangRussian},
+      {"ca_ES", kLangCatalan},
+      {"en_US.UTF-8", kLangEnglish},
+      {"pt_BR", kLangPortuguese},
+      {"de", kLangGerman},
+      {"zh_CN.UTF-8", kLangChineseSimplified},
+      {"zh_TW.Big5", kLangChineseTraditional},
+      {"zh", kLangChinese},
+      {"sr_RS@latin", kLangSerboCroatian},
+      {"nb_NO", kLangNorwegian},
+      {"vi_VN", kLangVietnamese},
+      {"ar_EG.UTF-8", kLangArabic},
+      {"C", kLangUnknown},
+      {"POSIX", kLangUnknown},
+      {"", kLangUnknown},
+      {"tlh_QO", kLangUnknown},
   };
   for (const auto& c : cases) EXPECT_EQ(LanguageOfLocale(c.locale), c.language) << c.locale;
 }
@@ -201,8 +210,8 @@ TEST(FileDeviceIdentity, ANewIdentityIsSyncedBeforeAndAfterItIsLinkedIntoPlace) 
   if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace here";
   TempDir dir;
   const std::string log = dir.File("calls.txt");
-  const std::string cmd = "strace -f -qq -e trace=openat,fsync,fdatasync,link,rename -o '" + log +
-                          "' /proc/" + std::to_string(getpid()) +
+  const std::string cmd = "strace -f -qq -e trace=openat,fsync,fdatasync,link,rename -o '" + log + "' /proc/" +
+                          std::to_string(getpid()) +
                           "/exe --gtest_filter=FileDeviceIdentity.ANewInstallRecords* >/dev/null 2>&1";
   if (std::system(cmd.c_str()) != 0 || !std::filesystem::exists(log)) GTEST_SKIP() << "strace cannot trace here";
   // One round per identity written: its temporary file's descriptor, then
@@ -221,8 +230,8 @@ TEST(FileDeviceIdentity, ANewIdentityIsSyncedBeforeAndAfterItIsLinkedIntoPlace) 
       rounds.push_back({fdOf(line)});
     } else if (rounds.empty()) {
       continue;
-    } else if (Round& r = rounds.back(); line.find("link(") != std::string::npos &&
-                                         line.find("/device-id\"") != std::string::npos) {
+    } else if (Round& r = rounds.back();
+               line.find("link(") != std::string::npos && line.find("/device-id\"") != std::string::npos) {
       r.linked = true;
     } else if (open && r.linked && r.folderFd.empty() && line.find("O_DIRECTORY") != std::string::npos) {
       r.folderFd = fdOf(line);

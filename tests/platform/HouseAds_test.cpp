@@ -86,7 +86,8 @@ TEST(HouseAdsCatalogue, MalformedFilesAreRefusedWithThePlace) {
     }
   }
   EXPECT_TRUE(HouseAds::ReadCatalogue("/nonexistent/house_ads.json").creatives.empty());
-  const platform::HouseAdCatalogue shipped = HouseAds::ReadCatalogue(std::string(ZEM_SOURCE_CONTENT_DIR) + "/ads/house_ads.json");
+  const platform::HouseAdCatalogue shipped =
+      HouseAds::ReadCatalogue(std::string(ZEM_SOURCE_CONTENT_DIR) + "/ads/house_ads.json");
   EXPECT_GE(shipped.creatives.size(), 3u) << "the game ships its heroes, boards and online race";
 }
 

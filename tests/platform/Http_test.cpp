@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <functional>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -64,10 +64,8 @@ TEST(Http, FailuresEndTheRequestWithAnErrorAndNoBody) {
     std::string url;
     std::string errorHas;
   } cases[] = {
-      {error.Url("/x"), "HTTP 500"},
-      {silent.Url("/x"), ""},  // closed without an answer: some transport error
-      {endless.Url("/x"), "longer than"},
-      {"http://127.0.0.1:1/nothing-listens", ""},
+      {error.Url("/x"), "HTTP 500"},      {silent.Url("/x"), ""},  // closed without an answer: some transport error
+      {endless.Url("/x"), "longer than"}, {"http://127.0.0.1:1/nothing-listens", ""},
       {"file:///etc/passwd", ""},  // only the web's schemes
   };
   for (const auto& c : cases) {

@@ -106,8 +106,7 @@ TEST(SettingsStore, UnusableFilesAreMovedAsideWithATimestampAndAFreshStoreStarts
     void (*make)(const std::string& file);
   };
   const Case cases[] = {
-      {"garbage bytes",
-       [](const std::string& f) { std::ofstream(f, std::ios::binary) << std::string(5000, '\x7f'); }},
+      {"garbage bytes", [](const std::string& f) { std::ofstream(f, std::ios::binary) << std::string(5000, '\x7f'); }},
       {"truncated database",
        [](const std::string& f) {
          {

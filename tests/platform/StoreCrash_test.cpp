@@ -1,8 +1,8 @@
 // A process that keeps saving is killed at random moments; every value must
 // read back whole and from one save, never torn or mixed.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 

@@ -61,8 +61,10 @@ void MakeStore(const std::string& file, bool wal) {
   }
   sqlite3* db = nullptr;
   sqlite3_open(file.c_str(), &db);
-  sqlite3_exec(db, "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;"
-               "INSERT INTO prefs VALUES('SaveCoin', '4242')", nullptr, nullptr, nullptr);
+  sqlite3_exec(db,
+               "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;"
+               "INSERT INTO prefs VALUES('SaveCoin', '4242')",
+               nullptr, nullptr, nullptr);
   sqlite3_close(db);
 }
 

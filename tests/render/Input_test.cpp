@@ -46,8 +46,8 @@ TEST_F(InputTest, KeysActAsTheGameKeysAndEscapeIsAlsoTheBackKey) {
   struct Case {
     SDL_Keycode sdl;
     Key key;
-  } cases[] = {{SDLK_LEFT, Key::Left}, {SDLK_a, Key::A},       {SDLK_RIGHT, Key::Right}, {SDLK_d, Key::D},
-               {SDLK_UP, Key::Up},     {SDLK_w, Key::W},       {SDLK_DOWN, Key::Down},   {SDLK_s, Key::S},
+  } cases[] = {{SDLK_LEFT, Key::Left},   {SDLK_a, Key::A},         {SDLK_RIGHT, Key::Right}, {SDLK_d, Key::D},
+               {SDLK_UP, Key::Up},       {SDLK_w, Key::W},         {SDLK_DOWN, Key::Down},   {SDLK_s, Key::S},
                {SDLK_SPACE, Key::Space}, {SDLK_ESCAPE, Key::Back}, {SDLK_RETURN, Key::Enter}};
   for (const Case& c : cases) {
     Input::BeginFrame();

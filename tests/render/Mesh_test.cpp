@@ -30,9 +30,9 @@ TEST(MeshBuilder, EveryMeshFitsTheUnitCubeWithUnitNormalsAndValidTriangles) {
 }
 
 TEST(MeshBuilder, LongShapesAreCutAlongTheRunningAxisSoTheBendCurvesThem) {
-  for (auto [name, cuts] : {std::pair{"plane", engine::MeshBuilder::kPlaneCutsZ},
-                            std::pair{"box", engine::MeshBuilder::kBoxCutsZ},
-                            std::pair{"wedge", engine::MeshBuilder::kBoxCutsZ}}) {
+  for (auto [name, cuts] :
+       {std::pair{"plane", engine::MeshBuilder::kPlaneCutsZ}, std::pair{"box", engine::MeshBuilder::kBoxCutsZ},
+        std::pair{"wedge", engine::MeshBuilder::kBoxCutsZ}}) {
     SCOPED_TRACE(name);
     std::set<float> zs;
     for (const auto& v : engine::MeshBuilder::Build(name).vertices) zs.insert(v.position.z);

@@ -62,7 +62,8 @@ TEST(OffscreenPictures, ThousandsOfFramesStayWithinAMemoryBound) {
   // Against a short run of the same build: a sanitizer build starts far
   // higher, but neither may grow with the frames.
   const Outcome few = Zembrick({"--screenshot", dir.File("a.png"), "--frames", "500", "--data-dir", dir.File("data")});
-  const Outcome many = Zembrick({"--screenshot", dir.File("b.png"), "--frames", "2000", "--data-dir", dir.File("data")});
+  const Outcome many =
+      Zembrick({"--screenshot", dir.File("b.png"), "--frames", "2000", "--data-dir", dir.File("data")});
   ASSERT_EQ(few.code, 0);
   ASSERT_EQ(many.code, 0);
   EXPECT_LT(many.peakKb, few.peakKb + 150L * 1024)
@@ -73,7 +74,9 @@ TEST(OffscreenPictures, ThousandsOfFramesStayWithinAMemoryBound) {
 TEST(OffscreenPictures, APictureThatIsNotWrittenFailsTheRun) {
   if (!fs::exists(kGame)) GTEST_SKIP() << "zembrick is not built";
   TempDir dir;
-  EXPECT_EQ(Zembrick({"--screenshot", "/nonexistent/zembrick/a.png", "--frames", "5", "--data-dir", dir.File("data")}).code, 1);
+  EXPECT_EQ(
+      Zembrick({"--screenshot", "/nonexistent/zembrick/a.png", "--frames", "5", "--data-dir", dir.File("data")}).code,
+      1);
   // The time ran out before the frame of the picture.
   EXPECT_EQ(Zembrick({"--screenshot", dir.File("b.png"), "--frames", "100", "--seconds", "0.5", "--data-dir",
                       dir.File("data")})

@@ -15,11 +15,12 @@
 using engine::SoundSynth;
 
 TEST(SoundSynth, EveryClipTheGameNamesIsAudibleBoundedAndRepeatable) {
-  const char* named[] = {"audioBackgrond", "audioRoadBonus",   "audioButton",     "audioTapPlay",   "audioOpenBox",
-                         "audioSwipeMove", "audioSwipeUp",     "audioSwipeDown",  "audioUpSkis",    "audioCollider",
-                         "audioColliderDie", "audioSurprise",  "audioShowMessage", "audioRocket",   "audioCable",
-                         "audioTrapoline", "audioBrokenGlass", "audioParReborn",  "audioParColSkis", "audioBonusText",
-                         "audioEatBonusBox", "audioPoStart",   "audioPoNear",     "audioPoFar",     "EatCoin"};
+  const char* named[] = {
+      "audioBackgrond",   "audioRoadBonus",   "audioButton",      "audioTapPlay",    "audioOpenBox",
+      "audioSwipeMove",   "audioSwipeUp",     "audioSwipeDown",   "audioUpSkis",     "audioCollider",
+      "audioColliderDie", "audioSurprise",    "audioShowMessage", "audioRocket",     "audioCable",
+      "audioTrapoline",   "audioBrokenGlass", "audioParReborn",   "audioParColSkis", "audioBonusText",
+      "audioEatBonusBox", "audioPoStart",     "audioPoNear",      "audioPoFar",      "EatCoin"};
   EXPECT_EQ(SoundSynth::ClipNames().size(), std::size(named));
   for (const char* n : named) {
     SCOPED_TRACE(n);

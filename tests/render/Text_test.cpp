@@ -70,9 +70,9 @@ TEST_F(TextTest, ArabicQuestionMarkComesFromTheFallbackFont) {
 
 TEST_F(TextTest, EveryLanguageDrawsItsLineWithoutMissingGlyphs) {
   const char* lines[engine::kLanguageCount] = {
-      "WIN ? TIMES 100%",      "ВЫИГРАТЬ ? РАЗ",  "GAGNER ? FOIS, Éteint", "GEWINNE ? MAL, Grüße",
-      "GANA ? VECES, Español", "GANHE ? VEZES, Ligado", "الفوز ? مرات 100%",  "? 回勝つ、オン",
-      "? 번 우승, 켜기",       "赢 ? 次，中文",   "THẮNG ? LẦN, Tiếng Việt"};
+      "WIN ? TIMES 100%",      "ВЫИГРАТЬ ? РАЗ",        "GAGNER ? FOIS, Éteint",  "GEWINNE ? MAL, Grüße",
+      "GANA ? VECES, Español", "GANHE ? VEZES, Ligado", "الفوز ? مرات 100%",      "? 回勝つ、オン",
+      "? 번 우승, 켜기",       "赢 ? 次，中文",         "THẮNG ? LẦN, Tiếng Việt"};
   for (int lang = 0; lang < engine::kLanguageCount; ++lang)
     for (auto set : {engine::FaceSet::A, engine::FaceSet::B}) {
       SCOPED_TRACE(lines[lang]);
@@ -105,8 +105,8 @@ TEST_F(TextTest, WrapsAtSpacesAndBetweenIdeographs) {
 
 TEST(RichText, TagsColourTheirStretchAndUnknownTagsStayText) {
   std::vector<engine::Color> colors;
-  const std::u32string plain = TextShaper::ParseRichText(U"a<color=green>bc</color>d<color=nope>e", engine::Color(1.0f),
-                                                         &colors);
+  const std::u32string plain =
+      TextShaper::ParseRichText(U"a<color=green>bc</color>d<color=nope>e", engine::Color(1.0f), &colors);
   EXPECT_EQ(plain, U"abcd<color=nope>e");
   ASSERT_EQ(colors.size(), plain.size());
   EXPECT_EQ(colors[0], engine::Color(1.0f));

@@ -73,10 +73,10 @@ TEST_F(GlTest, PictureNamedByASpriteComesFromThePictureFolderOnly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sprite);
     engine::World w;
-    content::DataLoader(w).LoadText(CanvasScene(R"({"name": "Pic", "copy": "Filled", "set": {"RectTransform": {)" +
-                                                std::string(kFullRect) + R"(}, "Image": {"color": [1, 1, 1, 1], "sprite": ")" +
-                                                c.sprite + R"("}}})"),
-                                    "picture.json");
+    content::DataLoader(w).LoadText(
+        CanvasScene(R"({"name": "Pic", "copy": "Filled", "set": {"RectTransform": {)" + std::string(kFullRect) +
+                    R"(}, "Image": {"color": [1, 1, 1, 1], "sprite": ")" + c.sprite + R"("}}})"),
+        "picture.json");
     for (int frame = 0; frame < 2; ++frame) {
       Driver()->Draw(w);
       engine::GlRenderer::ReadPixels(kW, kH, pixels);
@@ -98,8 +98,9 @@ TEST_F(GlTest, PictureNamedByASpriteComesFromThePictureFolderOnly) {
 
 TEST_F(GlTest, PressedButtonDrawsWithItsPressedTint) {
   engine::UiSystem ui(world);
-  Load(CanvasScene(R"({"name": "Button", "components": [{"type": "RectTransform", )" + std::string(kFullRect) +
-                   R"(}, {"type": "Image", "color": [1, 1, 1, 1]}, {"type": "Button", "pressedColor": [0.5, 0.5, 0.5, 1]}]})"));
+  Load(CanvasScene(
+      R"({"name": "Button", "components": [{"type": "RectTransform", )" + std::string(kFullRect) +
+      R"(}, {"type": "Image", "color": [1, 1, 1, 1]}, {"type": "Button", "pressedColor": [0.5, 0.5, 0.5, 1]}]})"));
   world.Step(1.0f / 60.0f);
   Draw();
   EXPECT_GT(At(kW / 2, kH / 2).r, 250);

@@ -9,8 +9,8 @@ namespace {
 std::string Scene(const std::string& extra, const std::string& env = R"("fog": false)") {
   return R"({"objects": [
     {"name": "Cam", "components": [{"type": "Camera", "fieldOfView": 60}]},
-    {"name": "Env", "components": [{"type": "Environment", )" + env + R"(}]})" +
-         (extra.empty() ? "" : ",\n" + extra) + "]}";
+    {"name": "Env", "components": [{"type": "Environment", )" +
+         env + R"(}]})" + (extra.empty() ? "" : ",\n" + extra) + "]}";
 }
 
 const char* kRedBoxAt5 =
@@ -61,17 +61,22 @@ TEST_F(GlTest, CurvedWorldMovesFarGeometryByItsBendNumbers) {
     float x = 0, y = 0;
     ASSERT_TRUE(RedCentroid(x, y));
     // 3 * 60^2 / 1000 = 10.8 units at 60 ahead: about 37 pixels here.
-    if (c.dx == 0) EXPECT_NEAR(x, x0, 2.0f);
-    else EXPECT_GT((x - x0) * c.dx, 20.0f);
-    if (c.dy == 0) EXPECT_NEAR(y, y0, 2.0f);
-    else EXPECT_GT((y - y0) * c.dy, 20.0f);
+    if (c.dx == 0)
+      EXPECT_NEAR(x, x0, 2.0f);
+    else
+      EXPECT_GT((x - x0) * c.dx, 20.0f);
+    if (c.dy == 0)
+      EXPECT_NEAR(y, y0, 2.0f);
+    else
+      EXPECT_GT((y - y0) * c.dy, 20.0f);
   }
 }
 
 TEST_F(GlTest, FogFadesFarObjectsToTheFogColourAndLeavesNearOnes) {
-  Load(Scene(R"({"name": "Near", "position": [-1.2, 0, 5], "components": [{"type": "MeshRenderer", "material": "unlit", "color": [1, 0, 0, 1]}]},
+  Load(Scene(
+      R"({"name": "Near", "position": [-1.2, 0, 5], "components": [{"type": "MeshRenderer", "material": "unlit", "color": [1, 0, 0, 1]}]},
     {"name": "Far", "position": [30, 0, 100], "scale": 30, "components": [{"type": "MeshRenderer", "material": "unlit", "color": [1, 0, 0, 1]}]})",
-             R"("fog": true, "fogStart": 10, "fogEnd": 50, "fogColor": [0, 0, 1, 1], "skyHorizon": [0, 1, 0, 1], "skyTop": [0, 1, 0, 1])"));
+      R"("fog": true, "fogStart": 10, "fogEnd": 50, "fogColor": [0, 0, 1, 1], "skyHorizon": [0, 1, 0, 1], "skyTop": [0, 1, 0, 1])"));
   Draw();
   // The near box is at 5 units: before the fog starts.
   EXPECT_TRUE(IsRed(At(kW / 2 - 40, kH / 2)));
@@ -130,7 +135,8 @@ TEST_F(GlTest, EqualMeshAndMaterialDrawAsOneInstancedBatch) {
 }
 
 TEST_F(GlTest, ParticlesDrawAsSoftCameraFacingDots) {
-  Load(Scene(R"({"name": "Sparks", "position": [0, 0, 5], "components": [{"type": "ParticleEmitter", "startSize": 1.5, "startColor": [1, 0, 0, 1], "speed": [0, 0]}]})"));
+  Load(Scene(
+      R"({"name": "Sparks", "position": [0, 0, 5], "components": [{"type": "ParticleEmitter", "startSize": 1.5, "startColor": [1, 0, 0, 1], "speed": [0, 0]}]})"));
   auto* e = world.Find("Sparks")->GetComponent<engine::ParticleEmitter>();
   ASSERT_NE(e, nullptr);
   Draw();
@@ -153,8 +159,9 @@ TEST_F(GlTest, MeshesOutsideTheViewAreLeftOutUnlessTheBendBringsThemIn) {
   EXPECT_EQ(Driver()->renderer().Stats().instances, 0);
   // A vertical bend of -5 lowers 60 ahead by 18 units: the high box shows.
   engine::World w;
-  content::DataLoader(w).LoadText(Scene(boxes + R"(, {"name": "Curve", "components": [{"type": "CurvedWorld", "verticalBend": -5}]})"),
-                                  "bend.json");
+  content::DataLoader(w).LoadText(
+      Scene(boxes + R"(, {"name": "Curve", "components": [{"type": "CurvedWorld", "verticalBend": -5}]})"),
+      "bend.json");
   Driver()->Draw(w);
   engine::GlRenderer::ReadPixels(kW, kH, pixels);
   EXPECT_EQ(Driver()->renderer().Stats().culled, 1);

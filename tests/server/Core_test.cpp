@@ -54,7 +54,10 @@ TEST(ServerForm, FieldChecks) {
   EXPECT_FALSE(IsAvatar("https://", 512));
   EXPECT_FALSE(IsAvatar("https://pic.example/a b", 512));
   // An overlong encoding of ';' must not slip through as a separator.
-  EXPECT_EQ(CleanName("a\xc0\xbb" "b", 24), std::nullopt);
+  EXPECT_EQ(CleanName("a\xc0\xbb"
+                      "b",
+                      24),
+            std::nullopt);
 }
 
 TEST(ServerGoals, ShippedSetRotatesDailyThroughEveryDefinition) {

@@ -143,9 +143,15 @@ std::string EncodeForm(const Fields& fields) {
 
 Fields PostFields(const std::string& idUser, const std::string& name, long score, const std::string& country, int win,
                   int lose, int fail, const std::string& avatar) {
-  return {{"table", "useZembrick"}, {"idUser", idUser},           {"name", name},
-          {"avatar", avatar},       {"score", std::to_string(score)}, {"country", country},
-          {"win", std::to_string(win)}, {"lose", std::to_string(lose)}, {"fail", std::to_string(fail)}};
+  return {{"table", "useZembrick"},
+          {"idUser", idUser},
+          {"name", name},
+          {"avatar", avatar},
+          {"score", std::to_string(score)},
+          {"country", country},
+          {"win", std::to_string(win)},
+          {"lose", std::to_string(lose)},
+          {"fail", std::to_string(fail)}};
 }
 
 namespace {
@@ -166,7 +172,9 @@ void ServerProcess::FreshDatabase() {
     PQfinish(c);
     throw std::runtime_error("test database: " + msg);
   }
-  PGresult* r = PQexec(c, (std::string("SET client_min_messages TO warning; DROP SCHEMA IF EXISTS ") + kSchema + " CASCADE; CREATE SCHEMA " + kSchema).c_str());
+  PGresult* r = PQexec(c, (std::string("SET client_min_messages TO warning; DROP SCHEMA IF EXISTS ") + kSchema +
+                           " CASCADE; CREATE SCHEMA " + kSchema)
+                              .c_str());
   const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
   PQclear(r);
   PQfinish(c);
@@ -189,8 +197,8 @@ void ServerProcess::Start() {
     if (config_.find("[goals]") == std::string::npos) out << "[goals]\nfile = \"" << ZEM_SERVER_GOALS << "\"\n";
   }
   const std::string logPath = dataDir_ + "/server.log";
-  std::vector<std::string> args = {ZEM_SERVER_EXE, "--listen", "127.0.0.1:0", "--data-dir", dataDir_,
-                                   "--config", configPath};
+  std::vector<std::string> args = {ZEM_SERVER_EXE, "--listen", "127.0.0.1:0", "--data-dir",
+                                   dataDir_,       "--config", configPath};
   if (OnPostgres()) {
     std::string url = DatabaseUrl();
     url += url.find('?') == std::string::npos ? "?" : "&";

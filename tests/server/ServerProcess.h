@@ -62,7 +62,7 @@ class ServerProcess {
   static void FreshDatabase();
   static bool OnPostgres();
   void Start();
-  int Stop();  // SIGTERM; returns the exit status
+  int Stop();   // SIGTERM; returns the exit status
   void Kill();  // SIGKILL
   int Port() const { return port_; }
   std::string Log() const;

@@ -2,15 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <functional>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
-#include <csignal>
 #include <sstream>
 #include <thread>
 
@@ -36,8 +36,10 @@ std::vector<std::string> Lines(const std::string& text) {
 std::vector<std::string> Split(const std::string& s, char sep) {
   std::vector<std::string> out(1);
   for (char c : s) {
-    if (c == sep) out.emplace_back();
-    else out.back() += c;
+    if (c == sep)
+      out.emplace_back();
+    else
+      out.back() += c;
   }
   return out;
 }
@@ -127,9 +129,10 @@ TEST_F(ServerTest, APostAskingToContinueIsAnswered) {
   const std::string body = EncodeForm(PostFields(Id(1), "Ana", 10, "ES"));
   HttpClient c(server_->Port());
   // The go-ahead comes first, then, once the body is sent, the answer.
-  const HttpAnswer goAhead = c.Raw("POST /PostScoreZR.php HTTP/1.1\r\nHost: s\r\nContent-Type: "
-                                   "application/x-www-form-urlencoded\r\nExpect: 100-continue\r\nContent-Length: " +
-                                   std::to_string(body.size()) + "\r\n\r\n");
+  const HttpAnswer goAhead = c.Raw(
+      "POST /PostScoreZR.php HTTP/1.1\r\nHost: s\r\nContent-Type: "
+      "application/x-www-form-urlencoded\r\nExpect: 100-continue\r\nContent-Length: " +
+      std::to_string(body.size()) + "\r\n\r\n");
   EXPECT_EQ(goAhead.status, 100);
   const HttpAnswer done = c.Raw(body);
   EXPECT_EQ(done.status, 200);
@@ -257,7 +260,7 @@ TEST_F(ServerTest, BadInputIsRefusedAndChangesNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     HttpAnswer a = c.status == 415 ? client_->Post(c.path, with("score", "1"), "multipart/form-data; boundary=x")
-                                         : client_->Post(c.path, c.body);
+                                   : client_->Post(c.path, c.body);
     EXPECT_EQ(a.status, c.status);
     EXPECT_EQ(a.body.rfind("Error: ", 0), 0u) << a.body;
     if (a.status == 0 || a.headers["connection"] == "close") client_ = std::make_unique<HttpClient>(server_->Port());

@@ -19,8 +19,8 @@ struct GameRun {
 // Runs `zembrick ARGS` (ARGS is shell text: quote paths) with a neutral
 // language, standard error kept or dropped.
 inline GameRun RunGame(const std::string& args, bool withStderr = false) {
-  const std::string cmd = "env -u LC_ALL -u LC_MESSAGES LANG=C '" + GamePath() + "' " + args +
-                          (withStderr ? " 2>&1" : " 2>/dev/null");
+  const std::string cmd =
+      "env -u LC_ALL -u LC_MESSAGES LANG=C '" + GamePath() + "' " + args + (withStderr ? " 2>&1" : " 2>/dev/null");
   GameRun run;
   FILE* pipe = popen(cmd.c_str(), "r");
   if (!pipe) return run;

@@ -201,12 +201,20 @@ void ClipBinding::Sample(float t) const {
     const ClipCurve& c = clip_->curves[i];
     const Vec4 v = c.Evaluate(t);
     switch (c.property) {
-      case ClipProperty::Position: g->transform().SetLocalPosition(Vec3(v)); break;
-      case ClipProperty::Rotation: g->transform().SetLocalEulerAngles(Vec3(v)); break;
-      case ClipProperty::Scale: g->transform().SetLocalScale(Vec3(v)); break;
+      case ClipProperty::Position:
+        g->transform().SetLocalPosition(Vec3(v));
+        break;
+      case ClipProperty::Rotation:
+        g->transform().SetLocalEulerAngles(Vec3(v));
+        break;
+      case ClipProperty::Scale:
+        g->transform().SetLocalScale(Vec3(v));
+        break;
       case ClipProperty::Color:
-        if (auto* gr = g->GetComponent<Graphic>()) gr->color = v;
-        else if (auto* rr = g->GetComponent<Renderer>()) rr->color = v;
+        if (auto* gr = g->GetComponent<Graphic>())
+          gr->color = v;
+        else if (auto* rr = g->GetComponent<Renderer>())
+          rr->color = v;
         break;
       case ClipProperty::Active:
         if (g != root_ && g->activeSelf() != (v.x >= 0.5f)) g->SetActive(v.x >= 0.5f);

@@ -88,7 +88,8 @@ void Animator::Build() {
     }
     if (!s.next.empty()) {
       rt.next = FindState(s.next);
-      if (rt.next < 0) throw UsageError(who + "state \"" + s.name + "\" goes on to a state \"" + s.next + "\" it does not have");
+      if (rt.next < 0)
+        throw UsageError(who + "state \"" + s.name + "\" goes on to a state \"" + s.next + "\" it does not have");
     }
     if (!s.onEnd.empty()) {
       for (Component* c : gameObject()->Components())
@@ -144,14 +145,18 @@ void Animator::Enter(int state) {
 void Animator::SetTrigger(std::string_view trigger) {
   if (!built_) Build();  // an animator never shown yet still knows its triggers
   const int i = FindTrigger(trigger);
-  if (i < 0) throw UsageError("animator on \"" + gameObject()->name + "\": no transition uses a trigger \"" + std::string(trigger) + "\"");
+  if (i < 0)
+    throw UsageError("animator on \"" + gameObject()->name + "\": no transition uses a trigger \"" +
+                     std::string(trigger) + "\"");
   triggers_[static_cast<size_t>(i)] = true;
 }
 
 void Animator::ResetTrigger(std::string_view trigger) {
   if (!built_) Build();
   const int i = FindTrigger(trigger);
-  if (i < 0) throw UsageError("animator on \"" + gameObject()->name + "\": no transition uses a trigger \"" + std::string(trigger) + "\"");
+  if (i < 0)
+    throw UsageError("animator on \"" + gameObject()->name + "\": no transition uses a trigger \"" +
+                     std::string(trigger) + "\"");
   triggers_[static_cast<size_t>(i)] = false;
 }
 

@@ -21,12 +21,12 @@ namespace engine {
 
 struct AnimatorStateInfo {
   std::string name;
-  std::string clip;      // a clip of the animator by name; "" for none
-  float length = 0.0f;   // seconds, for a state without a clip
+  std::string clip;     // a clip of the animator by name; "" for none
+  float length = 0.0f;  // seconds, for a state without a clip
   float speed = 1.0f;
-  bool loop = false;     // restart at the end instead of holding
-  std::string next;      // state entered when this one ends; "" to stay
-  std::string onEnd;     // routine called on this object when it ends
+  bool loop = false;  // restart at the end instead of holding
+  std::string next;   // state entered when this one ends; "" to stay
+  std::string onEnd;  // routine called on this object when it ends
 };
 template <>
 struct FieldOps<AnimatorStateInfo> {

@@ -52,8 +52,7 @@ void ParticleEmitter::EmitOne() {
   const float turn = 6.2831853f * Random01();
   Vec3 dir(std::sin(tilt) * std::cos(turn), std::cos(tilt), std::sin(tilt) * std::sin(turn));
   Vec3 offset(0.0f);
-  if (radius > 0.0f)
-    offset = Vec3(Random01() * 2 - 1, Random01() * 2 - 1, Random01() * 2 - 1) * radius;
+  if (radius > 0.0f) offset = Vec3(Random01() * 2 - 1, Random01() * 2 - 1, Random01() * 2 - 1) * radius;
   if (worldSpace) {
     const Transform& t = transform();
     p.position = t.position() + t.rotation() * offset;

@@ -46,9 +46,9 @@ class ParticleEmitter : public Animated {
   }
   bool playOnAwake = false;
   bool looping = true;
-  float duration = 1.0f;   // seconds of emission per play (looping: per cycle)
-  float rate = 10.0f;      // particles per second while emitting
-  int burst = 0;           // particles emitted at once when a play (or cycle) starts
+  float duration = 1.0f;  // seconds of emission per play (looping: per cycle)
+  float rate = 10.0f;     // particles per second while emitting
+  int burst = 0;          // particles emitted at once when a play (or cycle) starts
   int maxParticles = 100;
   Vec2 lifetime{1.0f, 1.0f};  // seconds, drawn between x and y
   Vec2 speed{1.0f, 3.0f};     // units per second
@@ -57,9 +57,9 @@ class ParticleEmitter : public Animated {
   float startSize = 0.3f, endSize = 0.1f;
   Color startColor{1.0f, 1.0f, 1.0f, 1.0f};
   Color endColor{1.0f, 1.0f, 1.0f, 0.0f};
-  float gravity = 0.0f;       // times 9.81 units/s^2 downwards
-  bool worldSpace = true;     // false: particles move with the object
-  std::string texture;        // picture name for the renderer; "" a soft dot
+  float gravity = 0.0f;    // times 9.81 units/s^2 downwards
+  bool worldSpace = true;  // false: particles move with the object
+  std::string texture;     // picture name for the renderer; "" a soft dot
   int seed = 1;
 
   void Play();

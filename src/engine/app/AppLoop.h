@@ -35,8 +35,8 @@ class HeadlessDriver : public FrameDriver {
 };
 
 struct RunLimits {
-  int64_t maxFrames = -1;          // < 0: no limit
-  double maxRealSeconds = -1.0;    // driver seconds (unscaled); < 0: no limit
+  int64_t maxFrames = -1;        // < 0: no limit
+  double maxRealSeconds = -1.0;  // driver seconds (unscaled); < 0: no limit
 };
 
 struct RunResult {

@@ -131,15 +131,25 @@ void InputScript::Expand(const Entry& e, size_t index) {
     push(t + 3 * kFrame, Raw::Release, centre + dir * kSwipe);
   };
   switch (e.command) {
-    case Command::Tap: tap(t); break;
+    case Command::Tap:
+      tap(t);
+      break;
     case Command::Double:
       tap(t);
       tap(t + kDoubleGap);
       break;
-    case Command::Left: swipe({-1.0f, 0.0f}); break;
-    case Command::Right: swipe({1.0f, 0.0f}); break;
-    case Command::Up: swipe({0.0f, 1.0f}); break;
-    case Command::Down: swipe({0.0f, -1.0f}); break;
+    case Command::Left:
+      swipe({-1.0f, 0.0f});
+      break;
+    case Command::Right:
+      swipe({1.0f, 0.0f});
+      break;
+    case Command::Up:
+      swipe({0.0f, 1.0f});
+      break;
+    case Command::Down:
+      swipe({0.0f, -1.0f});
+      break;
     case Command::Back:
       push(t, Raw::KeyDown, centre);
       push(t + kFrame, Raw::KeyUp, centre);
@@ -180,11 +190,21 @@ void InputScript::Feed(double now) {
     const Vec2 px = PointOf(r, screen);
     ++next_;
     switch (r.kind) {
-      case Raw::Press: Input::PointerPress(px); break;
-      case Raw::Move: Input::PointerMove(px); break;
-      case Raw::Release: Input::PointerRelease(px); break;
-      case Raw::KeyDown: Input::KeyPress(Key::Escape); break;
-      case Raw::KeyUp: Input::KeyRelease(Key::Escape); break;
+      case Raw::Press:
+        Input::PointerPress(px);
+        break;
+      case Raw::Move:
+        Input::PointerMove(px);
+        break;
+      case Raw::Release:
+        Input::PointerRelease(px);
+        break;
+      case Raw::KeyDown:
+        Input::KeyPress(Key::Escape);
+        break;
+      case Raw::KeyUp:
+        Input::KeyRelease(Key::Escape);
+        break;
     }
     // A press and its release in one frame would hide the press from
     // per-frame readers: leave the rest for the next frame.

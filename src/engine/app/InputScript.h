@@ -23,9 +23,9 @@ class InputScript {
   struct Entry {
     double seconds;
     Command command;
-    Vec2 point{0.0f};  // Touch: pixels from the top-left corner
+    Vec2 point{0.0f};       // Touch: pixels from the top-left corner
     std::string name = {};  // Press: the control
-    int line = 0;      // where it was written, for errors; 0 when added by code
+    int line = 0;           // where it was written, for errors; 0 when added by code
   };
 
   // Throws std::invalid_argument naming the source and the line.

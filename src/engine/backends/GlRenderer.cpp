@@ -193,11 +193,17 @@ void Gather(GameObject* o, std::vector<MeshRenderer*>& meshes, std::vector<Camer
   if (!o->activeInHierarchy()) return;
   for (Component* c : o->Components()) {
     if (!c->enabled()) continue;
-    if (auto* m = dynamic_cast<MeshRenderer*>(c)) meshes.push_back(m);
-    else if (auto* pe = dynamic_cast<ParticleEmitter*>(c)) gEmitters.push_back(pe);
-    else if (auto* cam = dynamic_cast<Camera*>(c)) cams.push_back(cam);
-    else if (auto* e = dynamic_cast<Environment*>(c)) { if (!env) env = e; }
-    else if (auto* b = dynamic_cast<CurvedWorld*>(c)) { if (!bend) bend = b; }
+    if (auto* m = dynamic_cast<MeshRenderer*>(c))
+      meshes.push_back(m);
+    else if (auto* pe = dynamic_cast<ParticleEmitter*>(c))
+      gEmitters.push_back(pe);
+    else if (auto* cam = dynamic_cast<Camera*>(c))
+      cams.push_back(cam);
+    else if (auto* e = dynamic_cast<Environment*>(c)) {
+      if (!env) env = e;
+    } else if (auto* b = dynamic_cast<CurvedWorld*>(c)) {
+      if (!bend) bend = b;
+    }
   }
   for (Transform* t : o->transform().children()) Gather(t->gameObject(), meshes, cams, env, bend);
 }
@@ -238,7 +244,7 @@ bool GlRenderer::Init(std::string* error) {
     meshPrograms_[mode] = gl::Program(vs.c_str(), fs.c_str(), error);
     if (!meshPrograms_[mode]) return false;
     auto U = [&](const char* n) { return glGetUniformLocation(meshPrograms_[mode], n); };
-    gU[mode] = {U("uViewProj"), U("uCamPos"),   U("uCamAhead"), U("uBend"), U("uSunDir"),
+    gU[mode] = {U("uViewProj"), U("uCamPos"),  U("uCamAhead"), U("uBend"), U("uSunDir"),
                 U("uSunColor"), U("uAmbient"), U("uFogColor"), U("uFog")};
   }
   skyProgram_ = gl::Program(kSkyVs, kSkyFs, error);
@@ -298,8 +304,10 @@ bool GlRenderer::Init(std::string* error) {
     }
     m.indexCount = static_cast<int>(d.indices.size());
     const int index = static_cast<int>(meshes_.size());
-    if (cuts == 0) meshIndex_[name] = index;
-    else (name == "box" ? boxCuts_ : wedgeCuts_)[cuts == 1 ? 0 : cuts == 4 ? 1 : 2] = index;
+    if (cuts == 0)
+      meshIndex_[name] = index;
+    else
+      (name == "box" ? boxCuts_ : wedgeCuts_)[cuts == 1 ? 0 : cuts == 4 ? 1 : 2] = index;
     meshes_.push_back(m);
   }
   glBindVertexArray(0);
@@ -339,8 +347,8 @@ void GlRenderer::Collect(World& world) {
     const float radius =
         0.5f * std::sqrt(glm::dot(Vec3(model[0]), Vec3(model[0])) + glm::dot(Vec3(model[1]), Vec3(model[1])) +
                          glm::dot(Vec3(model[2]), Vec3(model[2])));
-    items_.push_back({mesh, ModeOf(r->material), 1u << (r->gameObject()->layer & 31), model, r->color,
-                      Vec3(model[3]), radius, glm::determinant(glm::mat3(model)) < 0.0f});
+    items_.push_back({mesh, ModeOf(r->material), 1u << (r->gameObject()->layer & 31), model, r->color, Vec3(model[3]),
+                      radius, glm::determinant(glm::mat3(model)) < 0.0f});
   }
   particles_.clear();
   for (ParticleEmitter* e : gEmitters)
@@ -409,8 +417,7 @@ void GlRenderer::Render(World& world, int width, int height) {
   }
 }
 
-void GlRenderer::DrawCamera(const Camera& cam, int width, int height, const Environment& env,
-                            const CurvedWorld* bend) {
+void GlRenderer::DrawCamera(const Camera& cam, int width, int height, const Environment& env, const CurvedWorld* bend) {
   glViewport(0, 0, width, height);
   const Transform& ct = cam.transform();
   const Vec3 camPos = ct.position();
@@ -453,8 +460,8 @@ void GlRenderer::DrawCamera(const Camera& cam, int width, int height, const Envi
     ++stats_.drawCalls;
   };
 
-  const Vec4 b = bend ? Vec4(bend->horizontalBend, bend->verticalBend, bend->horizontalBias, bend->verticalBias)
-                      : Vec4(0.0f);
+  const Vec4 b =
+      bend ? Vec4(bend->horizontalBend, bend->verticalBend, bend->horizontalBias, bend->verticalBias) : Vec4(0.0f);
   // Order: opaque by (mode, mesh), then blended far to near.
   order_.clear();
   const uint32_t mask = static_cast<uint32_t>(cam.cullingMask);
@@ -483,8 +490,10 @@ void GlRenderer::DrawCamera(const Camera& cam, int width, int height, const Envi
         inside = false;
         break;
       }
-    if (inside) order_.push_back(&it);
-    else ++stats_.culled;
+    if (inside)
+      order_.push_back(&it);
+    else
+      ++stats_.culled;
   }
   std::sort(order_.begin(), order_.end(), [&](const Item* a, const Item* b) {
     const bool ba = Blended(a->mode), bb = Blended(b->mode);

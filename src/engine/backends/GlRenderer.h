@@ -69,8 +69,8 @@ class GlRenderer {
   void Collect(World& world);
   void DrawCamera(const Camera& cam, int width, int height, const Environment& env, const CurvedWorld* bend);
   Target& TargetFor(const Camera& cam);
-  void DrawParticles(const Mat4& viewProj, const Vec3& camPos, const Quat& camRot, const Vec3& ahead,
-                     const Vec4& bend, const Environment& env);
+  void DrawParticles(const Mat4& viewProj, const Vec3& camPos, const Quat& camRot, const Vec3& ahead, const Vec4& bend,
+                     const Environment& env);
 
   unsigned meshPrograms_[5] = {0, 0, 0, 0, 0};  // one per material
   unsigned skyProgram_ = 0, skyVao_ = 0;

@@ -1,7 +1,7 @@
 #include "engine/backends/ImageIo.h"
 
-#include <cstring>
 #include <stb_image_write.h>
+#include <cstring>
 
 namespace engine {
 
@@ -10,8 +10,8 @@ bool WritePngBottomUp(const std::string& path, int width, int height, const std:
   const size_t stride = static_cast<size_t>(width) * 4;
   std::vector<uint8_t> upright(stride * static_cast<size_t>(height));
   for (int y = 0; y < height; ++y)
-    std::memcpy(upright.data() + stride * static_cast<size_t>(y), rgba.data() + stride * static_cast<size_t>(height - 1 - y),
-                stride);
+    std::memcpy(upright.data() + stride * static_cast<size_t>(y),
+                rgba.data() + stride * static_cast<size_t>(height - 1 - y), stride);
   return stbi_write_png(path.c_str(), width, height, 4, upright.data(), static_cast<int>(stride)) != 0;
 }
 

@@ -68,7 +68,8 @@ bool SdlDriver::BeginFrame(float& frameSeconds) {
   const double real = static_cast<double>(now - lastCounter_) / static_cast<double>(SDL_GetPerformanceFrequency());
   lastCounter_ = now;
   Time::SetRealDeltaTime(static_cast<float>(real));
-  frameSeconds = options_.fixedFrameSeconds > 0.0f ? options_.fixedFrameSeconds : static_cast<float>(std::min(real, 0.25));
+  frameSeconds =
+      options_.fixedFrameSeconds > 0.0f ? options_.fixedFrameSeconds : static_cast<float>(std::min(real, 0.25));
   return running;
 }
 
@@ -101,7 +102,8 @@ void SdlDriver::EndFrame(World& world) {
     GlRenderer::ReadPixels(w, h, rgba);
     screenshotOk_ = WritePngBottomUp(options_.screenshotPath, w, h, rgba);
     screenshotTaken_ = true;
-    Log(screenshotOk_ ? "screenshot: " + options_.screenshotPath : "screenshot: cannot write " + options_.screenshotPath);
+    Log(screenshotOk_ ? "screenshot: " + options_.screenshotPath
+                      : "screenshot: cannot write " + options_.screenshotPath);
   }
   window_->Swap();
   // The offscreen driver's swap does not wait for the frame: without this

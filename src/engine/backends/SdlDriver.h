@@ -22,7 +22,7 @@ struct DriverOptions {
   // > 0: every frame lasts exactly this long (screenshots, benchmarks), so
   // a run of N frames shows the same picture on every machine.
   float fixedFrameSeconds = 0.0f;
-  std::string screenshotPath;  // written after the last frame, see screenshotFrame
+  std::string screenshotPath;    // written after the last frame, see screenshotFrame
   int64_t screenshotFrame = -1;  // frame index (0-based) to capture; < 0: none
 };
 

@@ -62,9 +62,11 @@ Mix_Chunk* SdlSoundDevice::ChunkFor(const AudioClip& clip, float pitch) {
     const size_t b = std::min(a + 1, clip.samples.size() - 1);
     const float f = static_cast<float>(pos - static_cast<double>(a));
     const float v = std::clamp(clip.samples[a] * (1.0f - f) + clip.samples[b] * f, -1.0f, 1.0f);
-    for (int c = 0; c < ch; ++c) pcm[i * static_cast<size_t>(ch) + static_cast<size_t>(c)] = static_cast<int16_t>(v * 32767.0f);
+    for (int c = 0; c < ch; ++c)
+      pcm[i * static_cast<size_t>(ch) + static_cast<size_t>(c)] = static_cast<int16_t>(v * 32767.0f);
   }
-  Mix_Chunk* chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(pcm), static_cast<Uint32>(frames * static_cast<size_t>(ch) * 2));
+  Mix_Chunk* chunk =
+      Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(pcm), static_cast<Uint32>(frames * static_cast<size_t>(ch) * 2));
   chunks_[{&clip, key}] = chunk;
   return chunk;
 }

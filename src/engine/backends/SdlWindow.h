@@ -10,7 +10,7 @@ struct SDL_Window;
 namespace engine {
 
 struct WindowOptions {
-  int width = 480;   // portrait by default, like the phone
+  int width = 480;  // portrait by default, like the phone
   int height = 800;
   std::string title = "Zembrick - Multiplayer Runner";
   bool hidden = false;

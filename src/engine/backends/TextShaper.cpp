@@ -29,10 +29,18 @@ const char* kCjkBold = "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc";
 const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* kDejaVuBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
-bool IsArabic(char32_t c) { return (c >= 0x0600 && c <= 0x06FF) || (c >= 0x0750 && c <= 0x077F) || (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF); }
-bool IsHangul(char32_t c) { return (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F); }
+bool IsArabic(char32_t c) {
+  return (c >= 0x0600 && c <= 0x06FF) || (c >= 0x0750 && c <= 0x077F) || (c >= 0xFB50 && c <= 0xFDFF) ||
+         (c >= 0xFE70 && c <= 0xFEFF);
+}
+bool IsHangul(char32_t c) {
+  return (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F);
+}
 bool IsKana(char32_t c) { return c >= 0x3040 && c <= 0x30FF; }
-bool IsHan(char32_t c) { return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x3000 && c <= 0x303F) || (c >= 0xFF00 && c <= 0xFFEF); }
+bool IsHan(char32_t c) {
+  return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x3000 && c <= 0x303F) ||
+         (c >= 0xFF00 && c <= 0xFFEF);
+}
 bool IsCyrillic(char32_t c) { return c >= 0x0400 && c <= 0x04FF; }
 // Lines may break between two ideographs or kana, which have no spaces.
 bool BreaksAnywhere(char32_t c) { return IsHan(c) || IsKana(c); }
@@ -55,12 +63,12 @@ struct NamedColor {
   Color c;
 };
 const NamedColor kColors[] = {
-    {"green", {0.0f, 0.5f, 0.0f, 1.0f}},   {"lime", {0.0f, 1.0f, 0.0f, 1.0f}},
-    {"orange", {1.0f, 0.65f, 0.0f, 1.0f}}, {"red", {1.0f, 0.0f, 0.0f, 1.0f}},
+    {"green", {0.0f, 0.5f, 0.0f, 1.0f}},     {"lime", {0.0f, 1.0f, 0.0f, 1.0f}},
+    {"orange", {1.0f, 0.65f, 0.0f, 1.0f}},   {"red", {1.0f, 0.0f, 0.0f, 1.0f}},
     {"yellow", {1.0f, 0.92f, 0.016f, 1.0f}}, {"white", {1.0f, 1.0f, 1.0f, 1.0f}},
-    {"black", {0.0f, 0.0f, 0.0f, 1.0f}},   {"blue", {0.0f, 0.0f, 1.0f, 1.0f}},
-    {"cyan", {0.0f, 1.0f, 1.0f, 1.0f}},    {"magenta", {1.0f, 0.0f, 1.0f, 1.0f}},
-    {"grey", {0.5f, 0.5f, 0.5f, 1.0f}},    {"gray", {0.5f, 0.5f, 0.5f, 1.0f}},
+    {"black", {0.0f, 0.0f, 0.0f, 1.0f}},     {"blue", {0.0f, 0.0f, 1.0f, 1.0f}},
+    {"cyan", {0.0f, 1.0f, 1.0f, 1.0f}},      {"magenta", {1.0f, 0.0f, 1.0f, 1.0f}},
+    {"grey", {0.5f, 0.5f, 0.5f, 1.0f}},      {"gray", {0.5f, 0.5f, 0.5f, 1.0f}},
 };
 
 bool ParseColor(const std::string& v, Color& out) {
@@ -298,12 +306,15 @@ TextLayout TextShaper::Layout(const std::string& utf8, const TextStyle& style) {
     size_t lastBreak = std::string::npos;
     while (end < cells.size() && cells[end].c != U'\n') {
       if (style.wrapWidth > 0 && width + cells[end].advance > style.wrapWidth && end > begin) {
-        if (lastBreak != std::string::npos) end = lastBreak;
-        else layout.brokeWord = true;
+        if (lastBreak != std::string::npos)
+          end = lastBreak;
+        else
+          layout.brokeWord = true;
         break;
       }
       width += cells[end].advance;
-      if (cells[end].c == U' ') lastBreak = end + 1;
+      if (cells[end].c == U' ')
+        lastBreak = end + 1;
       else if (end + 1 < cells.size() && (BreaksAnywhere(cells[end].c) || BreaksAnywhere(cells[end + 1].c)))
         lastBreak = end + 1;
       ++end;

@@ -29,9 +29,9 @@ struct TextStyle {
   FaceSet fontSet = FaceSet::A;
   int pixelSize = 24;
   Color color{1.0f};
-  bool richText = true;  // reads <color=...>...</color>
-  int wrapWidth = 0;     // pixels; 0: no wrapping (lines break at "\n" only)
-  int align = 0;         // 0 left, 1 centre, 2 right, within the widest line
+  bool richText = true;      // reads <color=...>...</color>
+  int wrapWidth = 0;         // pixels; 0: no wrapping (lines break at "\n" only)
+  int align = 0;             // 0 left, 1 centre, 2 right, within the widest line
   float lineSpacing = 1.0f;  // times the font's line height
 };
 

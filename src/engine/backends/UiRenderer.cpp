@@ -200,8 +200,8 @@ unsigned UiRenderer::SpriteTexture(const std::string& name) {
   return s.texture ? s.texture : white_;
 }
 
-void UiRenderer::DrawQuad(const UiNode& node, const UiRect& r, Color color, unsigned texture, int fillMode,
-                          float fill, int fillOrigin, bool clockwise, int width, int height) {
+void UiRenderer::DrawQuad(const UiNode& node, const UiRect& r, Color color, unsigned texture, int fillMode, float fill,
+                          int fillOrigin, bool clockwise, int width, int height) {
   (void)node;
   const int want = fillMode ? 1 : 0;
   if (want != current_) {
@@ -214,7 +214,8 @@ void UiRenderer::DrawQuad(const UiNode& node, const UiRect& r, Color color, unsi
   const float x1 = (r.min.x + r.size.x) / width * 2.0f - 1.0f, y1 = (r.min.y + r.size.y) / height * 2.0f - 1.0f;
   glUniform4f(u.rect, x0, y0, x1, y1);
   glUniform4f(u.color, color.x, color.y, color.z, color.w);
-  if (want) glUniform4f(u.fill, static_cast<float>(fillMode), fill, static_cast<float>(fillOrigin), clockwise ? 1.0f : 0.0f);
+  if (want)
+    glUniform4f(u.fill, static_cast<float>(fillMode), fill, static_cast<float>(fillOrigin), clockwise ? 1.0f : 0.0f);
   glBindTexture(GL_TEXTURE_2D, texture);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
@@ -226,7 +227,7 @@ void UiRenderer::DrawImage(const UiNode& node, const Image& image, int width, in
   if (image.type == ImageType::Filled)
     mode = image.fillMethod == FillMethod::Horizontal ? 1 : image.fillMethod == FillMethod::Vertical ? 2 : 3;
   if (mode && image.VisibleFill() <= 0.0f) return;
-  SetUv(0.0f, 1.0f, 1.0f, 0.0f);  // pictures are stored top row first
+  SetUv(0.0f, 1.0f, 1.0f, 0.0f);                                         // pictures are stored top row first
   if (image.sprite.rfind("rt:", 0) == 0) SetUv(0.0f, 0.0f, 1.0f, 1.0f);  // GL targets are bottom-up
   UiRect r = node.rect;
   const unsigned tex = SpriteTexture(image.sprite);
@@ -267,11 +268,10 @@ void UiRenderer::DrawText(const UiNode& node, const Text& text, int width, int h
   const int rectH = static_cast<int>(node.rect.size.y);
 
   Label& l = labels_[&text];
-  const bool same = l.texture && l.text == text.text && l.font == text.font &&
-                    l.fontSet == static_cast<int>(set) && l.pixelSize == pixelSize && l.wrapWidth == wrapWidth &&
-                    l.align == ha && l.language == lang && l.rich == text.richText && l.color == text.color &&
-                    l.bestFit == text.bestFit && (!text.bestFit || l.rectH == rectH) &&
-                    l.lineSpacing == text.lineSpacing;
+  const bool same = l.texture && l.text == text.text && l.font == text.font && l.fontSet == static_cast<int>(set) &&
+                    l.pixelSize == pixelSize && l.wrapWidth == wrapWidth && l.align == ha && l.language == lang &&
+                    l.rich == text.richText && l.color == text.color && l.bestFit == text.bestFit &&
+                    (!text.bestFit || l.rectH == rectH) && l.lineSpacing == text.lineSpacing;
   if (same) {
     ++stats.textCacheHits;
   } else {
@@ -346,8 +346,10 @@ void UiRenderer::Render(World& world, int width, int height, RenderStats& stats)
       if (cl.size.x <= 0.0f || cl.size.y <= 0.0f) continue;
       glScissor(static_cast<int>(cl.min.x), static_cast<int>(cl.min.y), static_cast<int>(std::ceil(cl.size.x)),
                 static_cast<int>(std::ceil(cl.size.y)));
-      if (auto* t = dynamic_cast<const Text*>(node.graphic)) DrawText(node, *t, width, height, stats);
-      else if (auto* im = dynamic_cast<const Image*>(node.graphic)) DrawImage(node, *im, width, height);
+      if (auto* t = dynamic_cast<const Text*>(node.graphic))
+        DrawText(node, *t, width, height, stats);
+      else if (auto* im = dynamic_cast<const Image*>(node.graphic))
+        DrawImage(node, *im, width, height);
       ++stats.drawCalls;
     }
   }

@@ -4,8 +4,8 @@
 // amounts, texts through the TextShaper. A label's bitmap is kept on the GPU
 // until its text, style or size changes, so an unchanged label costs one
 // comparison per frame. Pressed buttons show through their tint.
-#include <map>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 

@@ -10,16 +10,17 @@ void Component::SetEnabled(bool on) {
   enabled_ = on;
   World& w = owner_->world();
   if (!owner_->activeInHierarchy() || w.InBatch()) return;
-  if (on) w.ActivateComponent(this);
-  else w.DeactivateComponent(this);
+  if (on)
+    w.ActivateComponent(this);
+  else
+    w.DeactivateComponent(this);
 }
 
 bool Component::IsActiveAndEnabled() const { return live_; }
 
 const RoutineInfo& Component::RequireRoutine(std::string_view routine) const {
   const RoutineInfo* r = Type().FindRoutine(routine);
-  if (!r)
-    throw UsageError("component " + Type().Name() + " has no routine named \"" + std::string(routine) + "\"");
+  if (!r) throw UsageError("component " + Type().Name() + " has no routine named \"" + std::string(routine) + "\"");
   return *r;
 }
 
@@ -28,8 +29,7 @@ void Component::Invoke(std::string_view routine, float delay) {
 }
 
 void Component::InvokeRepeating(std::string_view routine, float delay, float period) {
-  if (!(period > 0.0f))
-    throw UsageError("InvokeRepeating of \"" + std::string(routine) + "\" needs a period above 0");
+  if (!(period > 0.0f)) throw UsageError("InvokeRepeating of \"" + std::string(routine) + "\" needs a period above 0");
   world().ScheduleCall(this, RequireRoutine(routine), delay, period);
 }
 

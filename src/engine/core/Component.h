@@ -47,9 +47,9 @@ struct Collision {
 };
 
 // Put in the public part of every component class.
-#define ZEM_COMPONENT(T)                                        \
- public:                                                        \
-  static constexpr const char* kTypeName = #T;                  \
+#define ZEM_COMPONENT(T)                       \
+ public:                                       \
+  static constexpr const char* kTypeName = #T; \
   const ::engine::TypeInfo& Type() const override { return ::engine::TypeOf<T>(); }
 
 class Component : public Object {
@@ -103,9 +103,9 @@ class Component : public Object {
   friend class World;
   GameObject* owner_ = nullptr;
   bool enabled_ = true;
-  bool created_ = false;   // OnCreate ran
-  bool started_ = false;   // OnStart ran
-  bool live_ = false;      // counted active and enabled (OnEnable ran)
+  bool created_ = false;  // OnCreate ran
+  bool started_ = false;  // OnStart ran
+  bool live_ = false;     // counted active and enabled (OnEnable ran)
   bool startQueued_ = false;
   bool destroyQueued_ = false;
   std::array<int32_t, 3> listIndex_{-1, -1, -1};
@@ -129,8 +129,7 @@ T* ComponentCast(Component* c) {
   size_t h = (reinterpret_cast<uintptr_t>(key) >> 4) & (kSlots - 1);
   for (size_t probe = 0; probe < kSlots; ++probe, h = (h + 1) & (kSlots - 1)) {
     Slot& s = slots[h];
-    if (s.type == key)
-      return s.offset == kNotT ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + s.offset);
+    if (s.type == key) return s.offset == kNotT ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + s.offset);
     if (!s.type) {
       T* t = dynamic_cast<T*>(c);
       s.offset = t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : kNotT;

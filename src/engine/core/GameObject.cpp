@@ -74,15 +74,11 @@ void Transform::SetPosition(const Vec3& p) {
 
 Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
 
-void Transform::SetRotation(const Quat& q) {
-  SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
-}
+void Transform::SetRotation(const Quat& q) { SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q); }
 
 Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
-Vec3 Transform::TransformPoint(const Vec3& local) const {
-  return Vec3(localToWorldMatrix() * Vec4(local, 1.0f));
-}
+Vec3 Transform::TransformPoint(const Vec3& local) const { return Vec3(localToWorldMatrix() * Vec4(local, 1.0f)); }
 
 Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
   return Vec3(glm::inverse(localToWorldMatrix()) * Vec4(world, 1.0f));
@@ -104,8 +100,10 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   }
   parent_ = newParent;
   localStamp_ = turnStamp_ = ++stamps_;
-  if (parent_) parent_->children_.push_back(this);
-  else w.AttachRoot(owner_);
+  if (parent_)
+    parent_->children_.push_back(this);
+  else
+    w.AttachRoot(owner_);
   dirty_ = false;  // force MarkDirty to walk the subtree
   MarkDirty();
   if (worldPositionStays) {
@@ -184,8 +182,7 @@ void GameObject::RefreshActive(bool lifecycle) {
   } else {
     for (size_t i = 0; i < components_.size(); ++i) world_->DeactivateComponent(components_[i]);
   }
-  for (size_t i = 0; i < transform_.children_.size(); ++i)
-    transform_.children_[i]->owner_->RefreshActive(lifecycle);
+  for (size_t i = 0; i < transform_.children_.size(); ++i) transform_.children_[i]->owner_->RefreshActive(lifecycle);
 }
 
 void GameObject::SetLayerByName(std::string_view layerName) { layer = Layers::Define(layerName); }

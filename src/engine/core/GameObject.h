@@ -192,8 +192,7 @@ void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInact
   if (!includeInactive && !activeInHierarchy_ && !isTemplate_) return;
   for (Component* c : components_)
     if (auto* t = ComponentCast<T>(c)) out.push_back(t);
-  for (Transform* child : transform_.children())
-    child->gameObject()->GetComponentsInChildren<T>(out, includeInactive);
+  for (Transform* child : transform_.children()) child->gameObject()->GetComponentsInChildren<T>(out, includeInactive);
 }
 
 template <class T, class Fn>

@@ -10,9 +10,7 @@
 
 namespace engine {
 
-enum class Key : uint8_t {
-  None, Left, Right, Up, Down, W, A, S, D, Space, Enter, Escape, Back, F1, F2, F3, P, Count
-};
+enum class Key : uint8_t { None, Left, Right, Up, Down, W, A, S, D, Space, Enter, Escape, Back, F1, F2, F3, P, Count };
 
 struct InputState {
   bool pointerDown = false;  // went down this frame

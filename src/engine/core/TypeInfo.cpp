@@ -22,9 +22,12 @@ void DataReader::Push(std::string_view segment) {
   path_ += '/';
   // JSON pointer escaping of "~" and "/".
   for (char c : segment) {
-    if (c == '~') path_ += "~0";
-    else if (c == '/') path_ += "~1";
-    else path_ += c;
+    if (c == '~')
+      path_ += "~0";
+    else if (c == '/')
+      path_ += "~1";
+    else
+      path_ += c;
   }
 }
 
@@ -166,8 +169,7 @@ std::map<std::string, const TypeInfo*, std::less<>>& Types() {
 
 void TypeRegistry::Add(const TypeInfo& info) {
   auto [it, inserted] = Types().emplace(info.Name(), &info);
-  if (!inserted && it->second != &info)
-    throw UsageError("two component types share the name " + info.Name());
+  if (!inserted && it->second != &info) throw UsageError("two component types share the name " + info.Name());
 }
 
 const TypeInfo* TypeRegistry::Find(std::string_view name) {

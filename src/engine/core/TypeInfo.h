@@ -260,7 +260,9 @@ class TypeBuilder {
 
 namespace detail {
 template <class T>
-concept HasDeclare = requires(TypeBuilder<T>& b) { T::Declare(b); };
+concept HasDeclare = requires(TypeBuilder<T>& b) {
+  T::Declare(b);
+};
 }  // namespace detail
 
 // Overrides are told apart by the member pointer's class: a type that does not

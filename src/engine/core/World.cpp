@@ -61,7 +61,9 @@ GameObject* World::NewObject(std::string name, GameObject* parent, bool isTempla
   return obj;
 }
 
-GameObject* World::CreateObject(std::string name, GameObject* parent) { return NewObject(std::move(name), parent, false); }
+GameObject* World::CreateObject(std::string name, GameObject* parent) {
+  return NewObject(std::move(name), parent, false);
+}
 
 GameObject* World::CreateTemplate(std::string name) { return NewObject(std::move(name), nullptr, true); }
 
@@ -336,9 +338,9 @@ void World::ProcessDestroys() {
         Destroy(t.object.Get());
         t.object.Reset();
       }
-    timedDestroys_.erase(std::remove_if(timedDestroys_.begin(), timedDestroys_.end(),
-                                        [](const TimedDestroy& t) { return !t.object; }),
-                         timedDestroys_.end());
+    timedDestroys_.erase(
+        std::remove_if(timedDestroys_.begin(), timedDestroys_.end(), [](const TimedDestroy& t) { return !t.object; }),
+        timedDestroys_.end());
   }
   // Components first: their objects may be going too, which is harmless.
   // The batches borrow kept storage, so a frame that destroys allocates nothing.
@@ -402,7 +404,8 @@ void World::ProcessDestroys() {
 // ---- delayed calls -------------------------------------------------------------
 
 void World::ScheduleCall(Component* target, const RoutineInfo& routine, float delay, float period) {
-  calls_.push_back({target, &routine, time_.time + static_cast<double>(std::max(0.0f, delay)), period, callSeq_++, false});
+  calls_.push_back(
+      {target, &routine, time_.time + static_cast<double>(std::max(0.0f, delay)), period, callSeq_++, false});
 }
 
 void World::CancelCalls(const Component* target, const RoutineInfo* routine) {
@@ -442,12 +445,13 @@ void World::RunDueCalls() {
       continue;
     }
     const RoutineInfo* routine = calls_[idx].routine;
-    if (calls_[idx].period > 0.0f) calls_[idx].due += calls_[idx].period;
-    else calls_[idx].cancelled = true;
+    if (calls_[idx].period > 0.0f)
+      calls_[idx].due += calls_[idx].period;
+    else
+      calls_[idx].cancelled = true;
     routine->Call(target);
   }
-  calls_.erase(std::remove_if(calls_.begin(), calls_.end(),
-                              [](const Call& c) { return c.cancelled || !c.target; }),
+  calls_.erase(std::remove_if(calls_.begin(), calls_.end(), [](const Call& c) { return c.cancelled || !c.target; }),
                calls_.end());
 }
 

@@ -138,8 +138,8 @@ bool AabbOverlap(const ColliderShape& a, const ColliderShape& b, float margin) {
 // space: the corners of their overlap on the contact plane, computed in the
 // frame of the box whose face the normal is.
 void BoxManifold(const ColliderShape& a, const ColliderShape& b, const Vec3& n, Collision& c) {
-  const bool useA = std::abs(glm::dot(n, Ux(b))) < 0.999f && std::abs(n.y) < 0.999f &&
-                    std::abs(glm::dot(n, Uz(b))) < 0.999f;
+  const bool useA =
+      std::abs(glm::dot(n, Ux(b))) < 0.999f && std::abs(n.y) < 0.999f && std::abs(glm::dot(n, Uz(b))) < 0.999f;
   const ColliderShape& ref = useA ? a : b;
   const ColliderShape& inc = useA ? b : a;
   // The other box's extent in the reference frame.
@@ -459,8 +459,8 @@ void PhysicsWorld::FindPairs(float) {
       continue;
     }
     const float from = a.lo.z - longest;
-    const auto first = std::lower_bound(order_.begin(), order_.end(), from,
-                                        [](const SortItem& x, float z) { return x.z < z; });
+    const auto first =
+        std::lower_bound(order_.begin(), order_.end(), from, [](const SortItem& x, float z) { return x.z < z; });
     for (auto it = first; it != order_.end() && it->z <= a.hi.z; ++it) {
       const uint32_t ib = it->index;
       if (ib == ia) continue;
@@ -555,9 +555,8 @@ void PhysicsWorld::CollectTouches() {
     if (!trigger) Manifold(a.shape, b.shape, o, c);
     touches_.push_back(t);
   }
-  std::sort(touches_.begin(), touches_.end(), [](const Touch& x, const Touch& y) {
-    return x.idA != y.idA ? x.idA < y.idA : x.idB < y.idB;
-  });
+  std::sort(touches_.begin(), touches_.end(),
+            [](const Touch& x, const Touch& y) { return x.idA != y.idA ? x.idA < y.idA : x.idB < y.idB; });
   stats_.contacts = stats_.triggers = 0;
   for (const Touch& t : touches_) ++(t.trigger ? stats_.triggers : stats_.contacts);
 }
@@ -610,8 +609,10 @@ void PhysicsWorld::Report() {
       } else {
         // Same pair: a contact that became a trigger pair (or back) ends and begins.
         if (previous_[i].trigger != touches_[j].trigger) {
-          if (!begin) gone = &previous_[i];
-          else fresh = &touches_[j];
+          if (!begin)
+            gone = &previous_[i];
+          else
+            fresh = &touches_[j];
         }
         ++i, ++j;
       }
@@ -653,8 +654,8 @@ bool Accept(const Collider* c, uint32_t mask, QueryTriggers q) {
 }
 }  // namespace
 
-bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
-                           uint32_t mask, QueryTriggers q) {
+bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit, uint32_t mask,
+                           QueryTriggers q) {
   const float len = glm::length(direction);
   if (len < 1e-12f || maxDistance < 0.0f) return false;
   const Vec3 d = direction / len;
@@ -676,8 +677,8 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
   return found;
 }
 
-int PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
-                             std::vector<RaycastHit>& out, uint32_t mask, QueryTriggers q) {
+int PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance, std::vector<RaycastHit>& out,
+                             uint32_t mask, QueryTriggers q) {
   out.clear();
   const float len = glm::length(direction);
   if (len < 1e-12f || maxDistance < 0.0f) return 0;

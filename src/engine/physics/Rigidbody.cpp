@@ -68,10 +68,18 @@ void Rigidbody::AddForce(const Vec3& f, ForceMode mode) {
   if (isKinematic) return;
   const float m = mass > 0.0f ? mass : 1.0f;
   switch (mode) {
-    case ForceMode::Force: accel_ += f / m; break;
-    case ForceMode::Acceleration: accel_ += f; break;
-    case ForceMode::Impulse: velocity += f / m; break;
-    case ForceMode::VelocityChange: velocity += f; break;
+    case ForceMode::Force:
+      accel_ += f / m;
+      break;
+    case ForceMode::Acceleration:
+      accel_ += f;
+      break;
+    case ForceMode::Impulse:
+      velocity += f / m;
+      break;
+    case ForceMode::VelocityChange:
+      velocity += f;
+      break;
   }
   sleeping_ = false;
 }

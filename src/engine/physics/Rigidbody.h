@@ -38,9 +38,9 @@ class Rigidbody : public Component {
   // Switchable at any time; a body turned kinematic keeps its velocity value
   // but stops moving by it until it is dynamic again.
   bool isKinematic = false;
-  float drag = 0.0f;          // velocity loss per second, as a fraction
-  bool interpolate = false;   // a drawing hint only; the simulation ignores it
-  Vec3 velocity{0.0f};        // units per second
+  float drag = 0.0f;         // velocity loss per second, as a fraction
+  bool interpolate = false;  // a drawing hint only; the simulation ignores it
+  Vec3 velocity{0.0f};       // units per second
   Vec3 angularVelocity{0.0f};
 
   // Adds a push. Force and Acceleration act over the next step; Impulse and

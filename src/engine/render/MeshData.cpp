@@ -17,7 +17,8 @@ void Grid(MeshData& m, Vec3 o, Vec3 u, Vec3 v, int nu, int nv, Vec3 normal) {
   for (int j = 0; j < nv; ++j)
     for (int i = 0; i < nu; ++i) {
       const auto a = static_cast<uint16_t>(base + j * (nu + 1) + i);
-      const auto b = static_cast<uint16_t>(a + 1), c = static_cast<uint16_t>(a + nu + 1), d = static_cast<uint16_t>(c + 1);
+      const auto b = static_cast<uint16_t>(a + 1), c = static_cast<uint16_t>(a + nu + 1),
+                 d = static_cast<uint16_t>(c + 1);
       m.indices.insert(m.indices.end(), {a, b, d, a, d, c});
     }
 }
@@ -52,9 +53,8 @@ MeshData Wedge(int nz) {
     }
     for (int k = 0; k < nz; ++k) {
       const auto a = static_cast<uint16_t>(base + 2 * k);
-      m.indices.insert(m.indices.end(),
-                       {a, static_cast<uint16_t>(a + 2), static_cast<uint16_t>(a + 3), a, static_cast<uint16_t>(a + 3),
-                        static_cast<uint16_t>(a + 1)});
+      m.indices.insert(m.indices.end(), {a, static_cast<uint16_t>(a + 2), static_cast<uint16_t>(a + 3), a,
+                                         static_cast<uint16_t>(a + 3), static_cast<uint16_t>(a + 1)});
     }
   }
   return m;
@@ -74,8 +74,8 @@ MeshData Lathe(const std::vector<Vec4>& profile, int segments) {
     for (int s = 0; s < segments; ++s) {
       const auto a = static_cast<uint16_t>(r * (segments + 1) + s);
       const auto b = static_cast<uint16_t>(a + segments + 1);
-      m.indices.insert(m.indices.end(),
-                       {a, b, static_cast<uint16_t>(b + 1), a, static_cast<uint16_t>(b + 1), static_cast<uint16_t>(a + 1)});
+      m.indices.insert(m.indices.end(), {a, b, static_cast<uint16_t>(b + 1), a, static_cast<uint16_t>(b + 1),
+                                         static_cast<uint16_t>(a + 1)});
     }
   return m;
 }
@@ -152,7 +152,8 @@ MeshData Shape(const std::string& name, int cuts) {
   if (name == "capsule") return Round(true);
   if (name == "disc") return Disc();
   MeshData m;
-  if (name == "plane") Grid(m, {-0.5f, 0, -0.5f}, {1, 0, 0}, {0, 0, 1}, 2, cuts > 0 ? cuts : MeshBuilder::kPlaneCutsZ, {0, 1, 0});
+  if (name == "plane")
+    Grid(m, {-0.5f, 0, -0.5f}, {1, 0, 0}, {0, 0, 1}, 2, cuts > 0 ? cuts : MeshBuilder::kPlaneCutsZ, {0, 1, 0});
   if (name == "quad") Grid(m, {-0.5f, -0.5f, 0}, {1, 0, 0}, {0, 1, 0}, 1, 1, {0, 0, -1});
   return m;
 }

@@ -80,8 +80,8 @@ class Camera : public Component {
   float nearClip = 0.3f;
   float farClip = 400.0f;
   int depth = 0;
-  int cullingMask = -1;   // layer bits drawn
-  bool clearSky = true;   // false: keeps what earlier cameras drew, clears depth only
+  int cullingMask = -1;       // layer bits drawn
+  bool clearSky = true;       // false: keeps what earlier cameras drew, clears depth only
   std::string targetTexture;  // empty: the screen
   int targetWidth = 256;
   int targetHeight = 256;

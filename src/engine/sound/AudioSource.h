@@ -27,7 +27,7 @@ class AudioSource : public Component {
   float volume = 1.0f;  // 0..1
   float pitch = 1.0f;   // speed factor
   bool loop = false;
-  bool music = false;   // scaled by Sound::musicVolume instead of effectsVolume
+  bool music = false;  // scaled by Sound::musicVolume instead of effectsVolume
   bool playOnAwake = false;
 
   // Starts `clip` from the beginning (stopping what played before). An

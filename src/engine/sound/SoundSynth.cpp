@@ -44,8 +44,8 @@ float Env(float t, float attack, float decay) {
 }
 
 // A tone whose frequency follows freq(t), with an amplitude envelope.
-void Tone(Buf& b, float start, float len, const std::function<float(float)>& freq, float amp,
-          float (*wave)(float), float attack, float decay) {
+void Tone(Buf& b, float start, float len, const std::function<float(float)>& freq, float amp, float (*wave)(float),
+          float attack, float decay) {
   double ph = 0.0;
   const size_t i0 = b.At(start), i1 = b.At(start + len);
   for (size_t i = i0; i < i1; ++i) {
@@ -62,12 +62,12 @@ float Sine(float ph) { return std::sin(kTau * ph); }
 void Chime(Buf& b, float start, float hz, float amp, float decay) {
   const float partials[][2] = {{1.0f, 1.0f}, {2.0f, 0.45f}, {3.01f, 0.25f}, {4.17f, 0.12f}};
   for (auto& p : partials)
-    Tone(b, start, decay * 1.2f, [=](float) { return hz * p[0]; }, amp * p[1], Sine, 0.003f, decay / p[0]);
+    Tone(
+        b, start, decay * 1.2f, [=](float) { return hz * p[0]; }, amp * p[1], Sine, 0.003f, decay / p[0]);
 }
 
 // Noise through a moving one-pole low-pass: whooshes, roars and hiss.
-void Whoosh(Buf& b, float start, float len, float cutFrom, float cutTo, float amp, uint32_t seed,
-            float attack = 0.3f) {
+void Whoosh(Buf& b, float start, float len, float cutFrom, float cutTo, float amp, uint32_t seed, float attack = 0.3f) {
   Noise n(seed);
   float lp = 0.0f, lp2 = 0.0f;
   const size_t i0 = b.At(start), i1 = b.At(start + len);
@@ -85,8 +85,9 @@ void Whoosh(Buf& b, float start, float len, float cutFrom, float cutTo, float am
 
 // A thud: a sine diving in pitch with a short noise knock.
 void Thud(Buf& b, float start, float hz, float amp, float decay, uint32_t seed) {
-  Tone(b, start, decay * 1.5f, [=](float t) { return hz * (0.5f + 0.5f * std::exp(-t * 25.0f)); }, amp, Sine, 0.002f,
-       decay);
+  Tone(
+      b, start, decay * 1.5f, [=](float t) { return hz * (0.5f + 0.5f * std::exp(-t * 25.0f)); }, amp, Sine, 0.002f,
+      decay);
   Whoosh(b, start, 0.06f, 3000.0f, 500.0f, amp * 0.6f, seed, 0.05f);
 }
 
@@ -95,14 +96,17 @@ void Melody(Buf& b, float start, float beat, std::initializer_list<std::pair<flo
             float (*wave)(float), float decay) {
   float t = start;
   for (auto [note, beats] : notes) {
-    if (note > 0) Tone(b, t, beats * beat, [=](float) { return MidiHz(note); }, amp, wave, 0.005f, decay);
+    if (note > 0)
+      Tone(
+          b, t, beats * beat, [=](float) { return MidiHz(note); }, amp, wave, 0.005f, decay);
     t += beats * beat;
   }
 }
 
 void Siren(Buf& b, float len, float amp, float cutoff, uint32_t seed) {
   // Two tones alternating every 0.35 s, like a patrol car.
-  Tone(b, 0.0f, len, [](float t) { return std::fmod(t, 0.7f) < 0.35f ? 960.0f : 720.0f; }, amp, Tri, 0.05f, 1e9f);
+  Tone(
+      b, 0.0f, len, [](float t) { return std::fmod(t, 0.7f) < 0.35f ? 960.0f : 720.0f; }, amp, Tri, 0.05f, 1e9f);
   float lp = 0.0f;
   const float a = 1.0f - std::exp(-kTau * cutoff / b.rate);
   for (size_t i = 0; i < b.s.size(); ++i) {
@@ -126,16 +130,19 @@ Buf Music(int rate, float bpm, int bars, const int* roots, float brightness) {
     const float root = static_cast<float>(roots[bar % 4]);
     for (int q = 0; q < 8; ++q) {  // bass in eighths
       const float note = root - 24.0f + (q % 4 == 3 ? 7.0f : 0.0f);
-      Tone(b, t0 + q * beat * 0.5f, beat * 0.5f, [=](float) { return MidiHz(note); }, 0.22f, Square, 0.005f,
-           beat * 0.4f);
+      Tone(
+          b, t0 + q * beat * 0.5f, beat * 0.5f, [=](float) { return MidiHz(note); }, 0.22f, Square, 0.005f,
+          beat * 0.4f);
     }
     for (int k : {0, 4, 7})  // a pad chord per bar
-      Tone(b, t0, beat * 4.0f, [=](float) { return MidiHz(root + k); }, 0.05f, Saw, 0.05f, beat * 4.0f);
+      Tone(
+          b, t0, beat * 4.0f, [=](float) { return MidiHz(root + k); }, 0.05f, Saw, 0.05f, beat * 4.0f);
     for (int q = 0; q < 16; ++q) {  // arpeggio in sixteenths
       const int steps[] = {0, 4, 7, 12, 7, 4, 0, 7};
       const float note = root + 12.0f + steps[q % 8];
-      Tone(b, t0 + q * beat * 0.25f, beat * 0.25f, [=](float) { return MidiHz(note); }, 0.05f * brightness, Tri,
-           0.003f, beat * 0.3f);
+      Tone(
+          b, t0 + q * beat * 0.25f, beat * 0.25f, [=](float) { return MidiHz(note); }, 0.05f * brightness, Tri, 0.003f,
+          beat * 0.3f);
     }
     for (int q = 0; q < 4; ++q) {  // kick on the beat, hat off the beat
       Thud(b, t0 + q * beat, 110.0f, 0.35f, 0.18f, 11u + static_cast<uint32_t>(q));
@@ -160,11 +167,11 @@ void Normalize(std::vector<float>& s, float peak) {
 
 const std::vector<std::string>& SoundSynth::ClipNames() {
   static const std::vector<std::string> names = {
-      "audioBackgrond", "audioRoadBonus", "audioButton",     "audioTapPlay",     "audioOpenBox",
-      "audioSwipeMove", "audioSwipeUp",   "audioSwipeDown",  "audioUpSkis",      "audioCollider",
-      "audioColliderDie", "audioSurprise", "audioShowMessage", "audioRocket",     "audioCable",
-      "audioTrapoline", "audioBrokenGlass", "audioParReborn", "audioParColSkis",  "audioBonusText",
-      "audioEatBonusBox", "audioPoStart", "audioPoNear",     "audioPoFar",       "EatCoin"};
+      "audioBackgrond",   "audioRoadBonus",   "audioButton",      "audioTapPlay",    "audioOpenBox",
+      "audioSwipeMove",   "audioSwipeUp",     "audioSwipeDown",   "audioUpSkis",     "audioCollider",
+      "audioColliderDie", "audioSurprise",    "audioShowMessage", "audioRocket",     "audioCable",
+      "audioTrapoline",   "audioBrokenGlass", "audioParReborn",   "audioParColSkis", "audioBonusText",
+      "audioEatBonusBox", "audioPoStart",     "audioPoNear",      "audioPoFar",      "EatCoin"};
   return names;
 }
 
@@ -197,7 +204,8 @@ AudioClip SoundSynth::Make(const std::string& name, int rate) {
   }
   if (name == "audioButton") {
     Buf b(rate, 0.09f);
-    Tone(b, 0.0f, 0.09f, [](float t) { return 1200.0f - 4000.0f * t; }, 0.6f, Sine, 0.002f, 0.05f);
+    Tone(
+        b, 0.0f, 0.09f, [](float t) { return 1200.0f - 4000.0f * t; }, 0.6f, Sine, 0.002f, 0.05f);
     return finish(b, 0.7f);
   }
   if (name == "audioTapPlay") {
@@ -221,7 +229,8 @@ AudioClip SoundSynth::Make(const std::string& name, int rate) {
   }
   if (name == "audioUpSkis") {  // the board hums up to speed
     Buf b(rate, 0.7f);
-    Tone(b, 0.0f, 0.7f, [](float t) { return 110.0f + 300.0f * t; }, 0.4f, Saw, 0.05f, 0.6f);
+    Tone(
+        b, 0.0f, 0.7f, [](float t) { return 110.0f + 300.0f * t; }, 0.4f, Saw, 0.05f, 0.6f);
     Whoosh(b, 0.0f, 0.7f, 600.0f, 3000.0f, 0.5f, 21);
     return finish(b, 0.7f);
   }
@@ -247,26 +256,29 @@ AudioClip SoundSynth::Make(const std::string& name, int rate) {
   }
   if (name == "audioShowMessage") {
     Buf b(rate, 0.3f);
-    Tone(b, 0.0f, 0.3f, [](float t) { return 500.0f + 900.0f * std::min(t * 10.0f, 1.0f); }, 0.5f, Sine, 0.005f,
-         0.15f);
+    Tone(
+        b, 0.0f, 0.3f, [](float t) { return 500.0f + 900.0f * std::min(t * 10.0f, 1.0f); }, 0.5f, Sine, 0.005f, 0.15f);
     return finish(b, 0.6f);
   }
   if (name == "audioRocket") {
     Buf b(rate, 1.6f);
     Whoosh(b, 0.0f, 1.6f, 700.0f, 1800.0f, 1.0f, 51, 0.15f);
-    Tone(b, 0.0f, 1.6f, [](float t) { return 60.0f + 20.0f * t; }, 0.25f, Saw, 0.1f, 3.0f);
+    Tone(
+        b, 0.0f, 1.6f, [](float t) { return 60.0f + 20.0f * t; }, 0.25f, Saw, 0.1f, 3.0f);
     return finish(b, 0.8f);
   }
   if (name == "audioCable") {  // pulley whirring along a cable
     Buf b(rate, 1.2f);
-    Tone(b, 0.0f, 1.2f, [](float t) { return 620.0f + 40.0f * std::sin(kTau * 9.0f * t); }, 0.2f, Saw, 0.05f, 2.0f);
+    Tone(
+        b, 0.0f, 1.2f, [](float t) { return 620.0f + 40.0f * std::sin(kTau * 9.0f * t); }, 0.2f, Saw, 0.05f, 2.0f);
     Whoosh(b, 0.0f, 1.2f, 2500.0f, 3500.0f, 0.5f, 61, 0.2f);
     return finish(b, 0.6f);
   }
   if (name == "audioTrapoline") {  // boing
     Buf b(rate, 0.6f);
-    Tone(b, 0.0f, 0.6f, [](float t) { return 180.0f + 260.0f * t + 30.0f * std::sin(kTau * 18.0f * t); }, 0.7f, Sine,
-         0.005f, 0.45f);
+    Tone(
+        b, 0.0f, 0.6f, [](float t) { return 180.0f + 260.0f * t + 30.0f * std::sin(kTau * 18.0f * t); }, 0.7f, Sine,
+        0.005f, 0.45f);
     return finish(b, 0.8f);
   }
   if (name == "audioBrokenGlass" || name == "audioParColSkis") {
@@ -279,7 +291,8 @@ AudioClip SoundSynth::Make(const std::string& name, int rate) {
     for (int k = 0; k < bits; ++k) {
       const float at = 0.02f + 0.5f * std::fabs(n.Next()) * std::fabs(n.Next());
       const float hz = (glass ? 2500.0f : 1200.0f) + 4000.0f * std::fabs(n.Next());
-      Tone(b, at, 0.25f, [=](float) { return hz; }, 0.25f * (0.5f + std::fabs(n.Next())), Sine, 0.001f, 0.08f);
+      Tone(
+          b, at, 0.25f, [=](float) { return hz; }, 0.25f * (0.5f + std::fabs(n.Next())), Sine, 0.001f, 0.08f);
     }
     return finish(b, 0.8f);
   }

@@ -74,8 +74,8 @@ void Canvas::Rebuild(int w, int h) {
     Walk(child->gameObject(), root, Vec2(scale_), Vec2(0.0f), screen, 1, 0);
 }
 
-void Canvas::Walk(GameObject* obj, const UiRect& parentLocal, Vec2 parentScale, Vec2 parentOffset,
-                  const UiRect& clip, int depth, int parentNode) {
+void Canvas::Walk(GameObject* obj, const UiRect& parentLocal, Vec2 parentScale, Vec2 parentOffset, const UiRect& clip,
+                  int depth, int parentNode) {
   if (!obj->activeInHierarchy()) return;
   UiRect local;
   Vec2 pivotAt;

@@ -7,7 +7,7 @@
 namespace engine {
 
 const std::vector<std::string>* EnumNames<TextAnchor>::Get() {
-  static const std::vector<std::string> n = {"UpperLeft",   "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
+  static const std::vector<std::string> n = {"UpperLeft",   "UpperCenter", "UpperRight",  "MiddleLeft", "MiddleCenter",
                                              "MiddleRight", "LowerLeft",   "LowerCenter", "LowerRight"};
   return &n;
 }
@@ -32,11 +32,11 @@ struct NamedColor {
 };
 // The names markup in texts may use, with the usual web values.
 constexpr std::array<NamedColor, 22> kNamedColors{{
-    {"aqua", 0x00ffff},   {"black", 0x000000}, {"blue", 0x0000ff},      {"brown", 0xa52a2a},   {"cyan", 0x00ffff},
-    {"darkblue", 0x0000a0}, {"fuchsia", 0xff00ff}, {"green", 0x008000}, {"grey", 0x808080},    {"lightblue", 0xadd8e6},
-    {"lime", 0x00ff00},   {"magenta", 0xff00ff}, {"maroon", 0x800000},  {"navy", 0x000080},    {"olive", 0x808000},
-    {"orange", 0xffa500}, {"purple", 0x800080}, {"red", 0xff0000},      {"silver", 0xc0c0c0},  {"teal", 0x008080},
-    {"white", 0xffffff},  {"yellow", 0xffff00},
+    {"aqua", 0x00ffff},     {"black", 0x000000},   {"blue", 0x0000ff},   {"brown", 0xa52a2a},  {"cyan", 0x00ffff},
+    {"darkblue", 0x0000a0}, {"fuchsia", 0xff00ff}, {"green", 0x008000},  {"grey", 0x808080},   {"lightblue", 0xadd8e6},
+    {"lime", 0x00ff00},     {"magenta", 0xff00ff}, {"maroon", 0x800000}, {"navy", 0x000080},   {"olive", 0x808000},
+    {"orange", 0xffa500},   {"purple", 0x800080},  {"red", 0xff0000},    {"silver", 0xc0c0c0}, {"teal", 0x008080},
+    {"white", 0xffffff},    {"yellow", 0xffff00},
 }};
 
 int Hex(char c) {
@@ -144,11 +144,15 @@ bool Image::FillPolygon(const UiRect& r, std::vector<Vec2>& out) const {
   Vec2 lo = r.min, hi = r.max();
   if (type != ImageType::Filled || fillMethod != FillMethod::Radial360 || f >= 1.0f) {
     if (type == ImageType::Filled && fillMethod == FillMethod::Horizontal) {
-      if (fillOrigin == 1) lo.x = hi.x - r.size.x * f;
-      else hi.x = lo.x + r.size.x * f;
+      if (fillOrigin == 1)
+        lo.x = hi.x - r.size.x * f;
+      else
+        hi.x = lo.x + r.size.x * f;
     } else if (type == ImageType::Filled && fillMethod == FillMethod::Vertical) {
-      if (fillOrigin == 1) lo.y = hi.y - r.size.y * f;
-      else hi.y = lo.y + r.size.y * f;
+      if (fillOrigin == 1)
+        lo.y = hi.y - r.size.y * f;
+      else
+        hi.y = lo.y + r.size.y * f;
     }
     out = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
     return false;
@@ -157,7 +161,8 @@ bool Image::FillPolygon(const UiRect& r, std::vector<Vec2>& out) const {
   const Vec2 c = r.center();
   const Vec2 half = r.size * 0.5f;
   const float kPi = 3.14159265f;
-  const float start = kPi * 0.5f - static_cast<float>(std::clamp(fillOrigin, 0, 3)) * kPi * 0.5f;  // top, right, bottom, left
+  const float start =
+      kPi * 0.5f - static_cast<float>(std::clamp(fillOrigin, 0, 3)) * kPi * 0.5f;  // top, right, bottom, left
   const float dir = fillClockwise ? -1.0f : 1.0f;
   const float sweep = 2.0f * kPi * f;
   auto edge = [&](float a) {

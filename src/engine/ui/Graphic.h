@@ -31,7 +31,17 @@ class Graphic : public Component {
   Color DrawColor() const { return color * tint; }
 };
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight
+};
 template <>
 struct EnumNames<TextAnchor> {
   static const std::vector<std::string>* Get();
@@ -82,12 +92,12 @@ class Text : public Graphic {
   // from the text's script.
   static inline int currentLanguage = -1;  // labels do not swallow taps meant for what lies under them
 
-  std::string text;   // UTF-8
-  std::string font;   // a font name; empty: the language's font of fontSet
+  std::string text;  // UTF-8
+  std::string font;  // a font name; empty: the language's font of fontSet
   FontSet fontSet = FontSet::A;
   int fontSize = 24;  // canvas units
   TextAnchor alignment = TextAnchor::MiddleCenter;
-  bool wrap = true;   // false: lines run past the rectangle
+  bool wrap = true;  // false: lines run past the rectangle
   bool richText = true;
   float lineSpacing = 1.0f;
   bool bestFit = false;  // shrink down to minFontSize to fit the rectangle

@@ -17,7 +17,8 @@ void FieldOps<UiHandler>::Read(const nlohmann::json& v, UiHandler& out, DataRead
     out.routine = v.get<std::string>();
     return;
   }
-  if (!v.is_object() || !v.contains("routine")) r.Fail("expected a routine name or {\"target\": ..., \"routine\": \"Name\"}");
+  if (!v.is_object() || !v.contains("routine"))
+    r.Fail("expected a routine name or {\"target\": ..., \"routine\": \"Name\"}");
   for (auto it = v.begin(); it != v.end(); ++it)
     if (it.key() != "target" && it.key() != "routine") {
       r.Push(it.key());
@@ -56,8 +57,8 @@ void BoundHandler::Bind(const UiHandler& h, const Component& holder) {
       routine_ = ri;
       return;
     }
-  throw UsageError(std::string(holder.Type().Name()) + " on \"" + holder.gameObject()->name +
-                   "\": no component on \"" + target->name + "\" has a routine \"" + h.routine + "\"");
+  throw UsageError(std::string(holder.Type().Name()) + " on \"" + holder.gameObject()->name + "\": no component on \"" +
+                   target->name + "\" has a routine \"" + h.routine + "\"");
 }
 
 void BoundHandler::Invoke() const {

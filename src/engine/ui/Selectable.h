@@ -178,8 +178,8 @@ class InputField : public Selectable {
     t.Field("placeholderColor", &InputField::placeholderColor);
     t.Field("onEndEdit", &InputField::onEndEdit);
   }
-  std::string text;  // UTF-8
-  int characterLimit = 0;  // code points; 0: no limit
+  std::string text;         // UTF-8
+  int characterLimit = 0;   // code points; 0: no limit
   Ref<Text> textComponent;  // shows `text`
   Ref<Text> placeholder;    // shown while text is empty
   Color placeholderColor{0.5f, 0.5f, 0.5f, 1.0f};

@@ -24,8 +24,8 @@ bool UiSystem::HitTest(Vec2 p, UiHit& hit) const {
     const auto& nodes = (*ci)->Nodes();
     for (auto ni = nodes.rbegin(); ni != nodes.rend(); ++ni) {
       const UiNode& n = *ni;
-      const bool target = (n.graphic && n.graphic->enabled() && n.graphic->raycastTarget) ||
-                          (n.selectable && n.selectable->enabled());
+      const bool target =
+          (n.graphic && n.graphic->enabled() && n.graphic->raycastTarget) || (n.selectable && n.selectable->enabled());
       if (!target || !n.rect.Contains(p) || !n.clip.Contains(p)) continue;
       hit.canvas = *ci;
       hit.node = &n;
@@ -159,7 +159,8 @@ bool UiSystem::FindControl(const std::string& name, Vec2& centre, std::string& w
     for (Canvas* c : canvases_)
       for (const UiNode& n : c->Nodes()) {
         UiRect v;
-        if (!n.selectable || !n.selectable->enabled() || !n.selectable->interactable || !Visible(n, screen, v)) continue;
+        if (!n.selectable || !n.selectable->enabled() || !n.selectable->interactable || !Visible(n, screen, v))
+          continue;
         // Only what a press would reach: not the buttons under a dialog.
         UiHit over;
         if (!HitTest(v.center(), over) || over.handler != n.selectable) continue;
@@ -180,7 +181,8 @@ bool UiSystem::FindControl(const std::string& name, Vec2& centre, std::string& w
   if (!own) return true;  // a plain element: the tap lands on whatever is there, as a finger's
   UiHit hit;
   if (!HitTest(centre, hit) || hit.handler != own) {
-    why = "it is covered by " + (hit.node ? "\"" + hit.node->object->name + "\"" : std::string("nothing that takes taps"));
+    why = "it is covered by " +
+          (hit.node ? "\"" + hit.node->object->name + "\"" : std::string("nothing that takes taps"));
     return false;
   }
   if (!own->interactable) {

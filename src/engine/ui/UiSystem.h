@@ -20,8 +20,8 @@ struct InputState;
 // What lies under a screen point.
 struct UiHit {
   Canvas* canvas = nullptr;
-  const UiNode* node = nullptr;    // the top-most element hit; valid until the next layout
-  Selectable* handler = nullptr;   // who takes a press there (may be non-interactable)
+  const UiNode* node = nullptr;   // the top-most element hit; valid until the next layout
+  Selectable* handler = nullptr;  // who takes a press there (may be non-interactable)
 };
 
 class UiSystem : public WorldSystem {

@@ -4,19 +4,19 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/core/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Selectable.h"
 
 #include "game/base/Modules.h"
+#include "game/base/UiControl.h"
+#include "game/hero/HeroController.h"
 #include "game/screens/PageAchievement.h"
 #include "game/screens/PageMainGame.h"
 #include "game/services/HouseAdView.h"
-#include "game/base/UiControl.h"
-#include "game/hero/HeroController.h"
 #include "game/world/BonusRoadDown.h"
 #include "game/world/TerrainController.h"
 
@@ -222,8 +222,7 @@ void Autopilot::Look(const HeroController& hero, float speed) {
     for (const Box& b : boxes_)
       if (b.kind == kRamp && b.hi.x >= p.x && b.lo.x <= p.x && b.lo.z < support->hi.z + 12.0f && b.hi.z > 0.0f)
         laneGround = std::max(laneGround, b.hi.y);
-  const float supportEnd =
-      standing && ground > 1.0f && support && !onRampStep ? support->hi.z : kNever;
+  const float supportEnd = standing && ground > 1.0f && support && !onRampStep ? support->hi.z : kNever;
   groundThickness_ = support ? support->hi.y - support->lo.y : 1.0f;
 
   struct Span {
@@ -429,7 +428,8 @@ bool Autopilot::FlightSafe(const HeroController& hero, float speed, Flight how, 
         if (&n == &b || n.hi.y <= b.hi.y + kGroundSlack || n.lo.y >= b.hi.y + heroHeight_) continue;
         if (n.kind == kRamp) continue;  // its steps are run up, or it is jumped onto
         const float arrives = (n.lo.z - kHeroFront) / (speed + n.extra);
-        if (arrives > t - kFrame && arrives < t + kActLead && n.hi.z - (speed + n.extra) * t > -kHeroFront) return false;
+        if (arrives > t - kFrame && arrives < t + kActLead && n.hi.z - (speed + n.extra) * t > -kHeroFront)
+          return false;
       }
       return true;
     }
@@ -577,7 +577,8 @@ void Autopilot::Think(double now, engine::InputScript& script) {
     const bool boxShown = UiControl::IsShown(Modules::bonusFirstBox.Get());
     const bool bestShown = UiControl::IsShown(Modules::containHighScore.Get());
     const bool openBoxShown = UiControl::IsShown(Modules::containOpenBox.Get());
-    PageAchievement* results = UiControl::IsShown(Modules::containAchievement.Get()) ? PageAchievement::OfScene() : nullptr;
+    PageAchievement* results =
+        UiControl::IsShown(Modules::containAchievement.Get()) ? PageAchievement::OfScene() : nullptr;
     if (!results) askedDouble_ = false;
     const bool homeShown = status == StatusGame::menu && page && UiControl::IsShown(page->containUIMenu.Get()) &&
                            page->CheckNoMessageShow();
@@ -596,8 +597,8 @@ void Autopilot::Think(double now, engine::InputScript& script) {
       } else if (boxShown) {
         button = ButtonIn(Modules::bonusFirstBox.Get());
       } else if (results) {
-        const bool tryDouble = videos != Videos::none && !askedDouble_ && results->doubleCoin &&
-                               ButtonIn(results->doubleCoin.Get());
+        const bool tryDouble =
+            videos != Videos::none && !askedDouble_ && results->doubleCoin && ButtonIn(results->doubleCoin.Get());
         askedDouble_ = askedDouble_ || tryDouble;
         button = tryDouble ? results->doubleCoin.Get()
                            : Modules::GetChildObject(Modules::containAchievement.Get(), "ButtonGoHome");
@@ -690,8 +691,8 @@ void Autopilot::Think(double now, engine::InputScript& script) {
   if ((jumpDue || rollDue) && canJump) {
     // A roll on a thin road at speed sinks through it, so a high bar is
     // jumped then even when the landing is not sure.
-    const bool rollSinks = SinksThrough(20.0f * Modules::speedGame * hero->numSpeedAct, groundThickness_,
-                                        0.5f * heroHeight_);
+    const bool rollSinks =
+        SinksThrough(20.0f * Modules::speedGame * hero->numSpeedAct, groundThickness_, 0.5f * heroHeight_);
     if (FlightSafe(*hero, speed, Flight::JumpNow) || (jumpDue && here.jump <= kLastMoment) ||
         (rollDue && (rollSinks || !canRoll))) {
       Give(now, Command::Up, script);
@@ -706,15 +707,14 @@ void Autopilot::Think(double now, engine::InputScript& script) {
   // 4. The lane asked for, or else coins in a neighbour lane, when both lanes are calm.
   if (preferredLane != kAnyLane && canSide && laneNow != preferredLane) {
     const int side = preferredLane < laneNow ? -1 : 1;
-    if (LaneSafeFor(laneNow + side, changeSeconds + 0.3f) && here.jump > 0.3f && here.roll > 0.3f &&
-        here.ramp > 0.3f)
+    if (LaneSafeFor(laneNow + side, changeSeconds + 0.3f) && here.jump > 0.3f && here.roll > 0.3f && here.ramp > 0.3f)
       Give(now, side < 0 ? Command::Left : Command::Right, script);
     return;
   }
   // Only into a lane the plan gets as far from as from this one: coins are
   // not worth a lane that ends against a vehicle with no way out.
-  if (planned && !airborne && canSide && here.wall > 2.5f && here.jump > 0.8f && here.roll > 0.8f &&
-      here.ramp > 0.8f && here.coins > kCoinAhead) {
+  if (planned && !airborne && canSide && here.wall > 2.5f && here.jump > 0.8f && here.roll > 0.8f && here.ramp > 0.8f &&
+      here.coins > kCoinAhead) {
     for (int side : {-1, 1}) {
       const int n = laneNow + side;
       if (n < -1 || n > 1 || reachIf_[side + 1] < reachIf_[1]) continue;

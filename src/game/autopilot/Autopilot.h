@@ -41,11 +41,11 @@ class Autopilot {
 
   // What it saw in one lane, in seconds until each thing reaches the hero.
   struct Lane {
-    float wall = 1e9f;    // near edge of the first box it can neither jump nor roll under
-    float jump = 1e9f;    // near edge of the first low box (jump over it)
-    float ramp = 1e9f;    // near edge of the first ramp (jump onto it, late)
-    float roll = 1e9f;    // near edge of the first high bar (roll under it)
-    float coins = 1e9f;   // first coin or item
+    float wall = 1e9f;   // near edge of the first box it can neither jump nor roll under
+    float jump = 1e9f;   // near edge of the first low box (jump over it)
+    float ramp = 1e9f;   // near edge of the first ramp (jump onto it, late)
+    float roll = 1e9f;   // near edge of the first high bar (roll under it)
+    float coins = 1e9f;  // first coin or item
   };
   const Lane& Seen(int lane) const { return lanes_[lane + 1]; }
 

@@ -19,15 +19,15 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiSystem.h"
 #include "game/GameApp.h"
-#include "platform/Http.h"
 #include "game/autopilot/Autopilot.h"
-#include "game/screens/MessageSaveMe.h"
 #include "game/base/Modules.h"
-#include "game/hero/HeroCollisionReport.h"
 #include "game/base/SaveLoadData.h"
+#include "game/hero/HeroCollisionReport.h"
 #include "game/hero/HeroController.h"
+#include "game/screens/MessageSaveMe.h"
 #include "game/world/TerrainController.h"
 #include "game/world/TerrainInformation.h"
+#include "platform/Http.h"
 #include "platform/PlayerData.h"
 
 namespace fs = std::filesystem;
@@ -77,7 +77,8 @@ class TouchFeed {
   TouchFeed() { touches_.reserve(64); }
   void Add(double seconds, engine::Vec2 where) { touches_.push_back({seconds, where, false}); }
   void Feed(double now) {
-    const engine::Vec2 screen(static_cast<float>(engine::Screen::width()), static_cast<float>(engine::Screen::height()));
+    const engine::Vec2 screen(static_cast<float>(engine::Screen::width()),
+                              static_cast<float>(engine::Screen::height()));
     while (next_ < touches_.size()) {
       Touch& t = touches_[next_];
       if (t.pressed) {
@@ -255,8 +256,8 @@ class RunWatch {
     r_.ended = true;
     if (++endsListed_ > 20) return;
     char end[96];
-    std::snprintf(end, sizeof end, "%s%s@%s/%d %.1f", r_.ends.empty() ? "" : "; ", r_.cause.c_str(),
-                  r_.segment.c_str(), r_.lane, r_.seconds);
+    std::snprintf(end, sizeof end, "%s%s@%s/%d %.1f", r_.ends.empty() ? "" : "; ", r_.cause.c_str(), r_.segment.c_str(),
+                  r_.lane, r_.seconds);
     r_.ends += end;
   }
 
@@ -279,7 +280,7 @@ class RunWatch {
       const char* how = hero->mesAniRunNow == TypeAniRun::idleMenu  ? "box"
                         : hero->mesAniRunNow == TypeAniRun::dieBack ? "hit"
                         : SegmentUnderHero().empty()                ? "end"
-                                                                     : "trap";
+                                                                    : "trap";
       if (hero->mesAniRunNow == TypeAniRun::idleMenu) ++r_.bonusBoxes;
       if (r_.bonusEnds.size() < 200) r_.bonusEnds += (r_.bonusEnds.empty() ? "" : " ") + std::string(how);
     }
@@ -307,18 +308,20 @@ RunEnd RunReport::End() const { return RunEnd{endFrame, std::round(score * 1000.
 std::string RunReport::Json() const {
   // Sized by a first pass: a long game's lists never cut the line.
   auto print = [&](char* buf, size_t size) {
-    return std::snprintf(buf, size,
-                "{\"runEnd\": %s, \"seconds\": %.3f, \"distance\": %.1f, \"score\": %.1f, \"coins\": %d, \"keys\": %d, "
-                "\"powerUps\": %d, \"cause\": \"%s\", \"segment\": \"%s\", \"lane\": %d, \"frames\": %" PRId64
-                ", \"endFrame\": %" PRId64 ", \"headOnHits\": %d, \"hitsAt\": \"%s\", \"runs\": %d, "
-                "\"longestRun\": %.1f, \"ends\": \"%s\", \"totalSeconds\": %.3f, \"totalDistance\": %.1f, "
-                "\"totalKeys\": %d, \"totalPowerUps\": %d, \"totalHeadOnHits\": %d, \"scenes\": \"%s\", "
-                "\"balloons\": %d, \"bonusRoads\": %d, \"bonusBoxes\": %d, \"bonusEnds\": \"%s\", \"scene\": \"%s\", "
-                "\"statusGame\": %d, \"heroX\": %.2f}",
-                ended ? "true" : "false", seconds, distance, score, coins, keys, powerUps, cause.c_str(),
-                segment.c_str(), lane, frames, endFrame, headOnHits, hitsAt.c_str(), runs, longestRun, ends.c_str(),
-                playSeconds, totalDistance, totalKeys, totalPowerUps, totalHeadOnHits, scenes.c_str(), balloons,
-                bonusRoads, bonusBoxes, bonusEnds.c_str(), scene.c_str(), statusGame, heroX);
+    return std::snprintf(
+        buf, size,
+        "{\"runEnd\": %s, \"seconds\": %.3f, \"distance\": %.1f, \"score\": %.1f, \"coins\": %d, \"keys\": %d, "
+        "\"powerUps\": %d, \"cause\": \"%s\", \"segment\": \"%s\", \"lane\": %d, \"frames\": %" PRId64
+        ", \"endFrame\": %" PRId64
+        ", \"headOnHits\": %d, \"hitsAt\": \"%s\", \"runs\": %d, "
+        "\"longestRun\": %.1f, \"ends\": \"%s\", \"totalSeconds\": %.3f, \"totalDistance\": %.1f, "
+        "\"totalKeys\": %d, \"totalPowerUps\": %d, \"totalHeadOnHits\": %d, \"scenes\": \"%s\", "
+        "\"balloons\": %d, \"bonusRoads\": %d, \"bonusBoxes\": %d, \"bonusEnds\": \"%s\", \"scene\": \"%s\", "
+        "\"statusGame\": %d, \"heroX\": %.2f}",
+        ended ? "true" : "false", seconds, distance, score, coins, keys, powerUps, cause.c_str(), segment.c_str(), lane,
+        frames, endFrame, headOnHits, hitsAt.c_str(), runs, longestRun, ends.c_str(), playSeconds, totalDistance,
+        totalKeys, totalPowerUps, totalHeadOnHits, scenes.c_str(), balloons, bonusRoads, bonusBoxes, bonusEnds.c_str(),
+        scene.c_str(), statusGame, heroX);
   };
   std::string out(static_cast<size_t>(std::max(print(nullptr, 0), 0)), '\0');
   print(out.data(), out.size() + 1);
@@ -439,7 +442,8 @@ RunReport PlayHeadless(const RunOptions& o, Recording* record, const Recording* 
                                       script.Entries()[i].command});
         if (engine::Vec2 at; pilot->TakeTouch(at)) {
           touches.Add(clock, at);
-          if (record) record->inputs.push_back({report.frames, clock, engine::InputScript::Command::Tap, true, at.x, at.y});
+          if (record)
+            record->inputs.push_back({report.frames, clock, engine::InputScript::Command::Tap, true, at.x, at.y});
         }
       }
     }

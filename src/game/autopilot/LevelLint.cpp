@@ -139,7 +139,8 @@ std::vector<std::string> VariantsNeverDrawn(const std::vector<std::string>& list
         const bool shown = ahead >= n - (front - 1);
         drawable = !reserved && !shown && list[static_cast<size_t>(p)] == v;
       }
-      if (!drawable) out.push_back(list[static_cast<size_t>(slot)] + " at slot " + std::to_string(slot) + ": its variant " + v);
+      if (!drawable)
+        out.push_back(list[static_cast<size_t>(slot)] + " at slot " + std::to_string(slot) + ": its variant " + v);
     }
   }
   return out;

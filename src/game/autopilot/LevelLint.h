@@ -44,8 +44,7 @@ std::string RoadSideGap(const engine::GameObject& segment, float length);
 // list needs next, and the `front` - 1 placed before are still shown. One
 // line per slot and variant ("B07 at slot 8: its variant B17").
 std::vector<std::string> VariantsNeverDrawn(const std::vector<std::string>& list,
-                                            const std::map<std::string, std::vector<std::string>>& variants,
-                                            int front);
+                                            const std::map<std::string, std::vector<std::string>>& variants, int front);
 
 // The segment codes of the normal scenes, each once, in scene order.
 std::vector<std::string> LintableCodes(const std::string& contentDir);

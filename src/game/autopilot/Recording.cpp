@@ -110,8 +110,8 @@ Recording Recording::Parse(const std::string& text, const std::string& sourceNam
     if (!sawMagic) {
       int version = 0;
       if (word != kMagic || !(ls >> version)) fail("not a zembrick recording");
-      if (version != kVersion) fail("recording version " + std::to_string(version) + ", this game reads " +
-                                    std::to_string(kVersion));
+      if (version != kVersion)
+        fail("recording version " + std::to_string(version) + ", this game reads " + std::to_string(kVersion));
       sawMagic = true;
       continue;
     }
@@ -145,7 +145,8 @@ Recording Recording::Parse(const std::string& text, const std::string& sourceNam
     } else if (word == "input" || word == "touch" || word == "press") {
       Input i{};
       std::string name;
-      ok = static_cast<bool>(ls >> i.frame >> i.seconds) && i.frame >= 0 && std::isfinite(i.seconds) && i.seconds >= 0.0;
+      ok =
+          static_cast<bool>(ls >> i.frame >> i.seconds) && i.frame >= 0 && std::isfinite(i.seconds) && i.seconds >= 0.0;
       if (ok && word == "input") {
         ok = (ls >> name) && CommandNamed(name, i.command);
       } else if (ok && word == "touch") {

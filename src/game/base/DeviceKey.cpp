@@ -27,7 +27,8 @@ void DeviceKey::Apply() {
     if (!kept.empty()) {
       engine::Log(head + "; kept that store as " + kept +
                   " and started a new profile. To get the old one back, put back the device-id it was saved with "
-                  "and rename " + std::filesystem::path(kept).filename().string() + " to " +
+                  "and rename " +
+                  std::filesystem::path(kept).filename().string() + " to " +
                   std::filesystem::path(store.Path()).filename().string());
       return;
     }

@@ -1,5 +1,5 @@
-#include "game/base/GameHooks.h"
 #include "game/base/Modules.h"
+#include "game/base/GameHooks.h"
 #include "game/base/GameTexts.h"
 #include "game/base/UiControl.h"
 

@@ -52,7 +52,8 @@ void Modules::BonusMissionsChallenge(int indexBonus, const std::string& title, i
       SaveScoreBooster();
       if (GameHooks::reCreateButtonItemBuys) GameHooks::reCreateButtonItemBuys();
       break;
-    default: break;  // an unknown kind pays nothing but still shows its picture
+    default:
+      break;  // an unknown kind pays nothing but still shows its picture
   }
   engine::GameObject* box = Child(panel, 1);
   if (!box) return;

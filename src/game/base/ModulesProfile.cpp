@@ -11,13 +11,13 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/ui/Graphic.h"
+#include "game/base/AllLanguages.h"
+#include "game/base/DeviceKey.h"
 #include "game/base/GameHooks.h"
 #include "game/base/ItemKinds.h"
 #include "game/base/Modules.h"
 #include "game/base/SaveLoadData.h"
-#include "engine/ui/Graphic.h"
-#include "game/base/AllLanguages.h"
-#include "game/base/DeviceKey.h"
 #include "platform/Device.h"
 #include "platform/SettingsStore.h"
 
@@ -111,12 +111,11 @@ float LoadThousandths(const char* key) {
 // of the game's languages matter for the language choice.
 std::string CodeOfDeviceLanguage(int language) {
   static const std::unordered_map<int, std::string> kCodes = {
-      {0, "ZA"},  {1, "SA"},  {2, "US"},  {3, "BY"},  {4, "BJ"},  {5, "ES"},  {6, "CN"},  {7, "HK"},
-      {8, "DK"},  {9, "BE"},  {10, "US"}, {11, "EE"}, {12, "FU"}, {13, "FI"}, {14, "FR"}, {15, "DE"},
-      {16, "JR"}, {17, "IL"}, {18, "HU"}, {19, "IS"}, {20, "ID"}, {21, "IT"}, {22, "JP"}, {23, "KR"},
-      {24, "LV"}, {25, "LT"}, {26, "NO"}, {27, "PL"}, {28, "PT"}, {29, "RO"}, {30, "RU"}, {31, "SP"},
-      {32, "SK"}, {33, "SI"}, {34, "ES"}, {35, "SE"}, {36, "TH"}, {37, "TR"}, {38, "UA"}, {39, "VN"},
-      {40, "CN"}, {41, "CN"}, {42, "Null"},
+      {0, "ZA"},  {1, "SA"},  {2, "US"},  {3, "BY"},  {4, "BJ"},  {5, "ES"},  {6, "CN"},    {7, "HK"},  {8, "DK"},
+      {9, "BE"},  {10, "US"}, {11, "EE"}, {12, "FU"}, {13, "FI"}, {14, "FR"}, {15, "DE"},   {16, "JR"}, {17, "IL"},
+      {18, "HU"}, {19, "IS"}, {20, "ID"}, {21, "IT"}, {22, "JP"}, {23, "KR"}, {24, "LV"},   {25, "LT"}, {26, "NO"},
+      {27, "PL"}, {28, "PT"}, {29, "RO"}, {30, "RU"}, {31, "SP"}, {32, "SK"}, {33, "SI"},   {34, "ES"}, {35, "SE"},
+      {36, "TH"}, {37, "TR"}, {38, "UA"}, {39, "VN"}, {40, "CN"}, {41, "CN"}, {42, "Null"},
   };
   const auto it = kCodes.find(language);
   return it == kCodes.end() ? "Null" : it->second;
@@ -199,7 +198,8 @@ void Modules::LoadDataSave() {
   platform::SettingsStore& store = platform::SettingsStore::Current();
   if (store.GetInt("SaveVersionCode", 0) != versionCode) {
     store.SetInt("SaveVersionCode", versionCode);
-    for (const char* key : {"SaveIndexTypeTerrain", "SaveIndexRunTerrain", "SavePointRunTerrain", "SaveCodeRunTerrain"}) {
+    for (const char* key :
+         {"SaveIndexTypeTerrain", "SaveIndexRunTerrain", "SavePointRunTerrain", "SaveCodeRunTerrain"}) {
       store.DeleteKey(key);
       store.DeleteKey(std::string(key) + "mh");
     }
@@ -243,7 +243,8 @@ void Modules::LoadDataSave() {
   const auto piece = [&](size_t i, int hi) {
     const auto v = Whole(Piece(win, i));
     if (v && *v <= hi) return static_cast<int>(*v);
-    LogOutOfRange("SaveBonusWinFirst", winText, "three whole numbers in their ranges", "0 for piece " + std::to_string(i + 1));
+    LogOutOfRange("SaveBonusWinFirst", winText, "three whole numbers in their ranges",
+                  "0 for piece " + std::to_string(i + 1));
     return 0;
   };
   bonusFirst = piece(0, 1);

@@ -34,8 +34,8 @@ bool g_report = true;
 void ReportMismatch(const std::string& key, const std::string& plain, const std::string& scrambled) {
   if (!g_report || !Reported().insert(key).second) return;
   const char* why = plain.empty() || scrambled.empty() ? "one of its two copies is missing"
-                    : AllInTable(plain)                 ? "its two copies disagree: changed outside the game or damaged"
-                                                        : "it holds characters the store cannot check";
+                    : AllInTable(plain)                ? "its two copies disagree: changed outside the game or damaged"
+                                                       : "it holds characters the store cannot check";
   engine::Log("save store: " + key + " does not verify (" + why + "); its default is used");
 }
 

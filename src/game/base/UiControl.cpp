@@ -93,8 +93,10 @@ bool IsFrontmost(const engine::GameObject* box) {
   if (!parent) return true;
   bool after = false;
   for (engine::Transform* sibling : parent->children()) {
-    if (sibling == &box->transform()) after = true;
-    else if (after && sibling->gameObject()->activeSelf()) return false;
+    if (sibling == &box->transform())
+      after = true;
+    else if (after && sibling->gameObject()->activeSelf())
+      return false;
   }
   return true;
 }

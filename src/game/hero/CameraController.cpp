@@ -5,10 +5,10 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
-#include "game/hero/MenuCameraMove.h"
+#include "game/base/GameHooks.h"
 #include "game/hero/CameraSmooth.h"
 #include "game/hero/HeroController.h"
-#include "game/base/GameHooks.h"
+#include "game/hero/MenuCameraMove.h"
 
 using engine::Vec3;
 
@@ -121,8 +121,7 @@ void CameraController::ResetPointAngle() {
   angles_ = Wrap180(transform().eulerAngles());
 }
 
-void CameraController::SetPointAngle(const Vec3& newPoint, const Vec3& newAngle, float timeStay,
-                                     float newTimeFollow) {
+void CameraController::SetPointAngle(const Vec3& newPoint, const Vec3& newAngle, float timeStay, float newTimeFollow) {
   timeFollow = newTimeFollow;
   allowFollow = false;
   transform().SetPosition(newPoint);
@@ -159,7 +158,8 @@ void CameraController::Follow(float dt) {
     if (at.y < base + heightMaxAllow) offset.y = deltaPoint.y - (at.y - base) / numConver;
   }
 
-  transform().SetPosition(camera_smooth::SmoothDamp(transform().position(), at + offset, velocityPoint, timeFollow, dt));
+  transform().SetPosition(
+      camera_smooth::SmoothDamp(transform().position(), at + offset, velocityPoint, timeFollow, dt));
   // Plain numbers per component, as given; the followed object's angles are
   // read in the same (-180, 180] form as the camera's own.
   const Vec3 aim = Wrap180(target->transform().eulerAngles()) + angleOffset;

@@ -6,8 +6,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/sound/AudioSource.h"
-#include "game/hero/HeroController.h"
 #include "game/base/GameHooks.h"
+#include "game/hero/HeroController.h"
 
 using engine::Vec3;
 
@@ -113,8 +113,10 @@ void EnemyController::SetNearFarPoint(bool newPointX) {
   const Vec3 p(newPointX ? pointX : here.x, y, near ? pointZNear : pointZFar);
   transform().SetPosition(p);
   pointNewEnemy = p;
-  if (near) ShowMesh();
-  else HideMesh();
+  if (near)
+    ShowMesh();
+  else
+    HideMesh();
 }
 
 void EnemyController::ShowMesh() {

@@ -73,16 +73,35 @@ bool HeroController::CheckAniAllowSkis() const { return !Modules::useSkis && !Fl
 bool HeroController::StartRunClip(TypeAniRun style) {
   const AniClip* clip = nullptr;
   switch (style) {
-    case TypeAniRun::runNormal: clip = &aniRunNormal; break;
-    case TypeAniRun::runMagnet: clip = &aniRunMagnet; break;
-    case TypeAniRun::runSkis: clip = &aniRunSkis; break;
-    case TypeAniRun::runSkisMagnet: clip = &aniRunSkisMagnet; break;
-    case TypeAniRun::runRocket: clip = &aniRunRocket; break;
-    case TypeAniRun::runRocketMagnet: clip = &aniRunRocketMagnet; break;
-    case TypeAniRun::runCable: clip = &aniRunCable; break;
-    case TypeAniRun::runCableMagnet: clip = &aniRunCableMagnet; break;
-    case TypeAniRun::runJumper: clip = &aniRunJumper; break;
-    default: return false;
+    case TypeAniRun::runNormal:
+      clip = &aniRunNormal;
+      break;
+    case TypeAniRun::runMagnet:
+      clip = &aniRunMagnet;
+      break;
+    case TypeAniRun::runSkis:
+      clip = &aniRunSkis;
+      break;
+    case TypeAniRun::runSkisMagnet:
+      clip = &aniRunSkisMagnet;
+      break;
+    case TypeAniRun::runRocket:
+      clip = &aniRunRocket;
+      break;
+    case TypeAniRun::runRocketMagnet:
+      clip = &aniRunRocketMagnet;
+      break;
+    case TypeAniRun::runCable:
+      clip = &aniRunCable;
+      break;
+    case TypeAniRun::runCableMagnet:
+      clip = &aniRunCableMagnet;
+      break;
+    case TypeAniRun::runJumper:
+      clip = &aniRunJumper;
+      break;
+    default:
+      return false;
   }
   // Run clips speed up with the run, up to a cap.
   CallAniNew(*clip, style, true, 1.0f, Modules::moreSpeedAni, Modules::maxSpeedAni);
@@ -97,8 +116,7 @@ void HeroController::PlaySideClip(bool moveLeft) {
   const int side = moveLeft ? 0 : 1;
   const AniClip* single[2][6] = {
       {&aniLeftNormal, &aniLeftMagnet, &aniLeftSkis, &aniLeftSkisMagnet, &aniLeftRocket, &aniLeftRocketMagnet},
-      {&aniRightNormal, &aniRightMagnet, &aniRightSkis, &aniRightSkisMagnet, &aniRightRocket,
-       &aniRightRocketMagnet}};
+      {&aniRightNormal, &aniRightMagnet, &aniRightSkis, &aniRightSkisMagnet, &aniRightRocket, &aniRightRocketMagnet}};
   const AniClipList* listed[2][2] = {{&aniLeftCable, &aniLeftCableMagnet}, {&aniRightCable, &aniRightCableMagnet}};
   // Only the cable styles draw from a list, so only they use the random source.
   const AniClip& clip = i < 6 ? *single[side][i] : PickClip(*listed[side][i - 6]);
@@ -170,8 +188,7 @@ void HeroController::ReturnRunBasic() {
     FlyBalloon();
   }
   if (s == StatusGame::over && statusHero == StatusHero::fallB && !playing) ShowPanelCrack();
-  if (Modules::statusGame == StatusGame::play && !CheckAniRunBasic() && !IsAnyClipPlaying())
-    SetReturnRunBasic(true);
+  if (Modules::statusGame == StatusGame::play && !CheckAniRunBasic() && !IsAnyClipPlaying()) SetReturnRunBasic(true);
 }
 
 void HeroController::SetReturnRunBasic(bool autoReturn) {
@@ -186,8 +203,7 @@ void HeroController::SetReturnRunBasic(bool autoReturn) {
     statusHero = StatusHero::run;
     return;
   }
-  if (StartRunClip(typeAniRun) &&
-      (typeAniRun == TypeAniRun::runSkis || typeAniRun == TypeAniRun::runSkisMagnet)) {
+  if (StartRunClip(typeAniRun) && (typeAniRun == TypeAniRun::runSkis || typeAniRun == TypeAniRun::runSkisMagnet)) {
     if (GameObject* shown = skisHide.Get()) shown->SetActive(true);
   }
   statusHero = StatusHero::run;

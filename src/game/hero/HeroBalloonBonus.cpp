@@ -19,9 +19,9 @@
 #include "game/hero/CameraController.h"
 #include "game/hero/EnemyController.h"
 #include "game/hero/HeroController.h"
+#include "game/hero/ShadowFixed.h"
 #include "game/world/ChangeHeightFog.h"
 #include "game/world/HighItemsController.h"
-#include "game/hero/ShadowFixed.h"
 #include "game/world/TerrainController.h"
 
 using engine::GameObject;

@@ -7,10 +7,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
+#include "game/base/GameHooks.h"
 #include "game/hero/EnemyController.h"
 #include "game/hero/HeroCollisionReport.h"
 #include "game/hero/HeroController.h"
-#include "game/base/GameHooks.h"
 
 using engine::GameObject;
 

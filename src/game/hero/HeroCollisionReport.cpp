@@ -79,8 +79,8 @@ void Track() {
   const StatusGame g = Modules::statusGame;
   if (g == StatusGame::play) s.crash.pending = false;  // a save-me carried the run on
   TerrainController* terrain = TerrainController::mainTerrain.Get();
-  engine::GameObject* first = terrain && !terrain->listShowTerrain.empty() ? terrain->listShowTerrain.back().Get()
-                                                                           : nullptr;
+  engine::GameObject* first =
+      terrain && !terrain->listShowTerrain.empty() ? terrain->listShowTerrain.back().Get() : nullptr;
   if (!first) {
     s.tracked = {};
     return;

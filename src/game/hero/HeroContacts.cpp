@@ -12,8 +12,8 @@
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/hero/HeroController.h"
 #include "game/base/GameHooks.h"
+#include "game/hero/HeroController.h"
 #include "game/world/BarrierInformation.h"
 #include "game/world/BonusRoadDown.h"
 
@@ -187,7 +187,8 @@ TypeCollider HeroController::ClassifyContact(const engine::Collision& collision,
     return type;
   }
   switch (barrier->typeBarrier) {
-    case TypeBarrier::slowSpeed: return TypeCollider::slower;
+    case TypeBarrier::slowSpeed:
+      return TypeCollider::slower;
     case TypeBarrier::alwaysFall: {
       const TypeCollider t = wallFlags(TypeCollider::front);
       standOn = false;
@@ -242,8 +243,10 @@ void HeroController::OnContactBegin(const engine::Collision& collision) {
     case TypeCollider::right:
       if (!doneBackHero) {
         // Hit again on the way back: trapped between two obstacles.
-        if (!Modules::useSkis) ColliderWithBarrier(TypeFalling::backScene);
-        else RebornSkis();
+        if (!Modules::useSkis)
+          ColliderWithBarrier(TypeFalling::backScene);
+        else
+          RebornSkis();
         return;
       }
       if (handleJumpSkisWall != 0) return;

@@ -42,43 +42,42 @@ void HeroController::Declare(engine::TypeBuilder<HeroController>& t) {
       .Field("timeFallJumper", &HeroController::timeFallJumper);
 
 #define ZEM_HERO_CLIP(name) t.Field(#name, &HeroController::name);
-  ZEM_HERO_CLIP(aniIdleMenu) ZEM_HERO_CLIP(aniActionMenu) ZEM_HERO_CLIP(aniOhNoMenu)
-  ZEM_HERO_CLIP(aniRunNormal) ZEM_HERO_CLIP(aniRunMagnet) ZEM_HERO_CLIP(aniRunSkis)
-  ZEM_HERO_CLIP(aniRunSkisMagnet) ZEM_HERO_CLIP(aniRunRocket) ZEM_HERO_CLIP(aniRunRocketMagnet)
-  ZEM_HERO_CLIP(aniRunCable) ZEM_HERO_CLIP(aniRunCableMagnet) ZEM_HERO_CLIP(aniRunJumper)
-  ZEM_HERO_CLIP(aniRunBonus)
-  ZEM_HERO_CLIP(aniJumpNormal) ZEM_HERO_CLIP(aniJumpPower) ZEM_HERO_CLIP(aniJumpMagnet)
-  ZEM_HERO_CLIP(aniJumpMagnetPower) ZEM_HERO_CLIP(aniJumpSkis) ZEM_HERO_CLIP(aniJumpSkisPower)
-  ZEM_HERO_CLIP(aniJumpSkisMagnet) ZEM_HERO_CLIP(aniJumpSkisMagnetPower)
-  ZEM_HERO_CLIP(aniFallNormal) ZEM_HERO_CLIP(aniFallMagnet) ZEM_HERO_CLIP(aniFallSkis)
-  ZEM_HERO_CLIP(aniFallSkisMagnet) ZEM_HERO_CLIP(aniFallRocket) ZEM_HERO_CLIP(aniFallCable)
-  ZEM_HERO_CLIP(aniFallJumper)
-  ZEM_HERO_CLIP(aniLeftNormal) ZEM_HERO_CLIP(aniLeftMagnet) ZEM_HERO_CLIP(aniLeftSkis)
-  ZEM_HERO_CLIP(aniLeftSkisMagnet) ZEM_HERO_CLIP(aniLeftRocket) ZEM_HERO_CLIP(aniLeftRocketMagnet)
-  ZEM_HERO_CLIP(aniLeftCable) ZEM_HERO_CLIP(aniLeftCableMagnet)
-  ZEM_HERO_CLIP(aniRightNormal) ZEM_HERO_CLIP(aniRightMagnet) ZEM_HERO_CLIP(aniRightSkis)
-  ZEM_HERO_CLIP(aniRightSkisMagnet) ZEM_HERO_CLIP(aniRightRocket) ZEM_HERO_CLIP(aniRightRocketMagnet)
-  ZEM_HERO_CLIP(aniRightCable) ZEM_HERO_CLIP(aniRightCableMagnet)
-  ZEM_HERO_CLIP(aniDownNormal) ZEM_HERO_CLIP(aniDownMagnet) ZEM_HERO_CLIP(aniDownSkis)
-  ZEM_HERO_CLIP(aniDownSkisMagnet)
-  ZEM_HERO_CLIP(aniCallSkis) ZEM_HERO_CLIP(aniMoveUp) ZEM_HERO_CLIP(aniMoveDown) ZEM_HERO_CLIP(aniDriver)
-  ZEM_HERO_CLIP(aniSideLeft) ZEM_HERO_CLIP(aniSideRight)
-  ZEM_HERO_CLIP(aniLeftSkisWall) ZEM_HERO_CLIP(aniRightSkisWall) ZEM_HERO_CLIP(aniLeftSkisWallMagnet)
-  ZEM_HERO_CLIP(aniRightSkisWallMagnet)
-  ZEM_HERO_CLIP(aniDieFront) ZEM_HERO_CLIP(aniDieBack) ZEM_HERO_CLIP(aniDieBackScene) ZEM_HERO_CLIP(aniDieCatch)
+  ZEM_HERO_CLIP(aniIdleMenu)
+  ZEM_HERO_CLIP(aniActionMenu) ZEM_HERO_CLIP(aniOhNoMenu) ZEM_HERO_CLIP(aniRunNormal) ZEM_HERO_CLIP(
+      aniRunMagnet) ZEM_HERO_CLIP(aniRunSkis) ZEM_HERO_CLIP(aniRunSkisMagnet) ZEM_HERO_CLIP(aniRunRocket)
+      ZEM_HERO_CLIP(aniRunRocketMagnet) ZEM_HERO_CLIP(aniRunCable) ZEM_HERO_CLIP(aniRunCableMagnet) ZEM_HERO_CLIP(
+          aniRunJumper) ZEM_HERO_CLIP(aniRunBonus) ZEM_HERO_CLIP(aniJumpNormal) ZEM_HERO_CLIP(aniJumpPower)
+          ZEM_HERO_CLIP(aniJumpMagnet) ZEM_HERO_CLIP(aniJumpMagnetPower) ZEM_HERO_CLIP(aniJumpSkis) ZEM_HERO_CLIP(
+              aniJumpSkisPower) ZEM_HERO_CLIP(aniJumpSkisMagnet) ZEM_HERO_CLIP(aniJumpSkisMagnetPower)
+              ZEM_HERO_CLIP(aniFallNormal) ZEM_HERO_CLIP(aniFallMagnet) ZEM_HERO_CLIP(aniFallSkis) ZEM_HERO_CLIP(
+                  aniFallSkisMagnet) ZEM_HERO_CLIP(aniFallRocket) ZEM_HERO_CLIP(aniFallCable)
+                  ZEM_HERO_CLIP(aniFallJumper) ZEM_HERO_CLIP(aniLeftNormal) ZEM_HERO_CLIP(aniLeftMagnet) ZEM_HERO_CLIP(
+                      aniLeftSkis) ZEM_HERO_CLIP(aniLeftSkisMagnet) ZEM_HERO_CLIP(aniLeftRocket)
+                      ZEM_HERO_CLIP(aniLeftRocketMagnet) ZEM_HERO_CLIP(aniLeftCable) ZEM_HERO_CLIP(aniLeftCableMagnet)
+                          ZEM_HERO_CLIP(aniRightNormal) ZEM_HERO_CLIP(aniRightMagnet) ZEM_HERO_CLIP(aniRightSkis)
+                              ZEM_HERO_CLIP(aniRightSkisMagnet) ZEM_HERO_CLIP(aniRightRocket) ZEM_HERO_CLIP(
+                                  aniRightRocketMagnet) ZEM_HERO_CLIP(aniRightCable) ZEM_HERO_CLIP(aniRightCableMagnet)
+                                  ZEM_HERO_CLIP(aniDownNormal) ZEM_HERO_CLIP(aniDownMagnet) ZEM_HERO_CLIP(aniDownSkis)
+                                      ZEM_HERO_CLIP(aniDownSkisMagnet) ZEM_HERO_CLIP(aniCallSkis) ZEM_HERO_CLIP(
+                                          aniMoveUp) ZEM_HERO_CLIP(aniMoveDown) ZEM_HERO_CLIP(aniDriver)
+                                          ZEM_HERO_CLIP(aniSideLeft) ZEM_HERO_CLIP(aniSideRight) ZEM_HERO_CLIP(
+                                              aniLeftSkisWall) ZEM_HERO_CLIP(aniRightSkisWall)
+                                              ZEM_HERO_CLIP(aniLeftSkisWallMagnet) ZEM_HERO_CLIP(aniRightSkisWallMagnet)
+                                                  ZEM_HERO_CLIP(aniDieFront) ZEM_HERO_CLIP(aniDieBack)
+                                                      ZEM_HERO_CLIP(aniDieBackScene) ZEM_HERO_CLIP(aniDieCatch)
 #undef ZEM_HERO_CLIP
 
-  t.Field("aniHero", &HeroController::aniHero)
-      .Field("pointCheckRay", &HeroController::pointCheckRay)
-      .Field("pointShowHero", &HeroController::pointShowHero)
-      .Field("myCollider", &HeroController::myCollider)
-      .Field("mySkis", &HeroController::mySkis)
-      .Field("skisHide", &HeroController::skisHide)
-      .Field("itemCamera", &HeroController::itemCamera)
-      .Field("listObjectHide", &HeroController::listObjectHide)
-      .Field("modelIdelStun", &HeroController::modelIdelStun)
-      .Field("modelIdelWin", &HeroController::modelIdelWin)
-      .Field("modelIdelLose", &HeroController::modelIdelLose);
+                                                          t.Field("aniHero", &HeroController::aniHero)
+                                                              .Field("pointCheckRay", &HeroController::pointCheckRay)
+                                                              .Field("pointShowHero", &HeroController::pointShowHero)
+                                                              .Field("myCollider", &HeroController::myCollider)
+                                                              .Field("mySkis", &HeroController::mySkis)
+                                                              .Field("skisHide", &HeroController::skisHide)
+                                                              .Field("itemCamera", &HeroController::itemCamera)
+                                                              .Field("listObjectHide", &HeroController::listObjectHide)
+                                                              .Field("modelIdelStun", &HeroController::modelIdelStun)
+                                                              .Field("modelIdelWin", &HeroController::modelIdelWin)
+                                                              .Field("modelIdelLose", &HeroController::modelIdelLose);
 
   // Movement state travels with a copy, so a copy made mid-run runs on.
   t.Field("statusHero", &HeroController::statusHero)

@@ -27,11 +27,11 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "game/base/Modules.h"
+#include "game/base/TypeItems.h"
 #include "game/hero/StatusHero.h"
 #include "game/hero/TypeAniRun.h"
 #include "game/hero/TypeCollider.h"
 #include "game/world/TypeFalling.h"
-#include "game/base/TypeItems.h"
 
 namespace engine {
 class Rigidbody;
@@ -89,16 +89,14 @@ class HeroController : public engine::Component {
 
   // ---- clips (a list: one is drawn at random each time)
   AniClip aniIdleMenu, aniActionMenu, aniOhNoMenu;
-  AniClip aniRunNormal, aniRunMagnet, aniRunSkis, aniRunSkisMagnet, aniRunRocket, aniRunRocketMagnet,
-      aniRunCable, aniRunCableMagnet, aniRunJumper, aniRunBonus;
+  AniClip aniRunNormal, aniRunMagnet, aniRunSkis, aniRunSkisMagnet, aniRunRocket, aniRunRocketMagnet, aniRunCable,
+      aniRunCableMagnet, aniRunJumper, aniRunBonus;
   AniClipList aniJumpNormal, aniJumpPower, aniJumpMagnet, aniJumpMagnetPower, aniJumpSkis, aniJumpSkisPower,
       aniJumpSkisMagnet, aniJumpSkisMagnetPower;
-  AniClip aniFallNormal, aniFallMagnet, aniFallSkis, aniFallSkisMagnet, aniFallRocket, aniFallCable,
-      aniFallJumper;
+  AniClip aniFallNormal, aniFallMagnet, aniFallSkis, aniFallSkisMagnet, aniFallRocket, aniFallCable, aniFallJumper;
   AniClip aniLeftNormal, aniLeftMagnet, aniLeftSkis, aniLeftSkisMagnet, aniLeftRocket, aniLeftRocketMagnet;
   AniClipList aniLeftCable, aniLeftCableMagnet;
-  AniClip aniRightNormal, aniRightMagnet, aniRightSkis, aniRightSkisMagnet, aniRightRocket,
-      aniRightRocketMagnet;
+  AniClip aniRightNormal, aniRightMagnet, aniRightSkis, aniRightSkisMagnet, aniRightRocket, aniRightRocketMagnet;
   AniClipList aniRightCable, aniRightCableMagnet;
   AniClipList aniDownNormal, aniDownMagnet, aniDownSkis, aniDownSkisMagnet;
   AniClip aniCallSkis, aniMoveUp, aniMoveDown, aniDriver, aniSideLeft, aniSideRight;
@@ -107,7 +105,7 @@ class HeroController : public engine::Component {
 
   // ---- scene references
   engine::Ref<engine::Animation> aniHero;  // the model's clip player
-  GameObjectRef pointCheckRay;            // origin of the ground and ceiling probes
+  GameObjectRef pointCheckRay;             // origin of the ground and ceiling probes
   GameObjectRef pointShowHero;
   GameObjectRef myCollider;  // child carrying the collision box
   GameObjectRef mySkis;      // hoverboard template worn
@@ -266,7 +264,7 @@ class HeroController : public engine::Component {
   float speedFlying = 1.0f;
   float timeFlying = 2.5f;  // seconds at the flight height before the drop
   float runTimeFlying = 0.0f;
-  bool isFlying = false;      // the flight height was reached and the scene switched
+  bool isFlying = false;       // the flight height was reached and the scene switched
   bool mesFlyBalloon = false;  // the climb and the stay run
   static void DeclareBalloonBonus(engine::TypeBuilder<HeroController>& t);
   // The picked balloon is carried from here on.

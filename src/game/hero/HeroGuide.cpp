@@ -3,8 +3,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/ui/Graphic.h"
-#include "game/hero/HeroController.h"
 #include "game/base/GameHooks.h"
+#include "game/hero/HeroController.h"
 
 using engine::GameObject;
 

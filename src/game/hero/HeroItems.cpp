@@ -247,9 +247,8 @@ void EndFlightStyle(HeroController& hero, bool setAni, const AniClip& clip, Type
     hero.SetAniAfterFall();
   }
   hero.RemoveEffectItemFly();
-  if (HighItemsController* high = Modules::poolOthers.Get()
-                                      ? Modules::poolOthers.Get()->GetComponent<HighItemsController>()
-                                      : nullptr)
+  if (HighItemsController* high =
+          Modules::poolOthers.Get() ? Modules::poolOthers.Get()->GetComponent<HighItemsController>() : nullptr)
     high->ResetAllItems();
 }
 }  // namespace

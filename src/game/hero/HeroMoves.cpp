@@ -9,8 +9,8 @@
 #include "engine/core/Time.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/hero/HeroController.h"
 #include "game/base/GameHooks.h"
+#include "game/hero/HeroController.h"
 
 using engine::GameObject;
 using engine::Vec3;

@@ -9,11 +9,11 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "game/base/GameHooks.h"
 #include "game/base/ItemKinds.h"
 #include "game/base/Modules.h"
 #include "game/hero/CameraController.h"
 #include "game/hero/HeroController.h"
-#include "game/base/GameHooks.h"
 #include "game/hero/PanelShowUseItem.h"
 #include "game/world/HighItemsController.h"
 #include "game/world/ItemInformation.h"
@@ -49,7 +49,7 @@ const Picture& Icon(TypeItems kind) {
   static const Picture none;
   const int i = ItemKinds::Of(kind).iconIndex;
   return i >= 0 && static_cast<size_t>(i) < Modules::listIconItem.size() ? Modules::listIconItem[static_cast<size_t>(i)]
-                                                                          : none;
+                                                                         : none;
 }
 
 }  // namespace
@@ -86,15 +86,22 @@ void HeroController::OnTriggerBegin(engine::Component* otherCollider) {
         RunFunctionItem(item->typeItem, at.x, false);
       }
       return;
-    case TypeItems::startTunner: SetAllowHoverbike(false); return;
-    case TypeItems::endTunner: SetAllowHoverbike(true); return;
+    case TypeItems::startTunner:
+      SetAllowHoverbike(false);
+      return;
+    case TypeItems::endTunner:
+      SetAllowHoverbike(true);
+      return;
     case TypeItems::trampoline:
-    case TypeItems::roadBonus: SetPosition(Vec3(at.x, at.y, 0.0f)); break;
+    case TypeItems::roadBonus:
+      SetPosition(Vec3(at.x, at.y, 0.0f));
+      break;
     case TypeItems::challenge:
       valueChallenge = item->valueText;
       indexChallenge = item->indexText;
       break;
-    default: break;
+    default:
+      break;
   }
   if (item->typeItem == TypeItems::coin) {
     // A coin on its way to a magnet counts on arrival; one not yet popped in is not there.
@@ -118,8 +125,12 @@ void HeroController::RunFunctionItem(TypeItems codeItem, float pointXItems, bool
       Modules::coinPlayer += 1;
       Modules::SetText(Modules::textCoinPlay.Get(), std::to_string(Modules::coinPlayer));
       break;
-    case TypeItems::key: Modules::totalKey += 1; break;
-    case TypeItems::sneaker: StartTimedItem(codeItem); break;
+    case TypeItems::key:
+      Modules::totalKey += 1;
+      break;
+    case TypeItems::sneaker:
+      StartTimedItem(codeItem);
+      break;
     case TypeItems::magnet:
       StartTimedItem(codeItem);
       SetAniAddMagnet();
@@ -149,7 +160,9 @@ void HeroController::RunFunctionItem(TypeItems codeItem, float pointXItems, bool
       }
       StartTimedItem(codeItem);
       break;
-    case TypeItems::hoverboard: Modules::totalSkis = std::min(Modules::totalSkis + 1, Modules::maxHoverboard); break;
+    case TypeItems::hoverboard:
+      Modules::totalSkis = std::min(Modules::totalSkis + 1, Modules::maxHoverboard);
+      break;
     case TypeItems::scoreBooster:
       if (useBuy) {
         Modules::xPointPlayer += 1;
@@ -162,7 +175,9 @@ void HeroController::RunFunctionItem(TypeItems codeItem, float pointXItems, bool
     case TypeItems::headStart:
       Modules::totalHeadStart = std::min(Modules::totalHeadStart + 1, Modules::maxHeadstart);
       break;
-    case TypeItems::mysteryBox: Modules::totalMysteryBox += 1; break;
+    case TypeItems::mysteryBox:
+      Modules::totalMysteryBox += 1;
+      break;
     case TypeItems::hoverbike:
       StartTimedItem(codeItem);
       SetLaneFollowItem(pointXItems);
@@ -171,12 +186,23 @@ void HeroController::RunFunctionItem(TypeItems codeItem, float pointXItems, bool
       SetAniAddCable();
       JumpHero();
       break;
-    case TypeItems::balloon: RunBalloonItem(pointXItems); break;
-    case TypeItems::roadBonus: RunBonusItem(pointXItems); break;
-    case TypeItems::boxBonus: EatBonusBox(); break;
-    case TypeItems::missions: EatItemMissions(); break;
-    case TypeItems::challenge: EatTextChallenge(); break;
-    default: break;  // gates and markers: nothing
+    case TypeItems::balloon:
+      RunBalloonItem(pointXItems);
+      break;
+    case TypeItems::roadBonus:
+      RunBonusItem(pointXItems);
+      break;
+    case TypeItems::boxBonus:
+      EatBonusBox();
+      break;
+    case TypeItems::missions:
+      EatItemMissions();
+      break;
+    case TypeItems::challenge:
+      EatTextChallenge();
+      break;
+    default:
+      break;  // gates and markers: nothing
   }
 }
 
@@ -229,8 +255,10 @@ void HeroController::UseSkis() {
   Modules::totalSkis -= 1;
   Modules::SaveSkis();
   skisNow = Modules::SetModelUseItem(gameObject(), codeBody, mySkis.Get(), "Skis", true);
-  if (typeAniRun == TypeAniRun::runNormal) typeAniRun = TypeAniRun::runSkis;
-  else if (typeAniRun == TypeAniRun::runMagnet) typeAniRun = TypeAniRun::runSkisMagnet;
+  if (typeAniRun == TypeAniRun::runNormal)
+    typeAniRun = TypeAniRun::runSkis;
+  else if (typeAniRun == TypeAniRun::runMagnet)
+    typeAniRun = TypeAniRun::runSkisMagnet;
   if (!aniCallSkis.empty() && aniHero.Get() && aniHero->GetState(aniCallSkis))
     CallAniNew(aniCallSkis, TypeAniRun::callSkis, false, 1.0f, 0.0f, -1.0f);
   else
@@ -242,12 +270,14 @@ void HeroController::RemoveSkisItem(bool setAni) {
   Modules::useSkis = false;
   Modules::RemoveModelUseItem(gameObject(), "Skis");
   skisNow = nullptr;
-  if (typeAniRun == TypeAniRun::runSkisMagnet) typeAniRun = TypeAniRun::runMagnet;
-  else if (typeAniRun == TypeAniRun::runSkis) typeAniRun = TypeAniRun::runNormal;
+  if (typeAniRun == TypeAniRun::runSkisMagnet)
+    typeAniRun = TypeAniRun::runMagnet;
+  else if (typeAniRun == TypeAniRun::runSkis)
+    typeAniRun = TypeAniRun::runNormal;
   // Each contact clears the clip marker while the riding clip loops on, so
   // the run clip takes over whenever no jump, side move or roll is under way.
-  const bool running = CheckAniRunBasic() ||
-                       (mesAniRunNow == TypeAniRun::none && doneJumpHero && doneMoveLeftRight && !isDown);
+  const bool running =
+      CheckAniRunBasic() || (mesAniRunNow == TypeAniRun::none && doneJumpHero && doneMoveLeftRight && !isDown);
   if (setAni && running) StartRunClip(typeAniRun);
   ResetDown(false, false);
 }

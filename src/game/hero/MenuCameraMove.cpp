@@ -37,8 +37,7 @@ void MenuCameraMove::OnUpdate() {
   // Ease in and out, like a keyed camera move.
   const float s = f * f * (3.0f - 2.0f * f);
   transform().SetLocalPosition(menuPosition + (playPosition - menuPosition) * s);
-  transform().SetLocalRotation(
-      glm::slerp(engine::QuatFromEuler(menuAngles), engine::QuatFromEuler(playAngles), s));
+  transform().SetLocalRotation(glm::slerp(engine::QuatFromEuler(menuAngles), engine::QuatFromEuler(playAngles), s));
   if (f < 1.0f) return;
   state_ = kStateRun;
   for (const auto& h : bound_) h.Invoke();

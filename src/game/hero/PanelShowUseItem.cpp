@@ -62,7 +62,8 @@ void PanelShowUseItem::PrepareSpares(int perSide) {
     int spares = 0;
     for (engine::Transform* c : holder->transform().children()) {
       if (c->gameObject()->IsDestroyQueued()) continue;  // a new run clears the holder
-      if (const auto* p = c->gameObject()->GetComponent<PanelShowUseItem>(); p && p->spare_ && p->template_.Get() == tmpl)
+      if (const auto* p = c->gameObject()->GetComponent<PanelShowUseItem>();
+          p && p->spare_ && p->template_.Get() == tmpl)
         ++spares;
     }
     for (; spares < perSide; ++spares) {
@@ -159,7 +160,8 @@ void PanelShowUseItem::DestroyPanel() {
     // Flights have no removal here: they end at the top of their climb once
     // their panel is gone.
     GameObject* h = Modules::mainCharacter.Get();
-    if (HeroController* hero = h ? h->GetComponent<HeroController>() : nullptr) ItemKinds::CallRemove(codeItemNow, hero);
+    if (HeroController* hero = h ? h->GetComponent<HeroController>() : nullptr)
+      ItemKinds::CallRemove(codeItemNow, hero);
   }
   PutAway();
   ForEachRunning([&](PanelShowUseItem* p) {

@@ -11,9 +11,7 @@ void PlaySparksSkis::Declare(engine::TypeBuilder<PlaySparksSkis>& t) {
   t.Field("parLeft", &PlaySparksSkis::parLeft).Field("parRight", &PlaySparksSkis::parRight);
 }
 
-void PlaySparksSkis::PlayParticle(bool leftSide) {
-  engine::RestartParticles((leftSide ? parLeft : parRight).Get());
-}
+void PlaySparksSkis::PlayParticle(bool leftSide) { engine::RestartParticles((leftSide ? parLeft : parRight).Get()); }
 
 void CheckUseSkis::Declare(engine::TypeBuilder<CheckUseSkis>& t) {
   t.Field("boneControllSkis", &CheckUseSkis::boneControllSkis).Field("meshShowSkis", &CheckUseSkis::meshShowSkis);

@@ -13,7 +13,7 @@ class ShadowFixed : public engine::Component {
   ZEM_COMPONENT(ShadowFixed)
   static void Declare(engine::TypeBuilder<ShadowFixed>& t);
 
-  engine::Ref<engine::GameObject> fakeShadow;   // the shadow's template
+  engine::Ref<engine::GameObject> fakeShadow;    // the shadow's template
   engine::Ref<engine::GameObject> pointRaycast;  // where the ray starts
   std::vector<std::string> colliderAllow;        // layers the ray may hit
   engine::Ref<engine::GameObject> shadowShow;    // the live copy

@@ -13,8 +13,8 @@ score_service::Exchange Start(bool& statusPost) {
     statusPost = true;
     return {};
   }
-  return score_service::Exchange(platform::Http::PostForm(Modules::linkPost, score_service::PostRecordForm(id),
-                                                          Modules::maxTime + 5.0f));
+  return score_service::Exchange(
+      platform::Http::PostForm(Modules::linkPost, score_service::PostRecordForm(id), Modules::maxTime + 5.0f));
 }
 
 void Finish(const score_service::Exchange& post, bool& statusPost) {

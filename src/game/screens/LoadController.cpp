@@ -1,5 +1,5 @@
-#include "game/base/GameHooks.h"
 #include "game/screens/LoadController.h"
+#include "game/base/GameHooks.h"
 
 #include "engine/ui/Graphic.h"
 #include "game/base/Modules.h"

@@ -1,7 +1,7 @@
 #include "game/screens/MessageBuyKeys.h"
 
-#include "game/screens/MessageSaveMe.h"
 #include "game/base/Modules.h"
+#include "game/screens/MessageSaveMe.h"
 #include "game/screens/PageMainGame.h"
 #include "game/screens/RunEnd.h"
 

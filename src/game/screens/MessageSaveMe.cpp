@@ -5,9 +5,9 @@
 #include <string>
 
 #include "engine/ui/Graphic.h"
+#include "game/base/UiControl.h"
 #include "game/screens/MessageBuyKeys.h"
 #include "game/screens/RunEnd.h"
-#include "game/base/UiControl.h"
 
 void MessageSaveMe::Declare(engine::TypeBuilder<MessageSaveMe>& t) {
   t.Field("iconCooldown", &MessageSaveMe::iconCooldown)

@@ -5,8 +5,8 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/ui/Graphic.h"
-#include "game/screens/RunEnd.h"
 #include "game/base/UiControl.h"
+#include "game/screens/RunEnd.h"
 #include "game/screens/UpdateCountTime.h"
 
 void MessageTimeCount::Declare(engine::TypeBuilder<MessageTimeCount>& t) {

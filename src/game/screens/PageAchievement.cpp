@@ -11,15 +11,15 @@
 #include "game/base/GameTexts.h"
 #include "game/base/Modules.h"
 #include "game/base/UiControl.h"
-#include "game/online/PostRecord.h"
-#include "platform/Http.h"
 #include "game/hero/HeroController.h"
+#include "game/online/PostRecord.h"
 #include "game/presentation/EffectUpScore.h"
 #include "game/presentation/TextLoading.h"
 #include "game/screens/PageMainGame.h"
 #include "game/screens/RunEnd.h"
 #include "game/services/ADSController.h"
 #include "game/services/HouseAdView.h"
+#include "platform/Http.h"
 
 using engine::GameObject;
 
@@ -216,8 +216,10 @@ void PageAchievement::CallStart() {
 }
 
 void PageAchievement::CountUp(GameObject* label, float value) {
-  if (auto* effect = label ? label->GetComponent<EffectUpScore>() : nullptr) effect->StartEffect(value);
-  else UiControl::SetText(label, Whole(value));
+  if (auto* effect = label ? label->GetComponent<EffectUpScore>() : nullptr)
+    effect->StartEffect(value);
+  else
+    UiControl::SetText(label, Whole(value));
 }
 
 void PageAchievement::ShowHero(bool afterRun) {
@@ -364,9 +366,10 @@ void PageAchievement::CheckMultiplayerList() {
 
 void PageAchievement::ShowTabs(int friends, int country, int worldList, int multiplayer) {
   // 1 shown, 0 hidden, -1 left as it is.
-  const std::pair<const ObjRef*, int> tabs[] = {
-      {&parentListFriend, friends}, {&parentListCountry, country}, {&parentListWorld, worldList},
-      {&parentListMultiplayer, multiplayer}};
+  const std::pair<const ObjRef*, int> tabs[] = {{&parentListFriend, friends},
+                                                {&parentListCountry, country},
+                                                {&parentListWorld, worldList},
+                                                {&parentListMultiplayer, multiplayer}};
   for (const auto& [list, shown] : tabs)
     if (shown >= 0) UiControl::SetActive(list->Get(), shown == 1);
 }
@@ -416,8 +419,10 @@ void PageAchievement::ButtonPlayClick() {
   LeaveTo(Modules::containMainGame.Get());
   PageMainGame* main = PageMainGame::Current();
   if (!main) return;
-  if (Modules::statusGame == StatusGame::over) main->ResetGame();
-  else main->CheckTapNow();
+  if (Modules::statusGame == StatusGame::over)
+    main->ResetGame();
+  else
+    main->CheckTapNow();
 }
 
 void PageAchievement::ButtonGoHomeClick() {

@@ -6,9 +6,9 @@
 #include "engine/core/Input.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
-#include "game/screens/RunEnd.h"
 #include "game/base/UiControl.h"
 #include "game/hero/HeroController.h"
+#include "game/screens/RunEnd.h"
 #include "game/services/HouseAdView.h"
 
 using engine::GameObject;

@@ -1,5 +1,5 @@
-#include "game/base/GameHooks.h"
 #include "game/screens/PageMainGame.h"
+#include "game/base/GameHooks.h"
 #include "game/progression/SkisController.h"
 
 #include <algorithm>
@@ -11,17 +11,17 @@
 #include "engine/core/World.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
-#include "game/screens/ButtonItemBuy.h"
 #include "game/base/GameAudio.h"
 #include "game/base/GameTexts.h"
-#include "game/hero/MenuCameraMove.h"
 #include "game/base/Modules.h"
 #include "game/base/UiControl.h"
 #include "game/hero/CameraController.h"
 #include "game/hero/EnemyController.h"
 #include "game/hero/HeroController.h"
+#include "game/hero/MenuCameraMove.h"
 #include "game/progression/ChallengeController.h"
 #include "game/progression/MissionsController.h"
+#include "game/screens/ButtonItemBuy.h"
 #include "game/services/ADSController.h"
 #include "game/world/TerrainController.h"
 
@@ -30,38 +30,48 @@ using engine::Vec3;
 
 void PageMainGame::Declare(engine::TypeBuilder<PageMainGame>& t) {
 #define F(name) t.Field(#name, &PageMainGame::name);
-  F(containMainGame) F(containHeroConstruct) F(containAchievement) F(containShopItem) F(containHighScore)
-  F(containOpenBox) F(containUIMenu) F(containUIPlay)
-  F(textTotalSkis) F(textTotalKeys) F(textCoinPlay) F(textScorePlay) F(textXPointPlay) F(textHighScore)
-  F(textSkis) F(textKey) F(textNeedKeys) F(textTotalKeySave)
-  F(textTapToPlay) F(textButMission) F(textButChallenge) F(textButTopRun) F(textButHero) F(textButShop)
-  F(textButOnline) F(textButApply) F(textButCancel) F(textButUpVideo) F(textFindOpponents)
-  F(textTitleBonusFirst) F(textContentBonusFirst) F(textButtonBonusFirst) F(textNoteGetFree)
-  F(containMesItems) F(containButtonBuy) F(containEffectAddPoint) F(panelShowBuyItems) F(panelEffectAddPoint)
-  F(panelHighScoreNow) F(panelViewEnemy) F(panelGameGuide) F(panelMissions) F(panelChallenge) F(panelBonus)
-  F(panelCrackGlass) F(panelFakeCity) F(panelBGEffectBonus) F(panelTextEffectBonus) F(panelTextEffectWinLose)
-  F(parentResultOnline) F(parSpeedFly) F(parReborn) F(parSkisCollider)
-  F(itemShoeLeft) F(itemShoeRight) F(itemMagnet) F(itemRocket) F(itemCable)
-  F(mesSaveMeBox) F(mesPauseGame) F(mesCountTime) F(mesNotEnoughKey) F(mesSetting) F(getSkisBox) F(getKeysBox)
-  F(missionsBox) F(challengeBox) F(listLanguageBox) F(rateBox) F(shareFBBox) F(inviteFBBox) F(networkBox)
-  F(roomBox) F(bonusFirstBox) F(findOpponentsBox) F(resultOnlineBox)
-  F(enemyLeft) F(pointStartEnemyLeft) F(policeCar) F(pointPoliceCar) F(parentCam)
-  F(parentSkis) F(parentKey)
-  F(butShareVideo) F(buttonPause) F(imgRecordIcon) F(colorRecordStop) F(colorRecordStart)
-  F(minSwipeDistX) F(minSwipeDistY) F(maxTime) F(timeAniStart)
+  F(containMainGame)
+  F(containHeroConstruct) F(containAchievement) F(containShopItem) F(containHighScore) F(containOpenBox) F(
+      containUIMenu) F(containUIPlay) F(textTotalSkis) F(textTotalKeys) F(textCoinPlay) F(textScorePlay)
+      F(textXPointPlay) F(textHighScore) F(textSkis) F(textKey) F(textNeedKeys) F(textTotalKeySave) F(textTapToPlay) F(
+          textButMission) F(textButChallenge) F(textButTopRun) F(textButHero) F(textButShop) F(textButOnline)
+          F(textButApply) F(textButCancel) F(textButUpVideo) F(textFindOpponents) F(textTitleBonusFirst) F(
+              textContentBonusFirst) F(textButtonBonusFirst) F(textNoteGetFree) F(containMesItems) F(containButtonBuy)
+              F(containEffectAddPoint) F(panelShowBuyItems) F(panelEffectAddPoint) F(panelHighScoreNow) F(
+                  panelViewEnemy) F(panelGameGuide) F(panelMissions) F(panelChallenge) F(panelBonus) F(panelCrackGlass)
+                  F(panelFakeCity) F(panelBGEffectBonus) F(panelTextEffectBonus) F(panelTextEffectWinLose)
+                      F(parentResultOnline) F(parSpeedFly) F(parReborn) F(parSkisCollider) F(itemShoeLeft) F(
+                          itemShoeRight) F(itemMagnet) F(itemRocket) F(itemCable) F(mesSaveMeBox) F(mesPauseGame)
+                          F(mesCountTime) F(mesNotEnoughKey) F(mesSetting) F(getSkisBox) F(getKeysBox) F(
+                              missionsBox) F(challengeBox) F(listLanguageBox) F(rateBox) F(shareFBBox) F(inviteFBBox)
+                              F(networkBox) F(roomBox) F(bonusFirstBox) F(findOpponentsBox) F(resultOnlineBox) F(
+                                  enemyLeft) F(pointStartEnemyLeft) F(policeCar)
+                                  F(pointPoliceCar) F(parentCam) F(parentSkis)
+                                      F(parentKey) F(butShareVideo) F(buttonPause) F(imgRecordIcon) F(
+                                          colorRecordStop) F(colorRecordStart) F(minSwipeDistX) F(minSwipeDistY)
+                                          F(maxTime) F(timeAniStart)
 #undef F
 #define R(name) t.Routine(#name, &PageMainGame::name);
-  R(ResetGame) R(CheckTapNow) R(ShowRateBox) R(ChangeAllLanguage) R(StartMainGame) R(HideCarPolice)
-  R(ShowMissionsChallenge) R(AudoHideChallenge) R(CheckAvatarEnemy) R(ReCreateButtonItemBuys)
-  R(InputButtonDown) R(InputButtonStay) R(InputButtonUp) R(ResetDoubleTap)
-  R(EffectAddSkisKeys) R(UpdateNewTotalSkis) R(UpdateNewTotalKey) R(UpdateKeys)
-  R(ButtonRankingClick) R(ButtonHeroClick) R(ButtonShopClick) R(ButtonOnlineClick) R(ButtonSettingClick)
-  R(ButtonSkisMenuClick) R(ButtonKeyMenuClick) R(ButtonMissionsClick) R(ButtonChallengeClick) R(ButtonRateClick)
-  R(ButtonShareFacebook) R(ButtonInviteFacebook) R(ButtonPauseGameClick) R(ButtonRecord) R(ButtonStopRecord)
-  R(ButtonUploadVideo)
+                                              R(ResetGame) R(
+                                                  CheckTapNow) R(ShowRateBox) R(ChangeAllLanguage) R(StartMainGame)
+                                                  R(HideCarPolice) R(ShowMissionsChallenge) R(AudoHideChallenge) R(
+                                                      CheckAvatarEnemy) R(ReCreateButtonItemBuys)
+                                                      R(InputButtonDown) R(InputButtonStay) R(InputButtonUp) R(
+                                                          ResetDoubleTap) R(EffectAddSkisKeys) R(UpdateNewTotalSkis)
+                                                          R(UpdateNewTotalKey) R(UpdateKeys) R(ButtonRankingClick)
+                                                              R(ButtonHeroClick) R(ButtonShopClick) R(ButtonOnlineClick)
+                                                                  R(ButtonSettingClick) R(ButtonSkisMenuClick)
+                                                                      R(ButtonKeyMenuClick) R(ButtonMissionsClick)
+                                                                          R(ButtonChallengeClick)
+                                                                              R(ButtonRateClick) R(ButtonShareFacebook)
+                                                                                  R(ButtonInviteFacebook)
+                                                                                      R(ButtonPauseGameClick)
+                                                                                          R(ButtonRecord)
+                                                                                              R(ButtonStopRecord)
+                                                                                                  R(ButtonUploadVideo)
 #undef R
-  // The tap-to-play control plays the tap sound; code starts without it.
-  t.Routine("ClickPlayGame", &PageMainGame::ClickPlayGameTap);
+      // The tap-to-play control plays the tap sound; code starts without it.
+      t.Routine("ClickPlayGame", &PageMainGame::ClickPlayGameTap);
 }
 
 PageMainGame* PageMainGame::Current() { return current_.Get(); }
@@ -142,8 +152,10 @@ void PageMainGame::OnUpdate() {
   if ((engine::Input::GetKeyDown(engine::Key::Escape) || engine::Input::GetKeyDown(engine::Key::Back)) &&
       UiControl::IsShown(containMainGame.Get())) {
     if (!CheckNoMessageShow()) return;
-    if (Modules::statusGame == StatusGame::play) ButtonPauseGameClick();
-    else if (Modules::statusGame == StatusGame::menu) ButtonSettingClick();
+    if (Modules::statusGame == StatusGame::play)
+      ButtonPauseGameClick();
+    else if (Modules::statusGame == StatusGame::menu)
+      ButtonSettingClick();
   }
   HandleKeys();
   RunStartAnimation();
@@ -153,13 +165,20 @@ void PageMainGame::ChangeAllLanguage() {
   const struct {
     ObjRef* label;
     const char* key;
-  } labels[] = {{&textTapToPlay, "menuTapToPlay"},     {&textButMission, "menuMissions"},
-                {&textButChallenge, "menuChallenge"},  {&textButTopRun, "menuTopRun"},
-                {&textButHero, "menuHero"},            {&textButShop, "menuShop"},
-                {&textButOnline, "menuOnline"},        {&textButApply, "menuApply"},
-                {&textButCancel, "menuCancel"},        {&textButUpVideo, "menuUpVideo"},
-                {&textFindOpponents, "menuFindOpponents"}, {&textTitleBonusFirst, "playBonusTitle"},
-                {&textContentBonusFirst, "playBonusContent"}, {&textButtonBonusFirst, "playBonusButton"},
+  } labels[] = {{&textTapToPlay, "menuTapToPlay"},
+                {&textButMission, "menuMissions"},
+                {&textButChallenge, "menuChallenge"},
+                {&textButTopRun, "menuTopRun"},
+                {&textButHero, "menuHero"},
+                {&textButShop, "menuShop"},
+                {&textButOnline, "menuOnline"},
+                {&textButApply, "menuApply"},
+                {&textButCancel, "menuCancel"},
+                {&textButUpVideo, "menuUpVideo"},
+                {&textFindOpponents, "menuFindOpponents"},
+                {&textTitleBonusFirst, "playBonusTitle"},
+                {&textContentBonusFirst, "playBonusContent"},
+                {&textButtonBonusFirst, "playBonusButton"},
                 {&textNoteGetFree, "menuGetFree"}};
   for (const auto& l : labels)
     if (GameTexts::Has(l.key)) UiControl::SetLocalized(l.label->Get(), l.key);
@@ -184,8 +203,8 @@ void PageMainGame::ResetGame() {
   if (auto* animator = GetComponent<engine::Animator>()) animator->SetEnabled(true);
 
   UiControl::SetActive(containMainGame.Get(), true);
-  for (ObjRef* page : {&containHeroConstruct, &containAchievement, &containShopItem, &containHighScore,
-                       &containOpenBox})
+  for (ObjRef* page :
+       {&containHeroConstruct, &containAchievement, &containShopItem, &containHighScore, &containOpenBox})
     UiControl::SetActive(page->Get(), false);
 
   if (GameObject* box = missionsBox.Get())
@@ -281,8 +300,7 @@ void PageMainGame::ShowRateBox() {
 bool PageMainGame::CheckNoMessageShow() const {
   for (const ObjRef* box : {&mesSetting, &mesPauseGame, &mesSaveMeBox, &mesNotEnoughKey, &getSkisBox, &getKeysBox,
                             &missionsBox, &challengeBox, &listLanguageBox, &mesCountTime, &rateBox, &shareFBBox,
-                            &inviteFBBox, &networkBox, &roomBox, &findOpponentsBox, &bonusFirstBox,
-                            &resultOnlineBox})
+                            &inviteFBBox, &networkBox, &roomBox, &findOpponentsBox, &bonusFirstBox, &resultOnlineBox})
     if (UiControl::IsShown(box->Get())) return false;
   return true;
 }
@@ -469,7 +487,8 @@ void PageMainGame::CallButtonItemBuy(float pointX, float pointY, const std::stri
   UiControl::SetPicture(Modules::GetChildObject(button, "Icon"), iconButton);
   UiControl::SetText(Modules::GetChildObject(button, "Number"), std::to_string(totalTime));
   // A new head-start button shows the lock as it stands.
-  if (codeItem == "headStart") UiControl::ShowPicture(Modules::GetChildObject(button, "IconLock"), !Modules::allowUseHoverbike);
+  if (codeItem == "headStart")
+    UiControl::ShowPicture(Modules::GetChildObject(button, "IconLock"), !Modules::allowUseHoverbike);
   UiControl::FireTrigger(button, "TriOpen");
 }
 

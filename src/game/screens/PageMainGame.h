@@ -28,13 +28,12 @@ class PageMainGame : public engine::Component {
   using ObjRef = engine::Ref<engine::GameObject>;
 
   // ---- page roots
-  ObjRef containMainGame, containHeroConstruct, containAchievement, containShopItem, containHighScore,
-      containOpenBox;
+  ObjRef containMainGame, containHeroConstruct, containAchievement, containShopItem, containHighScore, containOpenBox;
   ObjRef containUIMenu, containUIPlay;
 
   // ---- texts
-  ObjRef textTotalSkis, textTotalKeys, textCoinPlay, textScorePlay, textXPointPlay, textHighScore, textSkis,
-      textKey, textNeedKeys, textTotalKeySave;
+  ObjRef textTotalSkis, textTotalKeys, textCoinPlay, textScorePlay, textXPointPlay, textHighScore, textSkis, textKey,
+      textNeedKeys, textTotalKeySave;
   ObjRef textTapToPlay, textButMission, textButChallenge, textButTopRun, textButHero, textButShop, textButOnline,
       textButApply, textButCancel, textButUpVideo, textFindOpponents, textTitleBonusFirst, textContentBonusFirst,
       textButtonBonusFirst, textNoteGetFree;
@@ -42,8 +41,8 @@ class PageMainGame : public engine::Component {
   // ---- in-run panels and containers
   ObjRef containMesItems, containButtonBuy, containEffectAddPoint, panelShowBuyItems, panelEffectAddPoint,
       panelHighScoreNow, panelViewEnemy, panelGameGuide, panelMissions, panelChallenge, panelBonus, panelCrackGlass,
-      panelFakeCity, panelBGEffectBonus, panelTextEffectBonus, panelTextEffectWinLose, parentResultOnline,
-      parSpeedFly, parReborn, parSkisCollider;
+      panelFakeCity, panelBGEffectBonus, panelTextEffectBonus, panelTextEffectWinLose, parentResultOnline, parSpeedFly,
+      parReborn, parSkisCollider;
 
   // ---- power-up models
   ObjRef itemShoeLeft, itemShoeRight, itemMagnet, itemRocket, itemCable;
@@ -58,7 +57,7 @@ class PageMainGame : public engine::Component {
   engine::Vec3 pointStartEnemyLeft{0.0f};
   ObjRef policeCar;  // template
   engine::Vec3 pointPoliceCar{0.0f};
-  ObjRef parentCam;  // camera rig
+  ObjRef parentCam;                   // camera rig
   ObjRef createEnemyLeft, carPolice;  // the live copies
 
   // ---- counters

@@ -6,9 +6,9 @@
 
 #include "engine/core/Input.h"
 #include "game/base/Modules.h"
-#include "game/screens/PageMainGame.h"
 #include "game/base/UiControl.h"
 #include "game/hero/HeroController.h"
+#include "game/screens/PageMainGame.h"
 
 using engine::Input;
 using engine::Key;
@@ -60,10 +60,14 @@ void PageMainGame::SendSwipe(const std::string& direction) {
   oldSwipe = direction;
   HeroController* hero = Hero();
   if (!hero) return;
-  if (direction == "up") hero->MoveUp(checkMoreMove);
-  else if (direction == "down") hero->MoveDown(checkMoreMove);
-  else if (direction == "right") hero->MoveRight(checkMoreMove);
-  else if (direction == "left") hero->MoveLeft(checkMoreMove);
+  if (direction == "up")
+    hero->MoveUp(checkMoreMove);
+  else if (direction == "down")
+    hero->MoveDown(checkMoreMove);
+  else if (direction == "right")
+    hero->MoveRight(checkMoreMove);
+  else if (direction == "left")
+    hero->MoveLeft(checkMoreMove);
 }
 
 void PageMainGame::UseSkisCommand() {

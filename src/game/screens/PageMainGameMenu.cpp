@@ -7,16 +7,16 @@
 #include "game/base/GameAudio.h"
 #include "game/base/GameTexts.h"
 #include "game/base/Modules.h"
+#include "game/base/UiControl.h"
+#include "game/progression/ChallengeController.h"
+#include "game/progression/MissionsController.h"
 #include "game/screens/CooldownKey.h"
 #include "game/screens/CooldownSkis.h"
 #include "game/screens/MessagePauseGame.h"
-#include "game/progression/ChallengeController.h"
-#include "game/progression/MissionsController.h"
 #include "game/screens/PageAchievement.h"
 #include "game/screens/PageConstructHero.h"
 #include "game/screens/PageMainGame.h"
 #include "game/screens/PageShopItems.h"
-#include "game/base/UiControl.h"
 
 using engine::GameObject;
 
@@ -108,8 +108,10 @@ void PageMainGame::ButtonPauseGameClick() {
   if (Modules::startViewOnline) return;
   UiControl::OpenBox(mesPauseGame.Get());
   GameObject* box = mesPauseGame.Get();
-  if (auto* pause = box ? box->GetComponent<MessagePauseGame>() : nullptr) pause->ShowMessageBox();
-  else engine::Time::SetTimeScale(0.0f);
+  if (auto* pause = box ? box->GetComponent<MessagePauseGame>() : nullptr)
+    pause->ShowMessageBox();
+  else
+    engine::Time::SetTimeScale(0.0f);
 }
 
 // Recording needs the device's recorder; without one nothing starts, so the
@@ -154,5 +156,6 @@ void PageMainGame::UpdateNewTotalKey() { UiControl::SetText(textKey.Get(), std::
 void PageMainGame::UpdateKeys() { UiControl::SetText(textTotalKeySave.Get(), std::to_string(Modules::totalKey)); }
 
 void PageMainGame::UpdateNeedKeys(int total) {
-  UiControl::SetTextInFont(textNeedKeys.Get(), GameTexts::Get("playKeyNeed") + " " + std::to_string(total), GameTexts::FontOf("playKeyNeed"));
+  UiControl::SetTextInFont(textNeedKeys.Get(), GameTexts::Get("playKeyNeed") + " " + std::to_string(total),
+                           GameTexts::FontOf("playKeyNeed"));
 }

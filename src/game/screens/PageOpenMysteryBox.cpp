@@ -167,7 +167,8 @@ void PageOpenMysteryBox::CreateItemBonus() {
   UiControl::SetActive(textTitleItem.Get(), true);
   SetFont(textTitleItem.Get(), engine::FontSet::A);
   UiControl::SetText(textTitleItem.Get(),
-                     MysteryBoxPrize::Title(kind, shownAmount, GameTexts::GetItem("otherNameItemBonus", static_cast<size_t>(infoIndex))));
+                     MysteryBoxPrize::Title(kind, shownAmount,
+                                            GameTexts::GetItem("otherNameItemBonus", static_cast<size_t>(infoIndex))));
   UiControl::SetActive(textNoteItem.Get(), true);
   SetFont(textNoteItem.Get(), engine::FontSet::B);
   UiControl::SetText(textNoteItem.Get(), GameTexts::GetItem("otherInfoItemBonus", static_cast<size_t>(infoIndex)));

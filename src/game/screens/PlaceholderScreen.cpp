@@ -5,8 +5,8 @@
 #include "game/base/GameAudio.h"
 #include "game/base/GameTexts.h"
 #include "game/base/Modules.h"
-#include "game/screens/PageMainGame.h"
 #include "game/base/UiControl.h"
+#include "game/screens/PageMainGame.h"
 
 void PlaceholderScreen::ButtonCloseClick() {
   GameAudio::PlayOnce(Modules::audioButton);

@@ -14,15 +14,15 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/ui/Graphic.h"
+#include "game/base/GameHooks.h"
 #include "game/base/GameTexts.h"
-#include "game/screens/MessageSaveMe.h"
 #include "game/base/Modules.h"
-#include "game/screens/PageHighScore.h"
-#include "game/screens/PageMainGame.h"
 #include "game/base/UiControl.h"
 #include "game/hero/EnemyController.h"
 #include "game/hero/HeroController.h"
-#include "game/base/GameHooks.h"
+#include "game/screens/MessageSaveMe.h"
+#include "game/screens/PageHighScore.h"
+#include "game/screens/PageMainGame.h"
 #include "game/world/TerrainController.h"
 
 using engine::GameObject;
@@ -36,8 +36,10 @@ void PlayClip(const std::string& clip) {
 std::string Text(const std::string& key) { return GameTexts::Has(key) ? GameTexts::Get(key) : std::string(); }
 
 void EndRunNow() {
-  if (Modules::bonusFirst < 1) Modules::ShowBonusFirst();
-  else Modules::HandleGameOver();
+  if (Modules::bonusFirst < 1)
+    Modules::ShowBonusFirst();
+  else
+    Modules::HandleGameOver();
 }
 
 namespace {
@@ -192,9 +194,12 @@ void Modules::ShowMessageWinLose(int typeMessage, const std::string& textTitle, 
   const engine::Color red(1.0f, 0.0f, 0.0f, 1.0f), green(0.0f, 1.0f, 0.0f, 1.0f);
   std::vector<engine::Text*> texts = BannerTexts(banner);
   engine::Text* title = texts.empty() ? nullptr : texts[0];
-  if (typeMessage == 1) SetBannerText(title, run_end::Text("playYouLose"), &red);
-  else if (typeMessage == 0) SetBannerText(title, run_end::Text("playYouWin"), &green);
-  else if (title) title->fontSet = engine::FontSet::A;
+  if (typeMessage == 1)
+    SetBannerText(title, run_end::Text("playYouLose"), &red);
+  else if (typeMessage == 0)
+    SetBannerText(title, run_end::Text("playYouWin"), &green);
+  else if (title)
+    title->fontSet = engine::FontSet::A;
   const bool bonus = valueBonus >= 1 && !textTitle.empty();
   for (size_t i = 1; i < 3 && i < texts.size(); ++i) texts[i]->gameObject()->SetActive(bonus);
   if (bonus) {

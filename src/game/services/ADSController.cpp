@@ -45,11 +45,21 @@ void ADSController::RequestInterstitial(bool autoShow) {
   if (interstitialState != AdsState::Loading && !loaded && network) {
     engine::Ref<ADSController> self(this);
     platform::AdEvents e;
-    e.loaded = [self] { if (self) self.Get()->HandleInterstitialLoaded(); };
-    e.failedToLoad = [self](const std::string& why) { if (self) self.Get()->HandleInterstitialFailedToLoad(why); };
-    e.opened = [self] { if (self) self.Get()->HandleInterstitialOpened(); };
-    e.closed = [self] { if (self) self.Get()->HandleInterstitialClosed(); };
-    e.leftApplication = [self] { if (self) self.Get()->HandleInterstitialLeftApplication(); };
+    e.loaded = [self] {
+      if (self) self.Get()->HandleInterstitialLoaded();
+    };
+    e.failedToLoad = [self](const std::string& why) {
+      if (self) self.Get()->HandleInterstitialFailedToLoad(why);
+    };
+    e.opened = [self] {
+      if (self) self.Get()->HandleInterstitialOpened();
+    };
+    e.closed = [self] {
+      if (self) self.Get()->HandleInterstitialClosed();
+    };
+    e.leftApplication = [self] {
+      if (self) self.Get()->HandleInterstitialLeftApplication();
+    };
     network->SetEvents(AdFormat::interstitial, std::move(e));
     interstitialCreated_ = true;
     network->Load(AdFormat::interstitial, interstitialAndroid);
@@ -150,13 +160,27 @@ void ADSController::OnStart() {
   if (!network || rewardSubscribed_) return;
   engine::Ref<ADSController> self(this);
   platform::AdEvents e;
-  e.loaded = [self] { if (self) self.Get()->HandleRewardBasedVideoLoaded(); };
-  e.failedToLoad = [self](const std::string& why) { if (self) self.Get()->HandleRewardBasedVideoFailedToLoad(why); };
-  e.opened = [self] { if (self) self.Get()->HandleRewardBasedVideoOpened(); };
-  e.started = [self] { if (self) self.Get()->HandleRewardBasedVideoStarted(); };
-  e.rewarded = [self] { if (self) self.Get()->HandleRewardBasedVideoRewarded(); };
-  e.closed = [self] { if (self) self.Get()->HandleRewardBasedVideoClosed(); };
-  e.leftApplication = [self] { if (self) self.Get()->HandleRewardBasedVideoLeftApplication(); };
+  e.loaded = [self] {
+    if (self) self.Get()->HandleRewardBasedVideoLoaded();
+  };
+  e.failedToLoad = [self](const std::string& why) {
+    if (self) self.Get()->HandleRewardBasedVideoFailedToLoad(why);
+  };
+  e.opened = [self] {
+    if (self) self.Get()->HandleRewardBasedVideoOpened();
+  };
+  e.started = [self] {
+    if (self) self.Get()->HandleRewardBasedVideoStarted();
+  };
+  e.rewarded = [self] {
+    if (self) self.Get()->HandleRewardBasedVideoRewarded();
+  };
+  e.closed = [self] {
+    if (self) self.Get()->HandleRewardBasedVideoClosed();
+  };
+  e.leftApplication = [self] {
+    if (self) self.Get()->HandleRewardBasedVideoLeftApplication();
+  };
   network->SetEvents(platform::AdFormat::rewardedVideo, std::move(e));
   rewardSubscribed_ = true;
 }

@@ -63,8 +63,7 @@ void HouseAdView::OnDestroy() {
   if (showing_ && done_) done_(false);
 }
 
-void HouseAdView::Present(const platform::HouseAdCreative& creative, AdFormat format,
-                          std::function<void(bool)> done) {
+void HouseAdView::Present(const platform::HouseAdCreative& creative, AdFormat format, std::function<void(bool)> done) {
   // A second ad while one shows: the first ends unwatched.
   if (showing_ && done_) done_(false);
   done_ = std::move(done);

@@ -16,7 +16,7 @@ class BarrierInformation : public engine::Component {
   TypeFalling typeFalling = TypeFalling::back;
   bool isWallLeft = false;  // contacts count as a wall on the hero's left
   bool isWallRight = false;
-  bool neverDestroy = false;  // stays when a revival clears the road
+  bool neverDestroy = false;                      // stays when a revival clears the road
   engine::Ref<engine::GameObject> parentBarrier;  // the obstacle as a whole; own object when left empty
 
   void OnCreate() override;

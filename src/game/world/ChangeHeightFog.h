@@ -15,8 +15,8 @@ class ChangeHeightFog : public engine::Component {
   static void Declare(engine::TypeBuilder<ChangeHeightFog>& t);
 
   float maxHeight = 50.0f;
-  engine::Vec2 fogOrigin{70.0f, 130.0f};   // fog start and end on the ground
-  engine::Vec2 fogMinValue{0.0f, 30.0f};   // nearest start and end, at maxHeight and above
+  engine::Vec2 fogOrigin{70.0f, 130.0f};  // fog start and end on the ground
+  engine::Vec2 fogMinValue{0.0f, 30.0f};  // nearest start and end, at maxHeight and above
   engine::Ref<engine::Environment> environment;
   engine::Ref<engine::GameObject> matBGFakeCity;  // the backdrop: its renderers' opacity follows the fog
   engine::Color colorOrigin{1.0f, 1.0f, 1.0f, 1.0f};

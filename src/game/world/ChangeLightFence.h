@@ -13,7 +13,7 @@ class ChangeLightFence : public engine::Component {
   engine::Color lightRed{0.9f, 0.1f, 0.1f, 1.0f};
   engine::Color lightGreen{0.1f, 0.85f, 0.3f, 1.0f};
   engine::Color lightYellow{0.0f, 0.0f, 0.0f, 0.0f};  // fully transparent: the light has no yellow
-  engine::Vec2 timeChange{5.0f, 10.0f};                // shortest and longest phase, seconds
+  engine::Vec2 timeChange{5.0f, 10.0f};               // shortest and longest phase, seconds
   bool lightRedNow = true;
   bool lightYellowNow = false;
 

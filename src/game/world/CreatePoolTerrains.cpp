@@ -84,8 +84,8 @@ void CreatePoolTerrains::BuildOne() {
   } else {
     // Keep element j matching code j: an empty gap of the default length
     // stands in, so the stream still runs and the log names the culprit.
-    engine::Log("CreatePoolTerrains: no segment template for code \"" + code + "\" (scene " +
-                std::to_string(indexI) + ", position " + std::to_string(indexJ) + ")");
+    engine::Log("CreatePoolTerrains: no segment template for code \"" + code + "\" (scene " + std::to_string(indexI) +
+                ", position " + std::to_string(indexJ) + ")");
     segment = world().CreateObject("Missing" + code, gameObject());
     segment->AddComponent<TerrainInformation>()->codeTerrain = code;
   }

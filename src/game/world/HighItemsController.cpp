@@ -7,10 +7,10 @@
 #include "engine/core/World.h"
 #include "game/base/GameAudio.h"
 #include "game/base/Modules.h"
+#include "game/base/TypeItems.h"
 #include "game/world/CreatePoolTerrains.h"
 #include "game/world/ItemInformation.h"
 #include "game/world/TerrainController.h"
-#include "game/base/TypeItems.h"
 
 using engine::GameObject;
 using engine::Vec3;
@@ -42,7 +42,6 @@ bool Busy(GameObject* par) {
                                                            true);
   return alive;
 }
-
 
 // A sparkle under a coin that was hidden is advanced by nothing: its
 // particles would read as alive for ever, so it counts as free.

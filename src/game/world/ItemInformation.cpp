@@ -14,10 +14,10 @@
 using engine::GameObject;
 
 const std::vector<std::string>* engine::EnumNames<TypeItems>::Get() {
-  static const std::vector<std::string> names = {
-      "coin",      "key",        "sneaker", "magnet",   "jetpack",   "trampoline", "xpoint",
-      "hoverboard", "scoreBooster", "headStart", "mysteryBox", "hoverbike", "balloon", "missions",
-      "challenge", "nextGate",   "roadBonus", "boxBonus", "startTunner", "endTunner"};
+  static const std::vector<std::string> names = {"coin",       "key",       "sneaker",    "magnet",       "jetpack",
+                                                 "trampoline", "xpoint",    "hoverboard", "scoreBooster", "headStart",
+                                                 "mysteryBox", "hoverbike", "balloon",    "missions",     "challenge",
+                                                 "nextGate",   "roadBonus", "boxBonus",   "startTunner",  "endTunner"};
   return &names;
 }
 

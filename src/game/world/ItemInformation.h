@@ -19,8 +19,8 @@ class ItemInformation : public engine::Component {
   engine::Ref<engine::GameObject> pointFllow;  // the gate's point for the camera
   engine::Ref<engine::GameObject> meshShow;    // the model that spins
   float speedRotate = 50.0f;                   // degrees per second about up
-  bool heightItem = false;  // belongs to the air: kept while the jetpack or cable runs
-  std::string valueText;    // challenge letter carried
+  bool heightItem = false;                     // belongs to the air: kept while the jetpack or cable runs
+  std::string valueText;                       // challenge letter carried
   int indexText = -1;
   bool checkShowItems = false;  // coin parts still waiting to pop in
   bool startNow = false;

@@ -1,5 +1,5 @@
-#include "game/base/GameHooks.h"
 #include "game/world/ListResourcesGame.h"
+#include "game/base/GameHooks.h"
 
 #include <nlohmann/json.hpp>
 
@@ -12,7 +12,7 @@ namespace {
 void ReadModel(const nlohmann::json& v, engine::Ref<engine::GameObject>& model, engine::DataReader& r) {
   r.Push("model");
   engine::FieldOps<engine::Ref<engine::GameObject>>::Read(v.contains("model") ? v["model"] : nlohmann::json(), model,
-                                                           r);
+                                                          r);
   r.Pop();
 }
 

@@ -46,8 +46,8 @@ class ListResourcesGame : public engine::Component {
   std::vector<engine::Ref<engine::GameObject>> audioSource;
   SoundClip audioBackgrond, audioRoadBonus, audioButton, audioTapPlay, audioOpenBox, audioSwipeMove, audioSwipeUp,
       audioSwipeDown, audioUpSkis, audioCollider, audioColliderDie, audioSurprise, audioShowMessage, audioRocket,
-      audioCable, audioTrapoline, audioBrokenGlass, audioParReborn, audioParColSkis, audioBonusText,
-      audioEatBonusBox, audioPoStart, audioPoNear, audioPoFar;
+      audioCable, audioTrapoline, audioBrokenGlass, audioParReborn, audioParColSkis, audioBonusText, audioEatBonusBox,
+      audioPoStart, audioPoNear, audioPoFar;
   engine::Ref<engine::GameObject> textWaitAMoment;
 
   void OnStart() override;

@@ -26,9 +26,12 @@ void MagnetController::Declare(engine::TypeBuilder<MagnetController>& t) {
 
 bool MagnetController::Active(TypeMagnet type) {
   switch (type) {
-    case TypeMagnet::magnet: return true;
-    case TypeMagnet::sneaker: return !Modules::useMagnet;
-    case TypeMagnet::hoverboard: return !Modules::useMagnet && !Modules::usePower;
+    case TypeMagnet::magnet:
+      return true;
+    case TypeMagnet::sneaker:
+      return !Modules::useMagnet;
+    case TypeMagnet::hoverboard:
+      return !Modules::useMagnet && !Modules::usePower;
   }
   return false;
 }

@@ -8,11 +8,15 @@
 inline bool MayShowOnPlacement(float nearEdgeZ) {
   const bool farEnough = nearEdgeZ > Modules::rangeTakeOff;
   switch (Modules::statusGame) {
-    case StatusGame::play: return true;
+    case StatusGame::play:
+      return true;
     case StatusGame::flyScene:
     case StatusGame::menu:
-    case StatusGame::start: return farEnough;
-    case StatusGame::bonusEffect: return Modules::useBonus || farEnough;
-    default: return false;
+    case StatusGame::start:
+      return farEnough;
+    case StatusGame::bonusEffect:
+      return Modules::useBonus || farEnough;
+    default:
+      return false;
   }
 }

@@ -1,5 +1,5 @@
-#include "game/base/GameHooks.h"
 #include "game/world/TerrainController.h"
+#include "game/base/GameHooks.h"
 
 #include <algorithm>
 #include <cctype>
@@ -108,7 +108,8 @@ void TerrainController::ResetTerrain() {
   // that no longer exists; start the first normal scene then, rather than
   // leave the hero without ground.
   CreatePoolTerrains* pool = Pool();
-  const bool sceneExists = pool && indexScenesNow >= 0 && indexScenesNow < static_cast<int>(pool->listUseTerrain.size()) &&
+  const bool sceneExists = pool && indexScenesNow >= 0 &&
+                           indexScenesNow < static_cast<int>(pool->listUseTerrain.size()) &&
                            !pool->listUseTerrain[static_cast<size_t>(indexScenesNow)].listTerrain.empty();
   if (!sceneExists || runCodeTerrain < 0) {
     if (!sceneExists) indexScenesNow = listIndexScenesNormal.empty() ? 0 : listIndexScenesNormal.front();
@@ -409,8 +410,8 @@ engine::Vec4 TerrainController::GetPointRunTerrain() {
     const TerrainInformation* first = Info(listShowTerrain[0]);
     const TerrainInformation* second = Info(listShowTerrain[1]);
     const bool backdropOk =
-        first->supportMenu && (second->supportMenu ||
-                               CentreZ(listShowTerrain[1]) >= 0.5f * second->lengthTerrain + destanShowMore);
+        first->supportMenu &&
+        (second->supportMenu || CentreZ(listShowTerrain[1]) >= 0.5f * second->lengthTerrain + destanShowMore);
     if (!backdropOk) {
       const int rounded = RoundToInt(position);
       if (first->supportMenu) {
