@@ -60,6 +60,7 @@ int RunAutopilotCommand(const AutoCommand& c) {
   o.width = c.width;
   o.height = c.height;
   o.stopAtRunEnd = !c.keepPlaying;
+  o.online = c.online;
   o.inputs = c.inputs;
   if (!c.inputsSource.empty()) o.inputsSource = c.inputsSource;
   const double skill = c.skill;

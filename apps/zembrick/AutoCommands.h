@@ -25,6 +25,7 @@ struct AutoCommand {
   std::vector<engine::InputScript::Entry> inputs;  // a script's commands (no autopilot)
   std::string inputsSource;
   bool progress = false;  // a line on stderr every ten seconds in play
+  bool online = false;    // use the score service (never with --record or --replay)
   // Draws the world and writes the picture of the run (at its end, or at
   // the last frame); false when it could not be written.
   std::function<bool(engine::World&)> picture;

@@ -191,6 +191,9 @@ int main(int argc, char** argv) {
       app.add_option("--autopilot-skill", skill, "With --autopilot: the share of its moves that are right (0..1)")
           ->check(CLI::Range(0.0, 1.0));
   app.add_flag("--progress", progress, "Headless: a line on stderr every ten seconds in play");
+  bool online = false;
+  app.add_flag("--online", online,
+               "Headless: talk to the configured score service as a windowed game does (not with recordings)");
   app.add_option("--record", recordFile, "Headless: write the run's seed, save and every input to this file");
   app.add_option("--replay", replayFile, "Headless: play a recorded run back and check it ends as recorded");
   bool keepPlaying = false, noGuide = false;
@@ -265,6 +268,9 @@ int main(int argc, char** argv) {
                       "folder of its own)");
   }
   if (skillOpt->count() > 0 && !autopilot) return Refuse("--autopilot-skill needs --autopilot");
+  if (online && (!recordFile.empty() || replaying))
+    return Refuse("--online does not go with --record or --replay: a recording plays without the network");
+  if (online && !headlessGame) return Refuse("--online is for headless runs; a windowed game is always online");
   if (videosOpt->count() > 0 && !autopilot && !replaying) return Refuse("--videos needs --autopilot");
   if (headlessGame && !openBox.empty())
     return Refuse("--open shows a page for looking at, in a window or a picture of one");
@@ -319,6 +325,7 @@ int main(int argc, char** argv) {
   c.inputs = script.Entries();
   c.inputsSource = inputsFile;
   c.progress = progress;
+  c.online = online;
   c.videos = videos;
 
 #ifdef ZEM_HAVE_BACKENDS
@@ -351,7 +358,7 @@ int main(int argc, char** argv) {
 #endif
 
   // Headless play is for tests and tools: the same run whatever the network does.
-  if (headlessGame) platform::Http::SetOffline(true);
+  if (headlessGame) platform::Http::SetOffline(!online);
   if (headlessGame) {
     if (!headless && !replaying && screenshot.empty())
       engine::Log("zembrick: the autopilot and recordings run headless");

@@ -114,6 +114,7 @@ TEST(ZembrickBadInput, OptionsAreRefusedWhereTheyMakeNoSense) {
       {"--headless --fps", "--fps shows on screen"},
       {"--headless --no-guide --demo", "--demo"},
       {"--headless --autopilot-skill 0.5", "--autopilot-skill needs --autopilot"},
+      {"--headless --autopilot --online --record " + dir.File("r.rec"), "--online does not go with --record"},
       {"--headless --autopilot --inputs " + dir.File("in.txt"), "--inputs does not go with --autopilot"},
       {"--keep-playing --screenshot " + dir.File("a.png"), "--keep-playing is for headless runs"},
       {"--headless --screenshot " + dir.File("a.png"), "--screenshot draws a picture and --headless draws nothing"},

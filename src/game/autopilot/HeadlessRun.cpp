@@ -368,8 +368,8 @@ RunReport PlayHeadless(const RunOptions& o, Recording* record, const Recording* 
     }
     engine::World world;
     engine::UiSystem ui(world);
-    // A headless run plays the same whatever the network does.
-    platform::Http::SetOffline(true);
+    // A headless run plays the same whatever the network does, unless asked.
+    platform::Http::SetOffline(!o.online);
     GameApp game(world, GameApp::Options{o.contentDir, false});
     game.Start();
     engine::InputScript script;

@@ -69,6 +69,9 @@ struct RunOptions {
   int width = 480, height = 800;
   // Stop at the end of the run (the crash, or the game over after paid save-mes).
   bool stopAtRunEnd = true;
+  // Talk to the score service as a windowed game does (for measuring with a
+  // server); off, every request fails at once, so a run plays the same anywhere.
+  bool online = false;
   // Called once the main scene is made, before its first frame: the place
   // to change profile values the reset reads.
   std::function<void()> onMainScene;
