@@ -330,36 +330,38 @@ void PageAchievement::CheckPost() {
   post_ = {};
 }
 
-void PageAchievement::ShowList(TopListBoard& board, const score_service::Exchange& answer, ObjRef& built) {
+bool PageAchievement::ShowList(score_service::Exchange& answer, const char* step, TopListBoard& board,
+                               const ObjRef& listTemplate, const ObjRef& parent, engine::Vec3 position,
+                               const ObjRef& panelLoading, bool reloadOnEmpty, ObjRef& built,
+                               std::vector<std::string>& avatars) {
+  if (!answer.Step(Modules::requestTime, Modules::maxTime)) {
+    Invoke(step, Modules::requestTime);
+    return false;
+  }
+  board.listTemplate = listTemplate;
+  board.parent = parent;
+  board.position = position;
+  board.panelLoading = panelLoading;
+  board.reloadOnEmpty = reloadOnEmpty;
   const std::string error = answer.Error();
-  if (!error.empty()) return engine::Log("results: a top list failed: " + error);
-  if (top_list::Show(board, answer.Body(), gameObject()->activeInHierarchy())) built = board.shown;
+  if (!error.empty())
+    engine::Log("results: a top list failed: " + error);
+  else if (top_list::Show(board, answer.Body(), gameObject()->activeInHierarchy()))
+    built = board.shown;
+  avatars = board.avatars;
+  answer = {};
+  return true;
 }
 
 void PageAchievement::CheckCountryList() {
-  if (!countryList_.Step(Modules::requestTime, Modules::maxTime))
-    return Invoke("CheckCountryList", Modules::requestTime);
-  countryBoard_.listTemplate = listTempCountry;
-  countryBoard_.parent = parentListCountry;
-  countryBoard_.position = pointListCountry;
-  countryBoard_.panelLoading = panelLoadingC;
-  countryBoard_.reloadOnEmpty = true;
-  ShowList(countryBoard_, countryList_, panelTopCountry);
-  listAvatarCountry = countryBoard_.avatars;
-  countryList_ = {};
+  ShowList(countryList_, "CheckCountryList", countryBoard_, listTempCountry, parentListCountry, pointListCountry,
+           panelLoadingC, true, panelTopCountry, listAvatarCountry);
 }
 
+// An empty race list leaves the board as it was.
 void PageAchievement::CheckMultiplayerList() {
-  if (!multiplayerList_.Step(Modules::requestTime, Modules::maxTime))
-    return Invoke("CheckMultiplayerList", Modules::requestTime);
-  multiplayerBoard_.listTemplate = listTempMultiplayer;
-  multiplayerBoard_.parent = parentListMultiplayer;
-  multiplayerBoard_.position = pointListMultiplayer;
-  multiplayerBoard_.panelLoading = panelLoadingD;
-  multiplayerBoard_.reloadOnEmpty = false;
-  ShowList(multiplayerBoard_, multiplayerList_, panelTopMultiplayer);
-  listAvatarMultiPlayer = multiplayerBoard_.avatars;
-  multiplayerList_ = {};
+  ShowList(multiplayerList_, "CheckMultiplayerList", multiplayerBoard_, listTempMultiplayer, parentListMultiplayer,
+           pointListMultiplayer, panelLoadingD, false, panelTopMultiplayer, listAvatarMultiPlayer);
 }
 
 // ---- tabs and buttons

@@ -105,5 +105,9 @@ class PageAchievement : public engine::Component {
   int64_t startedFrame_ = -1;
   score_service::Exchange post_, countryList_, multiplayerList_;
   TopListBoard countryBoard_, worldBoard_, multiplayerBoard_;
-  void ShowList(TopListBoard& board, const score_service::Exchange& answer, ObjRef& built);
+  // One step of a top list's exchange (re-invoking `step` until it is done),
+  // then the board built from its answer; true once done.
+  bool ShowList(score_service::Exchange& answer, const char* step, TopListBoard& board, const ObjRef& listTemplate,
+                const ObjRef& parent, engine::Vec3 position, const ObjRef& panelLoading, bool reloadOnEmpty,
+                ObjRef& built, std::vector<std::string>& avatars);
 };
