@@ -71,10 +71,6 @@ void BindGameHooks(std::function<void(const std::string& sceneName)> loadScene) 
   GameHooks::startSaveMeOffer = [](engine::GameObject& box) {
     if (auto* offer = box.GetComponent<MessageSaveMe>()) offer->StartShowMessage();
   };
-  GameHooks::saveMeOfferShown = [](engine::GameObject& box) {
-    auto* offer = box.GetComponent<MessageSaveMe>();
-    return offer && offer->mesShow;
-  };
   GameHooks::stopRecord = [] {
     if (PageMainGame* page = PageMainGame::Current()) page->ButtonStopRecord();
   };

@@ -33,10 +33,9 @@ class GameObject;
   X(playHighScore, std::string(), needed)                                                                        \
   X(menuWaitMoment, std::string(int indexLanguage), needed)                                                      \
   /* ---- run end: ends the run without the save-me offer; opens the save-me offer on its                        \
-     box; whether that offer is still shown; the recording stops at a crash */                                   \
+     box; the recording stops at a crash */                                   \
   X(handleGameOver, void(), needed)                                                                              \
   X(startSaveMeOffer, void(engine::GameObject & box), needed)                                                    \
-  X(saveMeOfferShown, bool(engine::GameObject & box), needed)                                                    \
   X(stopRecord, void(), needed)                                                                                  \
   /* the run end's interstitial advertisement; the mystery-box and results pages (each                           \
      after its page root was activated): without them a finished run goes home */                                \

@@ -40,22 +40,6 @@ std::string SegmentUnderHero() {
   return "";
 }
 
-bool OutOfWorld() {
-  engine::GameObject* hero = Modules::mainCharacter.Get();
-  if (!hero) return false;
-  const engine::Vec3 p = hero->transform().position();
-  return p.y < -50.0f || p.x > 10.0f || p.x < -10.0f;
-}
-
-std::string Escaped(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    if (c == '"' || c == '\\') out += '\\';
-    if (static_cast<unsigned char>(c) >= 0x20) out += c;
-  }
-  return out;
-}
-
 }  // namespace
 
 void Note(const std::string& cause) { S().noted = cause; }
@@ -92,35 +76,6 @@ void Track() {
     s.distance += s.trackedZ - z;
   s.tracked = first;
   s.trackedZ = z;
-}
-
-bool Ended() {
-  State& s = S();
-  if (Modules::statusGame != StatusGame::over) return false;
-  if (!s.crash.pending) {
-    if (!OutOfWorld()) return false;
-    s.crash.pending = true;
-    s.crash.offerOpened = true;
-    s.crash.cause = "leftWorld";
-    s.crash.segment = SegmentUnderHero();
-    if (engine::GameObject* hero = Modules::mainCharacter.Get())
-      if (auto* h = hero->GetComponent<HeroController>()) s.crash.lane = h->numberLaneOld;
-    return true;
-  }
-  if (!s.crash.offerOpened) return false;
-  engine::GameObject* box = Modules::mesSaveMeBox.Get();
-  return !box || !GameHooks::saveMeOfferShown || !GameHooks::saveMeOfferShown(*box);
-}
-
-std::string Line() {
-  const State& s = S();
-  char buf[512];
-  std::snprintf(buf, sizeof buf,
-                "{\"runEnd\": true, \"seconds\": %.3f, \"distance\": %.1f, \"score\": %.1f, \"coins\": %d, "
-                "\"cause\": \"%s\", \"segment\": \"%s\", \"lane\": %d}",
-                engine::Time::unscaledTime(), s.distance, Modules::scorePlayer, Modules::coinPlayer,
-                Escaped(s.crash.cause).c_str(), Escaped(s.crash.segment).c_str(), s.crash.lane);
-  return buf;
 }
 
 void Clear() { S() = State(); }

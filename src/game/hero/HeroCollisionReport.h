@@ -26,12 +26,6 @@ const Crash& Last();
 // Once per frame: adds the distance the world moved and forgets a crash
 // that a save-me undid.
 void Track();
-// True once the run is over for good: the save-me offer ran out or was
-// refused, or the hero left the world.
-bool Ended();
-// The result line: simulated seconds, distance, score, coins, cause,
-// segment code and lane, as one JSON object.
-std::string Line();
 // Back to nothing recorded (tests).
 void Clear();
 
