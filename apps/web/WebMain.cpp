@@ -131,6 +131,8 @@ EMSCRIPTEN_KEEPALIVE const char* zem_state() {
                       {"height", g.driver->height()},
                       {"statusGame", static_cast<int>(Modules::statusGame)},
                       {"score", Modules::scorePlayer},
+                      {"best", Modules::totalScore},
+                      {"guideStep", Modules::gameGuide == "YES" ? Modules::stepGuide : -1},
                       {"loading", LoadingProgress(*g.world)},
                       {"stopped", g.stopped}};
   if (engine::GameObject* hero = Modules::mainCharacter.Get())

@@ -43,7 +43,8 @@ static void RefuseUnknownKeys(const toml::table& t, const std::string& path) {
                                               "links.icon_path",
                                               "links.icon_file",
                                               "goals.file",
-                                              "goals.utc_offset_minutes"};
+                                              "goals.utc_offset_minutes",
+                                              "web.dir"};
   for (const auto& [key, node] : t) {
     const std::string name(key.str());
     if (const toml::table* section = node.as_table()) {
@@ -132,6 +133,8 @@ void LoadConfigFile(const std::string& path, ServerConfig& c) {
   Read(t["goals"]["utc_offset_minutes"], "goals.utc_offset_minutes", offset, path);
   if (offset < -14 * 60 || offset > 14 * 60) throw std::runtime_error(path + ": goals.utc_offset_minutes out of range");
   c.goalUtcOffsetMinutes = static_cast<int>(offset);
+
+  Read(t["web"]["dir"], "web.dir", c.webDir, path);
 }
 
 void SplitListen(const std::string& text, std::string& address, unsigned short& port) {

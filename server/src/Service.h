@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "Boards.h"
 #include "Config.h"
@@ -20,6 +22,8 @@ struct Request {
   std::string_view contentType;
   std::string_view body;
   std::string peer;  // client address, for the rate limit
+  std::string_view acceptEncoding;  // for the web site's files
+  std::string_view ifNoneMatch;
 };
 
 struct Reply {
@@ -27,7 +31,10 @@ struct Reply {
   std::string contentType = "text/plain; charset=utf-8";
   std::string body;
   std::string location;  // for redirects
+  std::vector<std::pair<std::string, std::string>> headers;  // any others, in order
 };
+
+class WebSite;
 
 class Service {
  public:
@@ -36,6 +43,8 @@ class Service {
   // once, from another thread, when the answer is ready (posts wait for disk).
   bool Handle(const Request& request, Reply& now, std::function<void(Reply)> later);
   void SetStopping() { stopping_ = true; }
+  // The browser build to serve beside the scores (not owned); nullptr: none.
+  void SetWebSite(const WebSite* site) { site_ = site; }
 
  private:
   bool HandleScore(std::string_view script, const Request& request, Reply& now, std::function<void(Reply)>& later);
@@ -47,6 +56,7 @@ class Service {
   std::string icon_, iconType_;
   RateLimiter limiter_;
   std::atomic<bool> stopping_{false};
+  const WebSite* site_ = nullptr;
 };
 
 }  // namespace zem::server

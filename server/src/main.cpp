@@ -15,6 +15,7 @@
 #include "HttpServer.h"
 #include "Log.h"
 #include "Service.h"
+#include "web/WebSite.h"
 #include "Store.h"
 #include "Writer.h"
 
@@ -108,6 +109,13 @@ int Serve(ServerConfig& config) {
       });
   if (follower) Log(LogLevel::info, "following the posts of other servers on this database");
   Service service(config, boards, writer, std::move(goals), std::move(icon));
+  std::unique_ptr<WebSite> site;
+  if (!config.webDir.empty()) {
+    site = std::make_unique<WebSite>(config.webDir);
+    service.SetWebSite(site.get());
+    Log(LogLevel::info, "web: ", site->Files(), " files from ", config.webDir, ", ", site->PlainBytes(), " bytes, ",
+        site->SentBytes(), " sent compressed");
+  }
   HttpServer http(service, config);
   answering = &http;
   const unsigned short bound = http.Bind(address, port, loops);
@@ -151,6 +159,8 @@ int main(int argc, char** argv) {
   app.add_option("--database", database, "postgresql://... to share one database between servers");
   app.add_option("--threads", threads, "event loops (default: one per core)");
   app.add_option("--log-level", logLevel, "debug, info, warn or error");
+  std::string webDir;
+  app.add_option("--web", webDir, "folder of the browser build to serve at / (the web preset's build/web/site)");
   CLI11_PARSE(app, argc, argv);
   try {
     ServerConfig config;
@@ -160,6 +170,7 @@ int main(int argc, char** argv) {
     if (!database.empty()) config.database = database;
     if (threads) config.threads = threads;
     if (!logLevel.empty()) config.logLevel = logLevel;
+    if (!webDir.empty()) config.webDir = webDir;
     return Serve(config);
   } catch (const std::exception& e) {
     Log(LogLevel::error, e.what());
