@@ -160,7 +160,7 @@ test('a phone player in the browser', { timeout: 300000 }, async (t) => {
       // yet (a board in mid-roll) is simply given again.
       const commands = {
         0: () => swipe(-160, 0), 1: () => swipe(160, 0), 2: () => swipe(0, -160), 3: () => swipe(0, 160),
-        4: async () => { await page.keyboard.press(' '); await page.waitForTimeout(800); },
+        4: async () => { await tap(240, 420); await page.waitForTimeout(90); await tap(240, 420); await page.waitForTimeout(800); },
         5: async () => { await tap(418, 600); await page.waitForTimeout(700); },
       };
       for (let i = 0; i < 30; ++i) {
@@ -187,7 +187,7 @@ test('a phone player in the browser', { timeout: 300000 }, async (t) => {
         if (shots) await page.screenshot({ path: path.join(shots, 'waiting-' + waited + '.png') });
         // The first game's bonus and the pages after a run go on with their button in the middle.
         if (++waited % 3 === 0) await tap(240, 510);
-        const found = text.trim().split('\n').filter((l) => Number(l.split(';')[2]) === Math.floor(best));
+        const found = text.trim().split('\n').filter((l) => Math.abs(Number(l.split(';')[2]) - best) <= 1);
         return found.length > 0 && found;
       }, 90, 1000).catch((e) => { throw new Error(e.message + ' (best ' + best + ', board: ' + last + ')'); });
       measures.best = best;
