@@ -138,6 +138,8 @@ std::unique_ptr<Ws> Join(net::io_context& ioc, int port, const std::string& name
   ws->next_layer().set_option(tcp::no_delay(true));
   ws->handshake("127.0.0.1", "/rooms");
   ws->binary(true);
+  // As the game's client: a 5 KB frame leaves in one write, not in 4 KB pieces.
+  ws->write_buffer_bytes(16384);
   ws->write(net::buffer(wire::Writer(wire::hello).Str("v1.0").Str(name).out));
   if (create)
     ws->write(net::buffer(wire::Writer(wire::createRoom).Str(room).U8(2).U8(3).out));
