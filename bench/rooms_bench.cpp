@@ -220,7 +220,7 @@ struct Player {
   std::unique_ptr<Ws> ws;
   int actor = 0;
   uint32_t view = 0;
-  std::unique_ptr<net::steady_timer> tick;
+  std::unique_ptr<net::steady_timer> tick, callTick;
   beast::flat_buffer in;
   std::deque<std::string> out;
   bool writing = false;
@@ -280,7 +280,7 @@ struct Generator {
     p.tick->expires_at(at);
     p.tick->async_wait([this, &p, at](beast::error_code ec) {
       if (ec || !sending->load()) return;
-      // A 5 KB frame (its send time first), and a call every tenth tick.
+      // A 5 KB frame, its send time first.
       std::string frame(5000, 'v');
       const uint64_t now = Micros();
       std::memcpy(frame.data(), &now, 8);
@@ -288,13 +288,20 @@ struct Generator {
       w.U32(p.view).Bytes(frame.data(), frame.size());
       Write(p, std::move(w.out));
       ++stats.framesSent;
-      if (++p.seq % 10 == 0) {
-        wire::Writer c(wire::call, 40);
-        c.U8(0).Str("SendImage").U8(1).Arg(platform::CallArg::Int(int64_t(Micros())));
-        Write(p, std::move(c.out));
-        ++stats.callsSent;
-      }
       Tick(p, at + std::chrono::milliseconds(100));
+    });
+  }
+  // A call a second, half a frame period after a frame: a call written
+  // behind a frame would wait for this generator's loop, not the server.
+  void CallTick(Player& p, Clock::time_point at) {
+    p.callTick->expires_at(at);
+    p.callTick->async_wait([this, &p, at](beast::error_code ec) {
+      if (ec || !sending->load()) return;
+      wire::Writer c(wire::call, 40);
+      c.U8(0).Str("SendImage").U8(1).Arg(platform::CallArg::Int(int64_t(Micros())));
+      Write(p, std::move(c.out));
+      ++stats.callsSent;
+      CallTick(p, at + std::chrono::seconds(1));
     });
   }
 };
@@ -335,6 +342,7 @@ StepResult Step(const std::string& dir, int serverCore, const std::vector<int>& 
             p->view = uint32_t(p->actor * wire::kViewBlock + 1);
             p->ws->write(net::buffer(wire::Writer(wire::createObject).U32(p->view).Str("PreSyncServer").out));
             p->tick = std::make_unique<net::steady_timer>(gen.ioc);
+            p->callTick = std::make_unique<net::steady_timer>(gen.ioc);
             gen.players.push_back(std::move(p));
           }
       });
@@ -352,7 +360,9 @@ StepResult Step(const std::string& dir, int serverCore, const std::vector<int>& 
       const auto start = Clock::now();
       for (auto& p : gen.players) {
         gen.Read(*p);
-        gen.Tick(*p, start + std::chrono::microseconds(rng() % 100000));
+        const auto first = start + std::chrono::microseconds(rng() % 100000);
+        gen.Tick(*p, first);
+        gen.CallTick(*p, first + std::chrono::milliseconds(50 + 100 * (rng() % 10)));
       }
       gen.ioc.run();
     });
