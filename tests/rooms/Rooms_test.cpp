@@ -341,6 +341,15 @@ TEST_F(Rooms, ADroppedPlayerIsReportedAndTheOtherBecomesMaster) {
   Until([&] { return c_->Saw("join failed: no room of that name"); }, "the empty room is gone");
 }
 
+TEST_F(Rooms, AStoppingServerClosesItsRoomsCleanly) {
+  Pair();
+  std::thread stop([&] { EXPECT_EQ(server_->Stop(), 0); });
+  Until([&] { return a_->Saw("disconnected") && b_->Saw("disconnected"); }, "both told");
+  stop.join();
+  EXPECT_FALSE(a_->client.IsConnected());
+  EXPECT_FALSE(a_->Saw("left")) << "a lost service is not a room left";
+}
+
 TEST_F(Rooms, ABrokenMessageClosesOnlyItsOwnConnection) {
   Pair();
   struct Case {
