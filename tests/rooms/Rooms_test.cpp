@@ -409,9 +409,9 @@ TEST_F(Rooms, ASlowReceiverGetsTheNewestFrameNotAQueue) {
   reader.Send(wire::Writer(wire::joinRoom).Str("Slow").out);
   ASSERT_TRUE(reader.Await(wire::joined));
   writer.Send(wire::Writer(wire::createObject).U32(1001).Str("PreSyncServer").out);
-  // Sid reads nothing while Ann streams 3000 frames of 5 KB (15 MB, more
+  // Sid reads nothing while Ann streams 5000 frames of 5 KB (25 MB, more
   // than the socket buffers hold), then one call.
-  constexpr int kFrames = 3000;
+  constexpr int kFrames = 5000;
   std::string frame(5000, '\0');
   for (int i = 1; i <= kFrames; ++i) {
     std::memcpy(frame.data(), &i, sizeof i);
