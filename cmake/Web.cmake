@@ -53,10 +53,12 @@ zem_web_library(zem_engine
 zem_web_library(zem_content DIRS src/content DEPS zem_engine)
 
 # The desktop's store (SQLite), HTTP (libcurl), location (GeoClue), local
-# server (processes) and browser opener (xdg-open) give way to src/platform/web.
+# server (processes), XML reader (pugixml) and room client (Beast over
+# sockets) give way to src/platform/web; the browser has no room client yet.
 zem_web_library(zem_platform DIRS src/platform
   SKIP src/platform/SettingsStore.cpp src/platform/Http.cpp src/platform/GeoClueLocation.cpp
        src/platform/LocalServer.cpp src/platform/PlayerData.cpp src/platform/XmlTreePugi.cpp
+       src/platform/RoomClient.cpp
   DEPS zem_engine)
 
 # The autopilot, recordings and the level lint are tools: not in the page.

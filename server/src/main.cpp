@@ -18,6 +18,8 @@
 #include "web/WebSite.h"
 #include "Store.h"
 #include "Writer.h"
+#include "WebSocketUpgrade.h"
+#include "rooms/RoomService.h"
 
 using namespace zem::server;
 namespace fs = std::filesystem;
@@ -116,7 +118,10 @@ int Serve(ServerConfig& config) {
     Log(LogLevel::info, "web: ", site->Files(), " files from ", config.webDir, ", ", site->PlainBytes(), " bytes, ",
         site->SentBytes(), " sent compressed");
   }
+  // Before the loops: their last handlers may still reach the rooms.
+  std::unique_ptr<UpgradeHandler> rooms = MakeRoomService(config.rooms);
   HttpServer http(service, config);
+  http.ServeUpgrades(*rooms);
   answering = &http;
   const unsigned short bound = http.Bind(address, port, loops);
   Log(LogLevel::info, "storage: ", store->Describe(), ", ", writers.size(), " writer", writers.size() > 1 ? "s" : "");

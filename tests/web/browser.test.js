@@ -81,6 +81,11 @@ test('a phone player in the browser', { timeout: 300000 }, async (t) => {
   const touch = (type, x, y) => cdp.send('Input.dispatchTouchEvent',
     { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y }] });
   const tap = async (x, y) => { await touch('touchStart', x, y); await page.waitForTimeout(60); await touch('touchEnd'); };
+  // Each touch sent waits for the page to take it (about 0.15 s here), which
+  // is slower than a double tap: the four go out together and the page
+  // spreads them over four frames.
+  const doubleTap = (x, y) => Promise.all([touch('touchStart', x, y), touch('touchEnd'), touch('touchStart', x, y),
+    touch('touchEnd')]);
   // A finger's swipe over a few frames, from the lower middle of the screen.
   const swipe = async (dx, dy) => {
     await touch('touchStart', 240, 520);
@@ -160,7 +165,7 @@ test('a phone player in the browser', { timeout: 300000 }, async (t) => {
       // yet (a board in mid-roll) is simply given again.
       const commands = {
         0: () => swipe(-160, 0), 1: () => swipe(160, 0), 2: () => swipe(0, -160), 3: () => swipe(0, 160),
-        4: async () => { await tap(240, 420); await page.waitForTimeout(90); await tap(240, 420); await page.waitForTimeout(800); },
+        4: async () => { await doubleTap(240, 420); await page.waitForTimeout(800); },
         5: async () => { await tap(418, 600); await page.waitForTimeout(700); },
       };
       for (let i = 0; i < 30; ++i) {
