@@ -119,7 +119,8 @@ TEST_F(WebSiteTest, NothingOutsideTheFolderOrHiddenIsServedAndScoresStillAnswer)
   }
   // The page's files are for reading; the score scripts keep their own answers.
   EXPECT_NE(client_->Post("/index.html", "a=1").status, 200);
-  const HttpAnswer post = client_->Post("/PostScoreZR.php", EncodeForm(PostFields("a1b2c3d4e5f60718", "Web", 420, "VN")));
+  const HttpAnswer post =
+      client_->Post("/PostScoreZR.php", EncodeForm(PostFields("a1b2c3d4e5f60718", "Web", 420, "VN")));
   EXPECT_EQ(post.status, 200);
   EXPECT_EQ(post.body, "Done");
 }
@@ -128,7 +129,7 @@ TEST(WebSiteParts, GzipIsTakenUnlessRefused) {
   const struct {
     const char* header;
     bool takes;
-  } cases[] = {{"gzip", true},      {"deflate, gzip;q=0.5", true}, {"GZIP", true},  {"*", true},
+  } cases[] = {{"gzip", true},      {"deflate, gzip;q=0.5", true}, {"GZIP", true}, {"*", true},
                {"gzip;q=0", false}, {"br, deflate", false},        {"", false}};
   for (const auto& c : cases) EXPECT_EQ(zem::server::WebSite::AcceptsGzip(c.header), c.takes) << c.header;
   EXPECT_EQ(zem::server::WebSite::TypeOf("A/B.WASM"), "application/wasm");

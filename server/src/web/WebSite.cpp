@@ -157,8 +157,7 @@ bool WebSite::Serve(const Request& req, Reply& reply) const {
   reply.headers.emplace_back("X-Content-Type-Options", "nosniff");
   reply.contentType = f.type;
   // If-None-Match may list several tags.
-  if (!req.ifNoneMatch.empty() &&
-      (req.ifNoneMatch == "*" || req.ifNoneMatch.find(f.etag) != std::string_view::npos)) {
+  if (!req.ifNoneMatch.empty() && (req.ifNoneMatch == "*" || req.ifNoneMatch.find(f.etag) != std::string_view::npos)) {
     reply.status = 304;
     reply.body.clear();
     return true;

@@ -136,7 +136,13 @@ std::optional<Value> Decode(const std::string& stored) {
       return v;
     case 'x':
       if (body.size() % 2) return std::nullopt;
-      for (size_t i = 0; i < body.size(); i += 2) v.text += static_cast<char>(std::stoi(body.substr(i, 2), nullptr, 16));
+      for (size_t i = 0; i < body.size(); i += 2) {
+        const std::string pair = body.substr(i, 2);
+        char* end = nullptr;
+        const long byte = std::strtol(pair.c_str(), &end, 16);
+        if (*end) return std::nullopt;  // damaged: read as missing
+        v.text += static_cast<char>(byte);
+      }
       return v;
     default:
       return std::nullopt;  // not written by us: read as missing
@@ -236,7 +242,8 @@ void SettingsStore::Save() {
   const std::string prefix = path_ + "/";
   nlohmann::json w = {{"set", nlohmann::json::object()}, {"remove", nlohmann::json::array()}};
   if (p.clearAll)
-    for (const std::string& full : nlohmann::json::parse(Take(zem_storage_keys(prefix.c_str())))) w["remove"].push_back(full);
+    for (const std::string& full : nlohmann::json::parse(Take(zem_storage_keys(prefix.c_str()))))
+      w["remove"].push_back(full);
   for (const auto& [key, v] : p.writes) {
     if (v)
       w["set"][prefix + key] = Encode(*v);
@@ -265,8 +272,7 @@ std::string SettingsStore::SetAside(const std::string& what, const std::string& 
   Save();
   std::vector<Entry> entries = AllEntries();
   nlohmann::json w = {{"set", nlohmann::json::object()}, {"remove", nlohmann::json::array()}};
-  for (const Entry& e : entries)
-    w["set"][aside + "/" + e.key] = Encode(Value{e.isInt, e.intValue, e.text});
+  for (const Entry& e : entries) w["set"][aside + "/" + e.key] = Encode(Value{e.isInt, e.intValue, e.text});
   if (!zem_storage_write(w.dump().c_str())) return "";
   DeleteAll();
   Save();

@@ -43,11 +43,25 @@ Key KeyOf(const char* key) {
   static const struct {
     const char* name;
     Key key;
-  } kKeys[] = {{"ArrowLeft", Key::Left}, {"ArrowRight", Key::Right}, {"ArrowUp", Key::Up},  {"ArrowDown", Key::Down},
-               {"w", Key::W},           {"a", Key::A},             {"s", Key::S},          {"d", Key::D},
-               {"W", Key::W},           {"A", Key::A},             {"S", Key::S},          {"D", Key::D},
-               {"p", Key::P},           {"P", Key::P},             {" ", Key::Space},      {"Enter", Key::Enter},
-               {"Escape", Key::Escape}, {"GoBack", Key::Back},     {"BrowserBack", Key::Back}};
+  } kKeys[] = {{"ArrowLeft", Key::Left},
+               {"ArrowRight", Key::Right},
+               {"ArrowUp", Key::Up},
+               {"ArrowDown", Key::Down},
+               {"w", Key::W},
+               {"a", Key::A},
+               {"s", Key::S},
+               {"d", Key::D},
+               {"W", Key::W},
+               {"A", Key::A},
+               {"S", Key::S},
+               {"D", Key::D},
+               {"p", Key::P},
+               {"P", Key::P},
+               {" ", Key::Space},
+               {"Enter", Key::Enter},
+               {"Escape", Key::Escape},
+               {"GoBack", Key::Back},
+               {"BrowserBack", Key::Back}};
   for (const auto& k : kKeys)
     if (std::strcmp(key, k.name) == 0) return k.key;
   return Key::None;

@@ -189,7 +189,9 @@ bool TextShaper::Init(std::string*) {
   return true;
 }
 
-TextLayout TextShaper::Layout(const std::string& utf8, const TextStyle& style) { return Run(utf8, style, false).layout; }
+TextLayout TextShaper::Layout(const std::string& utf8, const TextStyle& style) {
+  return Run(utf8, style, false).layout;
+}
 
 TextBitmap TextShaper::Render(const std::string& utf8, const TextStyle& style) { return Run(utf8, style, true); }
 
