@@ -6,7 +6,10 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <numeric>
+#include <random>
+#include <string_view>
 #include <thread>
 
 #include "Log.h"
@@ -21,6 +24,19 @@ struct ResultDeleter {
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
 int64_t ToInt(const char* s) { return s ? std::strtoll(s, nullptr, 10) : 0; }
+
+// Names this process in its notices, so that its followers skip what any of
+// its own writer connections committed (whatever their backend, after any
+// reconnect) and hear every other server.
+const std::string& ProcessToken() {
+  static const std::string token = [] {
+    std::random_device rd;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%08x%08x", rd(), rd());
+    return std::string(buf);
+  }();
+  return token;
+}
 
 class PostgresStore final : public Store {
  public:
@@ -150,7 +166,13 @@ class PostgresStore final : public Store {
     return Rows(r.get());
   }
   PGconn* Connection() { return conn_; }
-  int BackendPid() const { return backendPid_.load(); }
+  // A new session: its prepared statements are made again.
+  void Reconnect() {
+    PQreset(conn_);
+    if (PQstatus(conn_) != CONNECTION_OK) throw StoreError(std::string("postgres: ") + PQerrorMessage(conn_));
+    Exec("SET synchronous_commit = on");
+    Prepare();
+  }
 
   std::vector<PlayerRow> TopByScore(size_t n) override { return Query(sql::kTopByScore + std::to_string(n)); }
   std::vector<PlayerRow> TopByWins(size_t n) override { return Query(sql::kTopByWins + std::to_string(n)); }
@@ -177,7 +199,6 @@ class PostgresStore final : public Store {
     PrepareOne(
         "rows_of",
         (std::string("SELECT ") + sql::kColumns + " FROM \"useZembrick\" WHERE iduser = ANY($1::text[])").c_str(), 1);
-    backendPid_ = PQbackendPID(conn_);
     PrepareOne("country_top",
                (std::string("SELECT ") + sql::kColumns +
                 " FROM \"useZembrick\" WHERE country = $1 ORDER BY score DESC, iduser LIMIT $2")
@@ -190,11 +211,7 @@ class PostgresStore final : public Store {
       throw StoreError(std::string("postgres prepare: ") + PQerrorMessage(conn_));
   }
   void EnsureConnected() {
-    if (PQstatus(conn_) == CONNECTION_OK) return;
-    PQreset(conn_);
-    if (PQstatus(conn_) != CONNECTION_OK) throw StoreError(std::string("postgres: ") + PQerrorMessage(conn_));
-    Exec("SET synchronous_commit = on");
-    Prepare();
+    if (PQstatus(conn_) != CONNECTION_OK) Reconnect();
   }
   void Exec(const char* text) {
     Result r(PQexec(conn_, text));
@@ -226,12 +243,13 @@ class PostgresStore final : public Store {
     return Rows(r.get());
   }
 
-  // idUser lists of at most ~7900 bytes each (NOTIFY payloads stay under 8000).
+  // "token:id,id,..." of at most ~7900 bytes each (NOTIFY payloads stay under 8000).
   static std::vector<std::string> NoticePayloads(const std::vector<PostRecord>& posts) {
-    std::vector<std::string> out(1);
+    const std::string head = ProcessToken() + ":";
+    std::vector<std::string> out(1, head);
     for (const PostRecord& p : posts) {
-      if (out.back().size() + p.idUser.size() + 1 > 7900) out.emplace_back();
-      if (!out.back().empty()) out.back() += ',';
+      if (out.back().size() + p.idUser.size() + 1 > 7900) out.push_back(head);
+      if (out.back().size() > head.size()) out.back() += ',';
       out.back() += p.idUser;
     }
     return out;
@@ -239,17 +257,14 @@ class PostgresStore final : public Store {
 
   std::string url_;
   PGconn* conn_ = nullptr;
-  std::atomic<int> backendPid_{0};
 };
 
 // Listens on its own connection; a follower thread per server.
 class Follower {
  public:
-  Follower(const std::string& url, const PostgresStore& writer, size_t listSize, Store::OthersRows apply)
-      : store_(url), writer_(writer), listSize_(listSize), apply_(std::move(apply)) {
-    Result r(PQexec(store_.Connection(), "LISTEN zembrick_rows"));
-    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
-      throw StoreError(std::string("postgres listen: ") + PQerrorMessage(store_.Connection()));
+  Follower(const std::string& url, size_t listSize, Store::OthersRows apply)
+      : store_(url), listSize_(listSize), apply_(std::move(apply)) {
+    Listen();
     thread_ = std::thread([this] { Run(); });
   }
   ~Follower() {
@@ -258,37 +273,43 @@ class Follower {
   }
 
  private:
+  void Listen() {
+    Result r(PQexec(store_.Connection(), "LISTEN zembrick_rows"));
+    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
+      throw StoreError(std::string("postgres listen: ") + PQerrorMessage(store_.Connection()));
+  }
+
+  // Ids of other servers' notices that libpq holds. Reading rows back reads
+  // the socket too, and notices that arrive meanwhile wait in libpq, not on
+  // the socket: they are taken here before waiting for more.
+  std::string TakeNotices() {
+    std::string ids;
+    const std::string& own = ProcessToken();
+    while (PGnotify* n = PQnotifies(store_.Connection())) {
+      const std::string_view payload(n->extra);
+      const size_t colon = payload.find(':');
+      if (colon != std::string_view::npos && payload.substr(0, colon) != own && colon + 1 < payload.size()) {
+        if (!ids.empty()) ids += ',';
+        ids += payload.substr(colon + 1);
+      }
+      PQfreemem(n);
+    }
+    return ids;
+  }
+
   void Run() {
     while (!stop_) {
-      PGconn* c = store_.Connection();
-      pollfd p{PQsocket(c), POLLIN, 0};
-      if (poll(&p, 1, 200) <= 0) continue;
-      if (!PQconsumeInput(c)) {
-        Log(LogLevel::warn, "postgres follower: ", PQerrorMessage(c));
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        PQreset(c);
-        Result r(PQexec(c, "LISTEN zembrick_rows"));
-        // What others wrote while the connection was down was not heard: read
-        // the lists again (values only rise, so offering them again is safe).
-        try {
-          std::vector<PlayerRow> rows = store_.TopByScore(listSize_);
-          for (auto&& more : {store_.TopOfEveryCountry(listSize_), store_.TopByWins(listSize_)})
-            rows.insert(rows.end(), more.begin(), more.end());
-          apply_(rows, store_);
-        } catch (const std::exception& e) {
-          Log(LogLevel::warn, "postgres follower: ", e.what());
+      const std::string ids = TakeNotices();
+      if (ids.empty()) {
+        PGconn* c = store_.Connection();
+        if (PQstatus(c) != CONNECTION_OK) {
+          Recover(PQerrorMessage(c));
+          continue;
         }
+        pollfd p{PQsocket(c), POLLIN, 0};
+        if (poll(&p, 1, 200) > 0 && !PQconsumeInput(c)) Recover(PQerrorMessage(c));
         continue;
       }
-      std::string ids;
-      while (PGnotify* n = PQnotifies(c)) {
-        if (n->be_pid != writer_.BackendPid()) {
-          ids += ids.empty() ? "" : ",";
-          ids += n->extra;
-        }
-        PQfreemem(n);
-      }
-      if (ids.empty()) continue;
       try {
         // Ids are hex digits and hyphens (checked before storing): safe inside an array literal.
         apply_(store_.RowsOf("{" + ids + "}"), store_);
@@ -298,8 +319,25 @@ class Follower {
     }
   }
 
+  // What others wrote while the connection was down was not heard: listen
+  // again, then read the lists again (values only rise, so offering them
+  // again is safe).
+  void Recover(const std::string& why) {
+    Log(LogLevel::warn, "postgres follower: ", why);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    try {
+      store_.Reconnect();
+      Listen();
+      std::vector<PlayerRow> rows = store_.TopByScore(listSize_);
+      for (auto&& more : {store_.TopOfEveryCountry(listSize_), store_.TopByWins(listSize_)})
+        rows.insert(rows.end(), more.begin(), more.end());
+      apply_(rows, store_);
+    } catch (const std::exception& e) {
+      Log(LogLevel::warn, "postgres follower: ", e.what());
+    }
+  }
+
   PostgresStore store_;
-  const PostgresStore& writer_;
   size_t listSize_;
   Store::OthersRows apply_;
   std::atomic<bool> stop_{false};
@@ -307,7 +345,7 @@ class Follower {
 };
 
 std::shared_ptr<void> PostgresStore::FollowOthers(size_t listSize, OthersRows apply) {
-  return std::make_shared<Follower>(url_, *this, listSize, std::move(apply));
+  return std::make_shared<Follower>(url_, listSize, std::move(apply));
 }
 
 }  // namespace

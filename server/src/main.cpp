@@ -6,6 +6,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <thread>
 
@@ -75,7 +76,18 @@ int Serve(ServerConfig& config) {
   }
   const size_t listSize = config.limits.listSize;
   Boards boards(listSize);
+  // On a shared database, other servers' posts reach these lists too. The
+  // following starts before the lists are read, so that nothing committed in
+  // between is missed, and applies only once they are in.
+  std::promise<void> seeded;
+  std::shared_future<void> lists = seeded.get_future().share();
+  std::shared_ptr<void> follower =
+      store->FollowOthers(listSize, [&boards, lists](const std::vector<PlayerRow>& rows, Store& from) {
+        lists.wait();
+        boards.Apply(rows, [&](const std::string& country) { return from.TopByScoreIn(country, boards.Size()); });
+      });
   boards.Seed(store->TopByScore(listSize), store->TopOfEveryCountry(listSize), store->TopByWins(listSize));
+  seeded.set_value();
 
   const std::string goalsPath = FindGoalsFile(config);
   GoalBook goals = GoalBook::Load(goalsPath);
@@ -101,11 +113,6 @@ int Serve(ServerConfig& config) {
   Writer writer(writers, boards, config.batchMax, [&answering] {
     if (HttpServer* h = answering.load()) h->FlushAnswers();
   });
-  // On a shared database, other servers' posts reach these lists too.
-  std::shared_ptr<void> follower =
-      store->FollowOthers(listSize, [&boards](const std::vector<PlayerRow>& rows, Store& from) {
-        boards.Apply(rows, [&](const std::string& country) { return from.TopByScoreIn(country, boards.Size()); });
-      });
   if (follower) Log(LogLevel::info, "following the posts of other servers on this database");
   Service service(config, boards, writer, std::move(goals), std::move(icon));
   HttpServer http(service, config);

@@ -444,6 +444,18 @@ TEST_F(ServerTest, ServersOnOneDatabaseShareTheirLists) {
   ASSERT_EQ(a.body, "Done");
   EXPECT_EQ(waitFor([&] { return World(); }, "Ana;Null;1000\nBao;Null;900"), "Ana;Null;1000\nBao;Null;900");
   EXPECT_EQ(waitFor([&] { return Race(); }, "Ana;Null;3"), "Ana;Null;3");
+  // Commits in quick succession: a notice that lands while the other server
+  // is still reading rows back must be heard then, not only with the next one.
+  std::vector<std::thread> senders;
+  for (int t = 0; t < 4; ++t)
+    senders.emplace_back([&, t] {
+      HttpClient c(server_->Port());
+      for (int n = 0; n < 50; ++n) c.Post("/PostScoreZR.php", EncodeForm(PostFields(Id(3 + t), "Cid", 10 + n, "DE")));
+    });
+  for (auto& s : senders) s.join();
+  const std::string all = World();
+  EXPECT_EQ(Lines(all).size(), 6u);
+  EXPECT_EQ(waitFor(otherWorld, all), all);
   EXPECT_EQ(other.Stop(), 0);
 }
 
