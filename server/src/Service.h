@@ -3,6 +3,7 @@
 // layer hands a request in and writes the reply out.
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,9 @@ struct Reply {
   std::string contentType = "text/plain; charset=utf-8";
   std::string body;
   std::string location;  // for redirects
+  // A ready 200 answer (status line, headers and body) for a keep-alive
+  // HTTP/1.1 connection, shared between readers; `body` is then left empty.
+  std::shared_ptr<const std::string> wire;
 };
 
 class Service {
