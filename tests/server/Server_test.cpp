@@ -103,6 +103,22 @@ TEST_F(ServerTest, EveryEndpointAnswersInTheGamesFormat) {
   EXPECT_EQ(Race(), "Carla;Null;5\nAna;https://pic.example/ana.png;2");
   EXPECT_EQ(client_->Post("/GetScoreZR.php", "table=useZembrick&limit=2").body,
             "Bao;Null;5000\nAna;https://pic.example/ana.png;1200");
+  // A list goes out as one ready answer on a keep-alive connection; an
+  // HTTP/1.0 client or one that closes gets the same list, and the close.
+  for (const char* form :
+       {"POST /GetScoreZR.php HTTP/1.0\r\n", "POST /GetScoreZR.php HTTP/1.1\r\nConnection: close\r\n"}) {
+    HttpClient once(server_->Port());
+    const HttpAnswer a =
+        once.Raw(std::string(form) + "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                 std::to_string(kWorld.size()) + "\r\n\r\n" + kWorld);
+    EXPECT_EQ(a.status, 200) << form;
+    EXPECT_EQ(a.body, World()) << form;
+    EXPECT_EQ(a.headers["content-type"], "text/plain; charset=utf-8");
+    EXPECT_NE(a.headers["connection"], "keep-alive") << form;
+  }
+  HttpAnswer kept = client_->Post("/GetScoreZR.php", kWorld);
+  EXPECT_EQ(kept.headers["content-type"], "text/plain; charset=utf-8");
+  EXPECT_EQ(kept.headers["content-length"], std::to_string(kept.body.size()));
 
   char today[16];
   const std::time_t now = std::time(nullptr);
