@@ -108,7 +108,7 @@ TEST_F(ServerTest, EveryEndpointAnswersInTheGamesFormat) {
   for (const char* form :
        {"POST /GetScoreZR.php HTTP/1.0\r\n", "POST /GetScoreZR.php HTTP/1.1\r\nConnection: close\r\n"}) {
     HttpClient once(server_->Port());
-    const HttpAnswer a =
+    HttpAnswer a =
         once.Raw(std::string(form) + "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
                  std::to_string(kWorld.size()) + "\r\n\r\n" + kWorld);
     EXPECT_EQ(a.status, 200) << form;
