@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "Log.h"
+#include "ads/AdService.h"
 
 namespace zem::server {
 
@@ -52,6 +53,10 @@ bool Service::Handle(const Request& req, Reply& now, std::function<void(Reply)> 
   }
   if (!limiter_.Allow(req.peer)) {
     Fail(now, 429, "too many requests");
+    return true;
+  }
+  if (ads_ && ads_->Handles(path)) {
+    ads_->Handle(req, path, now);
     return true;
   }
   if (path == config_.linkPath) {

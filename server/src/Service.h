@@ -15,6 +15,8 @@
 
 namespace zem::server {
 
+class AdService;
+
 struct Request {
   std::string_view method;  // "GET", "POST", ...
   std::string_view target;  // path and query
@@ -40,6 +42,8 @@ class Service {
   // once, from another thread, when the answer is ready (posts wait for disk).
   bool Handle(const Request& request, Reply& now, std::function<void(Reply)> later);
   void SetStopping() { stopping_ = true; }
+  // House ads, answered under their own path (after the rate limit).
+  void SetAds(AdService* ads) { ads_ = ads; }
 
  private:
   bool HandleScore(std::string_view script, const Request& request, Reply& now, std::function<void(Reply)>& later);
@@ -51,6 +55,7 @@ class Service {
   std::string icon_, iconType_;
   RateLimiter limiter_;
   std::atomic<bool> stopping_{false};
+  AdService* ads_ = nullptr;
 };
 
 }  // namespace zem::server

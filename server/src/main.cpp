@@ -18,6 +18,7 @@
 #include "Service.h"
 #include "Store.h"
 #include "Writer.h"
+#include "ads/AdService.h"
 
 using namespace zem::server;
 namespace fs = std::filesystem;
@@ -30,6 +31,14 @@ std::string FindGoalsFile(const ServerConfig& c) {
        {fs::path(c.dataDir) / "goals.json", fs::path(ZEM_SERVER_INSTALLED_GOALS), fs::path(ZEM_SERVER_SOURCE_GOALS)})
     if (fs::exists(p)) return p.string();
   throw std::runtime_error("no goals file: set goals.file or put goals.json in the data folder");
+}
+
+std::string FindAdsFile(const ServerConfig& c) {
+  if (!c.adsCatalogueFile.empty()) return c.adsCatalogueFile;
+  for (const fs::path& p :
+       {fs::path(c.dataDir) / "house_ads.json", fs::path(ZEM_SERVER_INSTALLED_ADS), fs::path(ZEM_SERVER_SOURCE_ADS)})
+    if (fs::exists(p)) return p.string();
+  throw std::runtime_error("no house ads: set ads.catalogue_file or put house_ads.json in the data folder");
 }
 
 std::string ReadFile(const std::string& path) {
@@ -114,12 +123,16 @@ int Serve(ServerConfig& config) {
     if (HttpServer* h = answering.load()) h->FlushAnswers();
   });
   if (follower) Log(LogLevel::info, "following the posts of other servers on this database");
+  AdService ads({config.adsPath, FindAdsFile(config), (fs::path(config.dataDir) / "ad_impressions.json").string(),
+                 config.adsFill});
   Service service(config, boards, writer, std::move(goals), std::move(icon));
+  service.SetAds(&ads);
   HttpServer http(service, config);
   answering = &http;
   const unsigned short bound = http.Bind(address, port, loops);
   Log(LogLevel::info, "storage: ", store->Describe(), ", ", writers.size(), " writer", writers.size() > 1 ? "s" : "");
   Log(LogLevel::info, "goals: ", goalsPath);
+  Log(LogLevel::info, "house ads: ", FindAdsFile(config), config.adsFill ? "" : " (fill off)");
   Log(LogLevel::info, "listening on ", address.find(':') != std::string::npos ? "[" + address + "]" : address, ":",
       bound, " with ", loops, " event loops");
 
