@@ -140,6 +140,23 @@ TEST_F(ServerTest, EveryEndpointAnswersInTheGamesFormat) {
   EXPECT_EQ(client_->Get("/health").body, "ok");
 }
 
+TEST_F(ServerTest, NamesWithQuotesBackslashesAndBracesAreKeptAsSent) {
+  StartServer();
+  // Posts of one batch travel together, these characters included.
+  const std::string odd[] = {"Ana \"the\" \\fast\\", "{Bao}, NULL", "C\\\"d"};
+  std::vector<std::thread> senders;
+  for (int i = 0; i < 3; ++i)
+    senders.emplace_back([&, i] {
+      HttpClient c(server_->Port());
+      EXPECT_EQ(c.Post("/PostScoreZR.php", EncodeForm(PostFields(Id(i), odd[i], 300 - i, "ES"))).body, "Done");
+    });
+  for (auto& t : senders) t.join();
+  const std::string want = odd[0] + ";Null;300\n" + odd[1] + ";Null;299\n" + odd[2] + ";Null;298";
+  EXPECT_EQ(World(), want);
+  Restart();
+  EXPECT_EQ(World(), want);
+}
+
 TEST_F(ServerTest, APostAskingToContinueIsAnswered) {
   StartServer();
   const std::string body = EncodeForm(PostFields(Id(1), "Ana", 10, "ES"));
