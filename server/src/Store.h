@@ -36,6 +36,9 @@ class Store {
   // The best n of every country at once, for start-up.
   virtual std::vector<PlayerRow> TopOfEveryCountry(size_t n) = 0;
   virtual std::vector<PlayerRow> TopByWins(size_t n) = 0;
+  // Called by the writer thread between batches, once their answers are out:
+  // room for upkeep that must not hold up a post.
+  virtual void Idle() {}
 
   // A store that other servers write too reports the rows they commit: a
   // thread calls `apply` with them and a store to refill lists from, until the

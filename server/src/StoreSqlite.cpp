@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 #include "Log.h"
 #include "Store.h"
@@ -66,31 +67,54 @@ class SqliteStore final : public Store {
     // the write path. The world and race lists are read once, at start, where
     // a scan is cheap; more indexes would cost every post.
     Exec("CREATE INDEX IF NOT EXISTS \"useZembrick_country\" ON \"useZembrick\" (country, score DESC, iduser)");
+    // Posts are made durable by appending each player's whole new record to
+    // this log: a commit then writes the log's last page or two, where an
+    // update in place writes a page of the table and one of the index for
+    // every player, so one fsync carries far less. The records are folded
+    // into the table in large batches between posts, at start and at stop;
+    // each holds the whole record, so folding one twice changes nothing.
+    Exec(
+        "CREATE TABLE IF NOT EXISTS \"postLog\" (seq INTEGER PRIMARY KEY, iduser TEXT NOT NULL, name TEXT NOT NULL, "
+        "avatar TEXT NOT NULL, score INTEGER NOT NULL, country TEXT NOT NULL, win INTEGER NOT NULL, "
+        "lose INTEGER NOT NULL, fail INTEGER NOT NULL, updated INTEGER NOT NULL)");
     Exec("PRAGMA cache_size=-65536");
     // Checkpoints (copying the WAL into the database file, with fsyncs of
     // their own) run on a thread of their own, not inside a post's commit.
     Exec("PRAGMA wal_autocheckpoint=0");
-    upsert_ = std::make_unique<Statement>(
+    append_ = std::make_unique<Statement>(
+        db_,
+        "INSERT INTO \"postLog\" (iduser, name, avatar, score, country, win, lose, fail, updated) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+    stored_ = std::make_unique<Statement>(db_, "SELECT score, win, lose, fail FROM \"useZembrick\" WHERE iduser = ?1");
+    fold_ = std::make_unique<Statement>(
         db_,
         "INSERT INTO \"useZembrick\" (iduser, name, avatar, score, country, win, lose, fail, updated) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) ON CONFLICT (iduser) DO UPDATE SET name = excluded.name, "
-        "avatar = excluded.avatar, country = excluded.country, score = MAX(score, excluded.score), "
-        "win = win + excluded.win, lose = lose + excluded.lose, fail = fail + excluded.fail, updated = "
-        "excluded.updated "
-        "RETURNING score, win, lose, fail");
+        "SELECT iduser, name, avatar, score, country, win, lose, fail, updated FROM \"postLog\" WHERE true "
+        "ORDER BY seq ON CONFLICT (iduser) DO UPDATE SET name = excluded.name, avatar = excluded.avatar, "
+        "country = excluded.country, score = MAX(score, excluded.score), win = excluded.win, "
+        "lose = excluded.lose, fail = excluded.fail, updated = excluded.updated");
+    // What an earlier run logged and had no time to fold.
+    Fold(true);
     countryTop_ = std::make_unique<Statement>(
         db_, std::string("SELECT ") + sql::kColumns +
                  " FROM \"useZembrick\" WHERE country = ?1 ORDER BY score DESC, iduser LIMIT ?2");
     checkpointer_ = std::thread([this] { Checkpoints(); });
   }
   ~SqliteStore() override {
+    try {
+      Fold();
+    } catch (const std::exception& e) {
+      Log(LogLevel::error, e.what(), " (the log keeps the posts for the next start)");
+    }
     {
       std::lock_guard g(checkpointLock_);
       stopping_ = true;
       checkpointWake_.notify_one();
     }
     if (checkpointer_.joinable()) checkpointer_.join();
-    upsert_.reset();
+    append_.reset();
+    stored_.reset();
+    fold_.reset();
     countryTop_.reset();
     sqlite3_close(db_);
   }
@@ -98,49 +122,92 @@ class SqliteStore final : public Store {
   std::string Describe() const override { return "sqlite " + path_; }
 
   std::vector<PlayerRow> Apply(const std::vector<PostRecord>& posts) override {
-    std::vector<PlayerRow> rows;
-    rows.reserve(posts.size());
+    std::vector<size_t> of;
+    const std::vector<PostRecord> players = MergeByPlayer(posts, of);
+    // Each player's record after the post: the last logged one, else the
+    // table's, merged with the post.
+    std::vector<PlayerRow> merged;
+    merged.reserve(players.size());
+    for (const PostRecord& p : players) {
+      PlayerRow r{p.idUser, p.name, p.avatar, p.country};
+      if (const auto it = unfolded_.find(p.idUser); it != unfolded_.end()) {
+        r.score = it->second.score;
+        r.win = it->second.win;
+        r.lose = it->second.lose;
+        r.fail = it->second.fail;
+      } else {
+        sqlite3_stmt* s = stored_->get();
+        sqlite3_reset(s);
+        sqlite3_bind_text(s, 1, p.idUser.data(), static_cast<int>(p.idUser.size()), SQLITE_STATIC);
+        const int rc = sqlite3_step(s);
+        if (rc == SQLITE_ROW) {
+          r.score = sqlite3_column_int64(s, 0);
+          r.win = sqlite3_column_int64(s, 1);
+          r.lose = sqlite3_column_int64(s, 2);
+          r.fail = sqlite3_column_int64(s, 3);
+        }
+        sqlite3_reset(s);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) throw StoreError(std::string("sqlite read: ") + sqlite3_errmsg(db_));
+      }
+      r.score = std::max(r.score, p.score);
+      r.win += p.win;
+      r.lose += p.lose;
+      r.fail += p.fail;
+      merged.push_back(std::move(r));
+    }
     const int64_t now =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     Exec("BEGIN IMMEDIATE");
     try {
-      sqlite3_stmt* s = upsert_->get();
-      for (const PostRecord& p : posts) {
+      sqlite3_stmt* s = append_->get();
+      for (const PlayerRow& r : merged) {
         sqlite3_reset(s);
-        sqlite3_bind_text(s, 1, p.idUser.data(), static_cast<int>(p.idUser.size()), SQLITE_STATIC);
-        sqlite3_bind_text(s, 2, p.name.data(), static_cast<int>(p.name.size()), SQLITE_STATIC);
-        sqlite3_bind_text(s, 3, p.avatar.data(), static_cast<int>(p.avatar.size()), SQLITE_STATIC);
-        sqlite3_bind_int64(s, 4, p.score);
-        sqlite3_bind_text(s, 5, p.country.data(), static_cast<int>(p.country.size()), SQLITE_STATIC);
-        sqlite3_bind_int64(s, 6, p.win);
-        sqlite3_bind_int64(s, 7, p.lose);
-        sqlite3_bind_int64(s, 8, p.fail);
+        sqlite3_bind_text(s, 1, r.idUser.data(), static_cast<int>(r.idUser.size()), SQLITE_STATIC);
+        sqlite3_bind_text(s, 2, r.name.data(), static_cast<int>(r.name.size()), SQLITE_STATIC);
+        sqlite3_bind_text(s, 3, r.avatar.data(), static_cast<int>(r.avatar.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(s, 4, r.score);
+        sqlite3_bind_text(s, 5, r.country.data(), static_cast<int>(r.country.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(s, 6, r.win);
+        sqlite3_bind_int64(s, 7, r.lose);
+        sqlite3_bind_int64(s, 8, r.fail);
         sqlite3_bind_int64(s, 9, now);
-        if (sqlite3_step(s) != SQLITE_ROW) throw StoreError(std::string("sqlite upsert: ") + sqlite3_errmsg(db_));
-        PlayerRow r{p.idUser, p.name, p.avatar, p.country};
-        r.score = sqlite3_column_int64(s, 0);
-        r.win = sqlite3_column_int64(s, 1);
-        r.lose = sqlite3_column_int64(s, 2);
-        r.fail = sqlite3_column_int64(s, 3);
-        rows.push_back(std::move(r));
-        sqlite3_step(s);
+        if (sqlite3_step(s) != SQLITE_DONE) throw StoreError(std::string("sqlite log: ") + sqlite3_errmsg(db_));
       }
       sqlite3_reset(s);
       Exec("COMMIT");
     } catch (...) {
-      sqlite3_reset(upsert_->get());
+      sqlite3_reset(append_->get());
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
       throw;
     }
+    for (const PlayerRow& r : merged) unfolded_[r.idUser] = r;
+    std::vector<PlayerRow> rows;
+    rows.reserve(posts.size());
+    for (size_t i = 0; i < posts.size(); ++i) rows.push_back(merged[of[i]]);
     return rows;
   }
 
-  std::vector<PlayerRow> TopByScore(size_t n) override { return Query(sql::kTopByScore + std::to_string(n)); }
-  std::vector<PlayerRow> TopByWins(size_t n) override { return Query(sql::kTopByWins + std::to_string(n)); }
+  // Folds the log once it holds many players or has waited a while.
+  void Idle() override {
+    if (unfolded_.empty()) return;
+    if (unfolded_.size() >= kFoldPlayers || std::chrono::steady_clock::now() - folded_ >= kFoldEvery) Fold();
+  }
+
+  // Lists are read from the table with the log folded in first.
+  std::vector<PlayerRow> TopByScore(size_t n) override {
+    Fold();
+    return Query(sql::kTopByScore + std::to_string(n));
+  }
+  std::vector<PlayerRow> TopByWins(size_t n) override {
+    Fold();
+    return Query(sql::kTopByWins + std::to_string(n));
+  }
   std::vector<PlayerRow> TopOfEveryCountry(size_t n) override {
+    Fold();
     return Query(sql::kTopOfEveryCountry + std::to_string(n));
   }
   std::vector<PlayerRow> TopByScoreIn(const std::string& country, size_t n) override {
+    Fold();
     sqlite3_stmt* s = countryTop_->get();
     sqlite3_reset(s);
     sqlite3_bind_text(s, 1, country.data(), static_cast<int>(country.size()), SQLITE_TRANSIENT);
@@ -166,6 +233,28 @@ class SqliteStore final : public Store {
     std::vector<PlayerRow> rows;
     while (sqlite3_step(st.get()) == SQLITE_ROW) rows.push_back(ReadRow(st.get()));
     return rows;
+  }
+
+  // The log into the table, and emptied, in one transaction: a crash leaves
+  // either both as they were or both done.
+  // `always`: at start, when nothing is known of what the log holds.
+  void Fold(bool always = false) {
+    folded_ = std::chrono::steady_clock::now();
+    if (unfolded_.empty() && !always) return;
+    Exec("BEGIN IMMEDIATE");
+    try {
+      sqlite3_stmt* s = fold_->get();
+      sqlite3_reset(s);
+      const int rc = sqlite3_step(s);
+      sqlite3_reset(s);
+      if (rc != SQLITE_DONE) throw StoreError(std::string("sqlite fold: ") + sqlite3_errmsg(db_));
+      Exec("DELETE FROM \"postLog\"");
+      Exec("COMMIT");
+    } catch (...) {
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      throw;
+    }
+    unfolded_.clear();
   }
 
   void Checkpoints() {
@@ -198,7 +287,12 @@ class SqliteStore final : public Store {
   std::mutex checkpointLock_;
   std::condition_variable checkpointWake_;
   bool stopping_ = false;
-  std::unique_ptr<Statement> upsert_, countryTop_;
+  std::unique_ptr<Statement> append_, stored_, fold_, countryTop_;
+  // Players logged and not yet folded, with their records as logged.
+  std::unordered_map<std::string, PlayerRow> unfolded_;
+  std::chrono::steady_clock::time_point folded_ = std::chrono::steady_clock::now();
+  static constexpr size_t kFoldPlayers = 4096;
+  static constexpr auto kFoldEvery = std::chrono::milliseconds(250);
 };
 
 }  // namespace
