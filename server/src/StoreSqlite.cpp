@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <iterator>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -89,10 +91,12 @@ class SqliteStore final : public Store {
     fold_ = std::make_unique<Statement>(
         db_,
         "INSERT INTO \"useZembrick\" (iduser, name, avatar, score, country, win, lose, fail, updated) "
-        "SELECT iduser, name, avatar, score, country, win, lose, fail, updated FROM \"postLog\" WHERE true "
+        "SELECT iduser, name, avatar, score, country, win, lose, fail, updated FROM \"postLog\" WHERE seq <= ?1 "
         "ORDER BY seq ON CONFLICT (iduser) DO UPDATE SET name = excluded.name, avatar = excluded.avatar, "
         "country = excluded.country, score = MAX(score, excluded.score), win = excluded.win, "
         "lose = excluded.lose, fail = excluded.fail, updated = excluded.updated");
+    forget_ = std::make_unique<Statement>(db_, "DELETE FROM \"postLog\" WHERE seq <= ?1");
+    nth_ = std::make_unique<Statement>(db_, "SELECT seq FROM \"postLog\" ORDER BY seq LIMIT 1 OFFSET ?1");
     // What an earlier run logged and had no time to fold.
     Fold(true);
     countryTop_ = std::make_unique<Statement>(
@@ -115,6 +119,8 @@ class SqliteStore final : public Store {
     append_.reset();
     stored_.reset();
     fold_.reset();
+    forget_.reset();
+    nth_.reset();
     countryTop_.reset();
     sqlite3_close(db_);
   }
@@ -131,10 +137,10 @@ class SqliteStore final : public Store {
     for (const PostRecord& p : players) {
       PlayerRow r{p.idUser, p.name, p.avatar, p.country};
       if (const auto it = unfolded_.find(p.idUser); it != unfolded_.end()) {
-        r.score = it->second.score;
-        r.win = it->second.win;
-        r.lose = it->second.lose;
-        r.fail = it->second.fail;
+        r.score = it->second.row.score;
+        r.win = it->second.row.win;
+        r.lose = it->second.row.lose;
+        r.fail = it->second.row.fail;
       } else {
         sqlite3_stmt* s = stored_->get();
         sqlite3_reset(s);
@@ -157,6 +163,8 @@ class SqliteStore final : public Store {
     }
     const int64_t now =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    std::vector<int64_t> seqs;
+    seqs.reserve(merged.size());
     Exec("BEGIN IMMEDIATE");
     try {
       sqlite3_stmt* s = append_->get();
@@ -172,6 +180,7 @@ class SqliteStore final : public Store {
         sqlite3_bind_int64(s, 8, r.fail);
         sqlite3_bind_int64(s, 9, now);
         if (sqlite3_step(s) != SQLITE_DONE) throw StoreError(std::string("sqlite log: ") + sqlite3_errmsg(db_));
+        seqs.push_back(sqlite3_last_insert_rowid(db_));
       }
       sqlite3_reset(s);
       Exec("COMMIT");
@@ -180,17 +189,19 @@ class SqliteStore final : public Store {
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
       throw;
     }
-    for (const PlayerRow& r : merged) unfolded_[r.idUser] = r;
+    for (size_t i = 0; i < merged.size(); ++i) unfolded_[merged[i].idUser] = {merged[i], seqs[i]};
     std::vector<PlayerRow> rows;
     rows.reserve(posts.size());
     for (size_t i = 0; i < posts.size(); ++i) rows.push_back(merged[of[i]]);
     return rows;
   }
 
-  // Folds the log once it holds many players or has waited a while.
+  // Folds the oldest part of the log once it holds many players or has
+  // waited a while: a part at a time, so that no post waits long for it.
   void Idle() override {
     if (unfolded_.empty()) return;
-    if (unfolded_.size() >= kFoldPlayers || std::chrono::steady_clock::now() - folded_ >= kFoldEvery) Fold();
+    if (unfolded_.size() >= kFoldPlayers || std::chrono::steady_clock::now() - folded_ >= kFoldEvery)
+      Fold(false, kFoldRows);
   }
 
   // Lists are read from the table with the log folded in first.
@@ -235,26 +246,43 @@ class SqliteStore final : public Store {
     return rows;
   }
 
-  // The log into the table, and emptied, in one transaction: a crash leaves
-  // either both as they were or both done.
-  // `always`: at start, when nothing is known of what the log holds.
-  void Fold(bool always = false) {
+  // The oldest `rows` records of the log (all of them by default) into the
+  // table and out of the log, in one transaction: a crash leaves either both
+  // as they were or both done. `always`: at start, when nothing is known of
+  // what the log holds.
+  void Fold(bool always = false, int64_t rows = 0) {
     folded_ = std::chrono::steady_clock::now();
     if (unfolded_.empty() && !always) return;
+    int64_t upTo = INT64_MAX;
+    if (rows > 0) {
+      sqlite3_stmt* s = nth_->get();
+      sqlite3_reset(s);
+      sqlite3_bind_int64(s, 1, rows - 1);
+      if (sqlite3_step(s) == SQLITE_ROW) upTo = sqlite3_column_int64(s, 0);
+      sqlite3_reset(s);
+    }
     Exec("BEGIN IMMEDIATE");
     try {
-      sqlite3_stmt* s = fold_->get();
-      sqlite3_reset(s);
-      const int rc = sqlite3_step(s);
-      sqlite3_reset(s);
-      if (rc != SQLITE_DONE) throw StoreError(std::string("sqlite fold: ") + sqlite3_errmsg(db_));
-      Exec("DELETE FROM \"postLog\"");
+      for (sqlite3_stmt* s : {fold_->get(), forget_->get()}) {
+        sqlite3_reset(s);
+        sqlite3_bind_int64(s, 1, upTo);
+        const int rc = sqlite3_step(s);
+        sqlite3_reset(s);
+        if (rc != SQLITE_DONE) throw StoreError(std::string("sqlite fold: ") + sqlite3_errmsg(db_));
+      }
       Exec("COMMIT");
     } catch (...) {
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
       throw;
     }
-    unfolded_.clear();
+    // A player whose last record is folded is read from the table again.
+    for (auto it = unfolded_.begin(); it != unfolded_.end();)
+      it = it->second.seq <= upTo ? unfolded_.erase(it) : std::next(it);
+    // Copied back while no post is being written, the WAL is wholly
+    // checkpointed and the next commit starts it again from its beginning:
+    // commits then overwrite a file that keeps its size, whose fsync is much
+    // cheaper than that of a file that grows.
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
   }
 
   void Checkpoints() {
@@ -287,11 +315,16 @@ class SqliteStore final : public Store {
   std::mutex checkpointLock_;
   std::condition_variable checkpointWake_;
   bool stopping_ = false;
-  std::unique_ptr<Statement> append_, stored_, fold_, countryTop_;
-  // Players logged and not yet folded, with their records as logged.
-  std::unordered_map<std::string, PlayerRow> unfolded_;
+  std::unique_ptr<Statement> append_, stored_, fold_, forget_, nth_, countryTop_;
+  // Players logged and not yet folded, with their last records as logged.
+  struct Logged {
+    PlayerRow row;
+    int64_t seq = 0;
+  };
+  std::unordered_map<std::string, Logged> unfolded_;
   std::chrono::steady_clock::time_point folded_ = std::chrono::steady_clock::now();
-  static constexpr size_t kFoldPlayers = 4096;
+  static constexpr size_t kFoldPlayers = 1024;
+  static constexpr int64_t kFoldRows = 512;
   static constexpr auto kFoldEvery = std::chrono::milliseconds(250);
 };
 
