@@ -3,6 +3,7 @@
 // layer hands a request in and writes the reply out.
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,6 +16,8 @@
 #include "Writer.h"
 
 namespace zem::server {
+
+class AdService;
 
 struct Request {
   std::string_view method;  // "GET", "POST", ...
@@ -32,6 +35,9 @@ struct Reply {
   std::string body;
   std::string location;  // for redirects
   std::vector<std::pair<std::string, std::string>> headers;  // any others, in order
+  // A ready 200 answer (status line, headers and body) for a keep-alive
+  // HTTP/1.1 connection, shared between readers; `body` is then left empty.
+  std::shared_ptr<const std::string> wire;
 };
 
 class WebSite;
@@ -45,6 +51,8 @@ class Service {
   void SetStopping() { stopping_ = true; }
   // The browser build to serve beside the scores (not owned); nullptr: none.
   void SetWebSite(const WebSite* site) { site_ = site; }
+  // House ads, answered under their own path (after the rate limit).
+  void SetAds(AdService* ads) { ads_ = ads; }
 
  private:
   bool HandleScore(std::string_view script, const Request& request, Reply& now, std::function<void(Reply)>& later);
@@ -57,6 +65,7 @@ class Service {
   RateLimiter limiter_;
   std::atomic<bool> stopping_{false};
   const WebSite* site_ = nullptr;
+  AdService* ads_ = nullptr;
 };
 
 }  // namespace zem::server
