@@ -10,6 +10,7 @@
 // page's own loading bar use it; nothing in it is secret.
 #include <emscripten.h>
 
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -72,13 +73,30 @@ struct Game {
 };
 Game* gGame = nullptr;
 
-// The services of the server the page came from.
+// The services of the server the page came from: every address whose
+// default is the local server's is the page's own origin instead (ws:// and
+// wss:// for sockets), so a new service setting follows without an edit here.
 platform::Config PageConfig() {
   char* p = zem_page_origin();
   const std::string origin = p;
   std::free(p);
-  const std::string text = "[services]\nscore = \"" + origin + "/\"\nlink = \"" + origin + "/\"\ngeocoding = \"" +
-                           origin + "\"\nprivacy_policy = \"" + origin + "/privacy.html\"\n";
+  const std::string socketOrigin =
+      origin.rfind("https://", 0) == 0 ? "wss://" + origin.substr(8) : "ws://" + origin.substr(origin.find("://") + 3);
+  const std::string localHttp = "http://127.0.0.1:8080", localSocket = "ws://127.0.0.1:8080";
+  std::map<std::string, std::string> bySection;
+  for (const auto& [key, value] : platform::Config::Defaults()) {
+    std::string moved;
+    if (value.rfind(localHttp, 0) == 0)
+      moved = origin + value.substr(localHttp.size());
+    else if (value.rfind(localSocket, 0) == 0)
+      moved = socketOrigin + value.substr(localSocket.size());
+    else
+      continue;
+    const size_t dot = key.find('.');
+    bySection[key.substr(0, dot)] += key.substr(dot + 1) + " = " + nlohmann::json(moved).dump() + "\n";
+  }
+  std::string text;
+  for (const auto& [section, lines] : bySection) text += "[" + section + "]\n" + lines;
   return platform::Config::Parse(text, "the page's address");
 }
 
