@@ -200,6 +200,17 @@ test('a phone player in the browser', { timeout: 300000 }, async (t) => {
       if (shots) await page.screenshot({ path: path.join(shots, 'after-run-480x800.png') });
     });
 
+    await t.test('the progress survives a reload (local storage, scrambled as on the desktop)', async () => {
+      await page.reload();
+      const s = await until('the home screen again', async () => {
+        const v = await state();
+        return v.scene === 'MainGame' && v.lane !== undefined && v;
+      }, 60, 100);
+      assert.ok(Math.abs(s.best - measures.best) <= 1, 'best ' + s.best + ' after the reload, ' + measures.best + ' before');
+      const keys = await page.evaluate(() => Object.keys(localStorage));
+      assert.ok(keys.includes('zembrick/SaveScore') && keys.includes('zembrick/SaveScoremh'), keys.join(' '));
+    });
+
     await t.test('no errors on the page', () => {
       assert.deepStrictEqual(problems, []);
     });
