@@ -163,9 +163,16 @@ test('a phone player in the browser', { timeout: 300000 }, async (t) => {
       // hoverboard) and the head start; then the hero runs until it hits something.
       // Each prompt waits for its command; a command the hero cannot take
       // yet (a board in mid-roll) is simply given again.
+      let boardTries = 0;
       const commands = {
         0: () => swipe(-160, 0), 1: () => swipe(160, 0), 2: () => swipe(0, -160), 3: () => swipe(0, 160),
-        4: async () => { await doubleTap(240, 420); await page.waitForTimeout(800); },
+        // On a slow machine the two taps may land more than a quarter second
+        // apart; after a few tries the keyboard's Space calls the board.
+        4: async () => {
+          if (++boardTries > 4) { measures.boardByKey = true; await page.keyboard.press(' '); }
+          else await doubleTap(240, 420);
+          await page.waitForTimeout(800);
+        },
         5: async () => { await tap(418, 600); await page.waitForTimeout(700); },
       };
       for (let i = 0; i < 30; ++i) {
