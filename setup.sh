@@ -17,6 +17,7 @@ PACKAGES=(
   fonts-noto-core fonts-noto-cjk fonts-dejavu-core
   libcurl4-openssl-dev libpugixml-dev libenet-dev libcpp-httplib-dev libglib2.0-dev
   libboost-dev libpq-dev postgresql redis-server
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   python3 sox libsox-fmt-all fluidsynth fluid-soundfont-gm
 )
 

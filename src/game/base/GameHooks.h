@@ -78,7 +78,7 @@ class GameObject;
   /* rivals from social-network friends when countryEnemy is not 1 */                                            \
   X(loadFriendRivals, void(), pending)                                                                           \
   /* ---- recording: a recorded video can be shared now */                                                       \
-  X(videoAvailable, bool(), pending)                                                                             \
+  X(videoAvailable, bool(), needed)                                                                              \
   /* the language table takes the flags and font sets of the resource holder */                                  \
   X(languageResources, void(engine::GameObject & listResources), needed)                                         \
   /* ---- scene: loads a scene by name at the end of the frame */                                                \
