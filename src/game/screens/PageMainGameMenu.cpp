@@ -137,6 +137,8 @@ void PageMainGame::ButtonRecord() {
   if (!acted) return;
   statusRecord = statusRecord == 1 ? 2 : 1;
   TintRecordIcon(imgRecordIcon, statusRecord == 1 ? colorRecordStart : colorRecordStop);
+  // The new recording can be shared from here at once.
+  Modules::SetStatusButShareVideo(butShareVideo.Get());
 }
 
 void PageMainGame::ButtonStopRecord() {
