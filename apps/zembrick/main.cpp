@@ -32,11 +32,11 @@
 #include "platform/Config.h"
 #include "platform/DataDir.h"
 #include "platform/Entropy.h"
+#include "platform/FfmpegVideoRecorder.h"
 #include "platform/GeoClueLocation.h"
 #include "platform/Http.h"
 #include "platform/LocalServer.h"
 #include "platform/PlayerData.h"
-#include "platform/FfmpegVideoRecorder.h"
 #include "platform/SoundFiles.h"
 #include "platform/SystemdReminders.h"
 #include "platform/WebBrowser.h"
@@ -211,11 +211,13 @@ int main(int argc, char** argv) {
           ->check(CLI::IsMember({"none", "watch", "skip"}));
   double recordVideo = 0.0;
   std::string videoDir;
-  app.add_option("--record-video", recordVideo,
-                 "With --autopilot or --inputs: press REC when the run begins and stop after SECONDS (or at the crash); "
-                 "the video is drawn offscreen when there is no display")
+  app.add_option(
+         "--record-video", recordVideo,
+         "Headless runs (--autopilot, --headless): press REC when the run begins and stop after SECONDS (or at the crash); "
+         "the video is drawn offscreen when there is no display")
       ->check(CLI::Range(0.0, 3600.0));
-  app.add_option("--video-dir", videoDir, "Folder for recorded videos (default: the videos folder, else the data folder)");
+  app.add_option("--video-dir", videoDir,
+                 "Folder for recorded videos (default: the videos folder, else the data folder)");
   std::vector<std::string> lintCodes;
   CLI::App* texts =
       app.add_subcommand("texts", "Check the text table: every text in every language, and that each fits its labels");
@@ -435,8 +437,7 @@ int main(int argc, char** argv) {
           std::fprintf(stderr, "zembrick: video of the run: %s (%lld frames)\n", v.file.c_str(),
                        static_cast<long long>(v.frames));
         else
-          std::fprintf(stderr, "zembrick: no video of the run%s%s\n", v.error.empty() ? "" : ": ",
-                       v.error.c_str());
+          std::fprintf(stderr, "zembrick: no video of the run%s%s\n", v.error.empty() ? "" : ": ", v.error.c_str());
       };
 #else
       return Refuse("--record-video: this build has no renderer");

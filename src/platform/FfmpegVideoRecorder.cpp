@@ -288,7 +288,8 @@ void FfmpegVideoRecorder::Session::Run() {
     sound.ctx->bit_rate = 128000;
     sound.ctx->time_base = {1, kSampleRate};
     if (fmt->oformat->flags & AVFMT_GLOBALHEADER) sound.ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if ((r = avcodec_open2(sound.ctx, ac, nullptr)) < 0) return error = "cannot open the AAC encoder: " + AvError(r), false;
+    if ((r = avcodec_open2(sound.ctx, ac, nullptr)) < 0)
+      return error = "cannot open the AAC encoder: " + AvError(r), false;
     for (Track* t : {&video, &sound}) {
       t->stream = avformat_new_stream(fmt, nullptr);
       t->stream->time_base = t->ctx->time_base;
@@ -371,13 +372,13 @@ void FfmpegVideoRecorder::Session::Run() {
       }
       if (error.empty()) {
         const int stride = item.width * 4;
-        sws = sws_getCachedContext(sws, item.width, item.height, AV_PIX_FMT_RGBA, video.ctx->width,
-                                   video.ctx->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        sws = sws_getCachedContext(sws, item.width, item.height, AV_PIX_FMT_RGBA, video.ctx->width, video.ctx->height,
+                                   AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (thumb) {
           const int tw = std::min(thumbWidth, srcW);
           const int th = std::max(1, srcH * tw / std::max(1, srcW));
-          thumbSws = sws_getCachedContext(thumbSws, item.width, item.height, AV_PIX_FMT_RGBA, tw, th,
-                                          AV_PIX_FMT_RGBA, SWS_AREA, nullptr, nullptr, nullptr);
+          thumbSws = sws_getCachedContext(thumbSws, item.width, item.height, AV_PIX_FMT_RGBA, tw, th, AV_PIX_FMT_RGBA,
+                                          SWS_AREA, nullptr, nullptr, nullptr);
           std::vector<uint8_t> small(static_cast<size_t>(tw) * th * 4);
           uint8_t* dst[1] = {small.data()};
           const int dstStride[1] = {tw * 4};
@@ -433,13 +434,10 @@ FfmpegVideoRecorder::FfmpegVideoRecorder(Options options) : options_(std::move(o
   // The encoders' statistics would fill the game's log at every stop.
   av_log_set_level(AV_LOG_ERROR);
   pendingPts_.reserve(16);
-  std::error_code ec;
   if (!VideoEncoder() || !avcodec_find_encoder(AV_CODEC_ID_AAC))
     unavailable_ = "this FFmpeg has no H.264 or AAC encoder";
   else if (options_.folder.empty())
     unavailable_ = "no folder for videos";
-  else if (std::filesystem::create_directories(options_.folder, ec); ec)
-    unavailable_ = "cannot make " + options_.folder + ": " + ec.message();
 }
 
 FfmpegVideoRecorder::~FfmpegVideoRecorder() {
@@ -493,6 +491,12 @@ std::string FfmpegVideoRecorder::NewFileName() const {
 bool FfmpegVideoRecorder::StartRecording() {
   if (!unavailable_.empty() || state_ != State::idle) return false;
   if (endAfterPending_) EndSession();
+  // The folder is made by the first recording, not by every start of the game.
+  std::error_code ec;
+  if (std::filesystem::create_directories(options_.folder, ec); ec) {
+    engine::Log("video: cannot make " + options_.folder + ": " + ec.message());
+    return false;
+  }
   // The previous file is finished and kept; only one worker at a time.
   if (session_ && session_->worker.joinable()) session_->worker.join();
   if (rewrite_.joinable()) rewrite_.join();

@@ -26,11 +26,11 @@ std::string DefaultVideoFolder(const std::string& dataDir);
 class FfmpegVideoRecorder : public VideoRecorder {
  public:
   struct Options {
-    std::string folder;            // created when missing
+    std::string folder;  // created when missing
     std::string baseName = "Zembrick";
     int fps = 30;
-    int queueFrames = 6;           // pooled frame buffers between the game and the encoder
-    int thumbnailWidth = 320;      // the thumbnail keeps the frame's shape
+    int queueFrames = 6;                   // pooled frame buffers between the game and the encoder
+    int thumbnailWidth = 320;              // the thumbnail keeps the frame's shape
     std::string openProgram = "xdg-open";  // opens a folder or a video (argv, never a shell)
   };
 

@@ -60,14 +60,26 @@ std::string SystemdReminders::QuoteArg(const std::string& text) {
   std::string q = "\"";
   for (unsigned char c : text) {
     switch (c) {
-      case '\\': q += "\\\\"; break;
-      case '"': q += "\\\""; break;
-      case '\n': q += "\\n"; break;
-      case '%': q += "%%"; break;   // specifiers
-      case '$': q += "$$"; break;   // variables
+      case '\\':
+        q += "\\\\";
+        break;
+      case '"':
+        q += "\\\"";
+        break;
+      case '\n':
+        q += "\\n";
+        break;
+      case '%':
+        q += "%%";
+        break;  // specifiers
+      case '$':
+        q += "$$";
+        break;  // variables
       default:
-        if (c < 0x20 || c == 0x7f) q += ' ';  // no control characters in a unit file
-        else q += static_cast<char>(c);
+        if (c < 0x20 || c == 0x7f)
+          q += ' ';  // no control characters in a unit file
+        else
+          q += static_cast<char>(c);
     }
   }
   return q + "\"";
@@ -88,14 +100,14 @@ std::string SystemdReminders::TimerUnit(const Reminder& r, int64_t nowEpoch) {
 
 std::string SystemdReminders::ServiceUnit(const Reminder& r, const std::string& notifySend, const std::string& icon,
                                           const std::string& appName) {
-  std::string exec = QuoteArg(notifySend) + " " + QuoteArg("--app-name=" + appName) + " " +
-                     QuoteArg("--urgency=normal");
+  std::string exec =
+      QuoteArg(notifySend) + " " + QuoteArg("--app-name=" + appName) + " " + QuoteArg("--urgency=normal");
   if (!icon.empty()) exec += " " + QuoteArg("--icon=" + icon);
   if (r.sound) exec += " " + QuoteArg("--hint=string:sound-name:message-new-instant");
   // "--": a title that starts with "-" is still the title.
   exec += " -- " + QuoteArg(r.title) + " " + QuoteArg(r.message);
-  return "[Unit]\nDescription=Reminder " + std::to_string(r.id) + " of the game\n\n[Service]\nType=oneshot\nExecStart=" +
-         exec + "\n";
+  return "[Unit]\nDescription=Reminder " + std::to_string(r.id) +
+         " of the game\n\n[Service]\nType=oneshot\nExecStart=" + exec + "\n";
 }
 
 SystemdReminders::SystemdReminders(Options options) : options_(std::move(options)) {

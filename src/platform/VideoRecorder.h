@@ -44,10 +44,10 @@ class VideoRecorder {
   virtual void Poll() = 0;
 
   // ---- recording: each returns whether it acted
-  virtual bool StartRecording() = 0;  // a new file; the previous one is kept on disk
-  virtual bool StopRecording() = 0;   // when recording or paused; the file is finished on the side
-  virtual bool PauseRecording() = 0;  // when recording
-  virtual bool ResumeRecording() = 0; // when paused
+  virtual bool StartRecording() = 0;     // a new file; the previous one is kept on disk
+  virtual bool StopRecording() = 0;      // when recording or paused; the file is finished on the side
+  virtual bool PauseRecording() = 0;     // when recording
+  virtual bool ResumeRecording() = 0;    // when paused
   virtual bool IsRecording() const = 0;  // recording or paused
   virtual bool IsPaused() const = 0;
   // The next frame becomes the thumbnail; false when nothing records.

@@ -53,9 +53,7 @@ class FakeRecorder : public platform::VideoRecorder {
   bool IsRecording() const override { return recording_; }
   bool IsPaused() const override { return paused_; }
   bool TakeThumbnail() override { return recording_; }
-  void SetMetadata(const std::string& key, const std::string& value) override {
-    calls.push_back(key + "=" + value);
-  }
+  void SetMetadata(const std::string& key, const std::string& value) override { calls.push_back(key + "=" + value); }
   platform::RecordedVideo LastVideo() const override {
     platform::RecordedVideo v;
     if (files_ == 0) return v;

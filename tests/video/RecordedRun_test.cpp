@@ -64,8 +64,8 @@ TEST(RecordedRun, AutopilotRunOffscreenMakesAPlayableMp4WithSoundAndMetadata) {
   TempDir dir;
   const std::string videos = dir.File("videos");
   const test_support::GameRun run = test_support::RunGame(
-      "--autopilot --no-guide --seed 7 --seconds 12 --size 320x480 --record-video 3 --data-dir '" +
-          dir.File("data") + "' --video-dir '" + videos + "'",
+      "--autopilot --no-guide --seed 7 --seconds 12 --size 320x480 --record-video 3 --data-dir '" + dir.File("data") +
+          "' --video-dir '" + videos + "'",
       true);
   ASSERT_EQ(run.status, 0) << run.out;
   std::string mp4, png;

@@ -24,8 +24,8 @@ CallNotifications& Week(engine::World& world, const std::string& allowed, const 
   static const char* names[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
   CallNotifications& c = *world.CreateObject("Reminder")->AddComponent<CallNotifications>();
   for (int i = 0; i < 7; ++i)
-    c.dayOfWeek.push_back({names[i], allowed[static_cast<size_t>(i)] == '1',
-                           times.empty() ? "19:00:00" : times[static_cast<size_t>(i)]});
+    c.dayOfWeek.push_back(
+        {names[i], allowed[static_cast<size_t>(i)] == '1', times.empty() ? "19:00:00" : times[static_cast<size_t>(i)]});
   return c;
 }
 
@@ -46,14 +46,28 @@ TEST(ReminderSchedule, WeekdayAndTimeOfDayRule) {
       {"Friday: four days on is Tuesday", "1111111", {}, 4, 5, 0, 1, 4, 19 * kH},
       {"the target is off, the next day is on: one day later at its time", "1111011", mixed, 4, 1, 8 * kH, 5, 5,
        14 * kH + 30 * 60 + 15 - 8 * kH},
-      {"target Saturday, Saturday and Sunday off: the next Monday, at Monday's time though it is off", "0111100",
-       mixed, 4, 2, 12 * kH, 0, 6, 9 * kH - 12 * kH},
+      {"target Saturday, Saturday and Sunday off: the next Monday, at Monday's time though it is off", "0111100", mixed,
+       4, 2, 12 * kH, 0, 6, 9 * kH - 12 * kH},
       {"the target allows: it falls there whatever the others say", "0000001", {}, 4, 3, 0, 6, 4, 19 * kH},
-      {"the target allows while every other day is off, later in the day than its time", "0001000", {}, 4, 0,
-       20 * kH, 3, 4, -kH},
+      {"the target allows while every other day is off, later in the day than its time",
+       "0001000",
+       {},
+       4,
+       0,
+       20 * kH,
+       3,
+       4,
+       -kH},
       {"12-hour times count", "1111111", mixed, 4, 3, 0, 6, 4, 19 * kH},
-      {"a time that cannot be read is midnight", "1111111",
-       {"soon", "", "25:00", "7:61", "x:10", "13 PM", "2024-05-01 06:15:00"}, 4, 3, kH, 6, 4, 6 * kH + 15 * 60 - kH},
+      {"a time that cannot be read is midnight",
+       "1111111",
+       {"soon", "", "25:00", "7:61", "x:10", "13 PM", "2024-05-01 06:15:00"},
+       4,
+       3,
+       kH,
+       6,
+       4,
+       6 * kH + 15 * 60 - kH},
       {"unreadable Monday time", "1111111", {"soon", "", "", "", "", "", ""}, 4, 4, kH, 0, 4, -kH},
       {"no day ahead: the same weekday at its time", "1111111", {}, 0, 2, 0, 1, 0, 19 * kH},
       {"no day ahead on a Sunday", "1111111", {}, 0, 0, 0, 6, 0, 19 * kH},

@@ -37,7 +37,7 @@ class GlFrameReader {
   };
   bool DeliverOldest(const Sink& sink, bool wait);
   std::vector<Slot> slots_;
-  int head_ = 0;   // oldest in flight
+  int head_ = 0;  // oldest in flight
   int count_ = 0;
 };
 

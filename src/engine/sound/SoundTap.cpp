@@ -68,9 +68,10 @@ int SoundTap::Mix(double seconds, int sampleRate, std::vector<float>* stereo) {
     if (v.loop && v.pos >= len) v.pos = std::fmod(v.pos, len);
   }
   // A one-shot that has played out is forgotten (its id stops nothing).
-  voices_.erase(std::remove_if(voices_.begin(), voices_.end(),
-                               [](const Voice& v) { return !v.loop && v.pos >= static_cast<double>(v.clip->samples.size()); }),
-                voices_.end());
+  voices_.erase(
+      std::remove_if(voices_.begin(), voices_.end(),
+                     [](const Voice& v) { return !v.loop && v.pos >= static_cast<double>(v.clip->samples.size()); }),
+      voices_.end());
   if (stereo)
     for (float& x : *stereo) x = std::clamp(x, -1.0f, 1.0f);
   return frames;

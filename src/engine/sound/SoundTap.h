@@ -33,7 +33,7 @@ class SoundTap : public SoundDevice {
     float volume;
     double step;  // clip samples per output sample at 1 Hz output: sampleRate * pitch
     bool loop;
-    double pos;   // in clip samples
+    double pos;  // in clip samples
   };
   SoundDevice* inner_;
   std::vector<Voice> voices_;

@@ -33,7 +33,7 @@ class GameObject;
   X(playHighScore, std::string(), needed)                                                                        \
   X(menuWaitMoment, std::string(int indexLanguage), needed)                                                      \
   /* ---- run end: ends the run without the save-me offer; opens the save-me offer on its                        \
-     box; the recording stops at a crash */                                   \
+     box; the recording stops at a crash */                                                                      \
   X(handleGameOver, void(), needed)                                                                              \
   X(startSaveMeOffer, void(engine::GameObject & box), needed)                                                    \
   X(stopRecord, void(), needed)                                                                                  \

@@ -2,9 +2,9 @@
 
 #include "engine/core/Time.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/PictureStore.h"
 #include "game/base/GameTexts.h"
 #include "game/base/UiControl.h"
-#include "engine/ui/PictureStore.h"
 #include "platform/VideoRecorder.h"
 
 void MessageShareVideo::Declare(engine::TypeBuilder<MessageShareVideo>& t) {
@@ -41,7 +41,10 @@ void MessageShareVideo::Refresh() {
   platform::VideoRecorder* sdk = platform::VideoRecorder::Current();
   const platform::RecordedVideo v = sdk ? sdk->LastVideo() : platform::RecordedVideo{};
   finished_ = v.finished || !v.error.empty() || v.file.empty();
-  stateKey_ = v.file.empty() ? "videoFailed" : v.finished ? "videoSaved" : !v.error.empty() ? "videoFailed" : "videoSaving";
+  stateKey_ = v.file.empty()     ? "videoFailed"
+              : v.finished       ? "videoSaved"
+              : !v.error.empty() ? "videoFailed"
+                                 : "videoSaving";
   UiControl::SetLocalized(textState.Get(), stateKey_);
   UiControl::SetText(textPlace.Get(), v.file);
   const bool thumb = !v.thumbRgba.empty() && !picture_.empty();
