@@ -124,18 +124,24 @@ void BM_StreetFrame(benchmark::State& state) {
   }
   if (recording) recorder.StartRecording();
   using Clock = std::chrono::steady_clock;
-  Clock::duration feedTime{};
+  Clock::duration stepTime{}, captureTime{};
   int64_t frames = 0;
   for (auto _ : state) {
     world.Step(1.0f / 60.0f);
     d->Draw(world);
+    // The software renderer finishes the frame here; reading back before
+    // would only move the wait for its rasteriser into the read.
+    glFinish();
     if (recording) {
       if (frames % 20 == 0) tap.Play(sounds.blip, 1.0f, 1.0f, false);
       const Clock::time_point t0 = Clock::now();
-      if (feed.Step(1.0 / 60.0)) feed.Capture(kWidth, kHeight);
-      feedTime += Clock::now() - t0;
+      const bool wanted = feed.Step(1.0 / 60.0);
+      const Clock::time_point t1 = Clock::now();
+      if (wanted) feed.Capture(kWidth, kHeight);
+      const Clock::time_point t2 = Clock::now();
+      stepTime += t1 - t0;
+      captureTime += t2 - t1;
     }
-    glFinish();
     ++frames;
   }
   if (recording) {
@@ -144,8 +150,13 @@ void BM_StreetFrame(benchmark::State& state) {
     const platform::RecordedVideo v = recorder.LastVideo();
     state.counters["video_frames"] = static_cast<double>(v.frames);
     state.counters["dropped"] = static_cast<double>(recorder.DroppedFrames());
-    state.counters["record_ms_per_frame"] =
-        frames ? std::chrono::duration<double, std::milli>(feedTime).count() / static_cast<double>(frames) : 0.0;
+    auto perFrame = [&](Clock::duration t) {
+      return frames ? std::chrono::duration<double, std::milli>(t).count() / static_cast<double>(frames) : 0.0;
+    };
+    // Sound, hand-over of finished reads; the reads started.
+    state.counters["step_ms"] = perFrame(stepTime);
+    state.counters["capture_ms"] = perFrame(captureTime);
+    state.counters["record_ms_per_frame"] = perFrame(stepTime + captureTime);
   }
   std::filesystem::remove_all(folder);
   state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);

@@ -28,7 +28,9 @@ class VideoFeed {
   engine::SoundTap& tap_;
   engine::GlFrameReader reader_{3};
   std::vector<float> sound_;
-  engine::GlFrameReader::Sink sink_ = [this](const uint8_t* rgba, int w, int h, int stride) {
-    recorder_.SubmitFrame(rgba, w, h, stride, true);
+  // The encoder reads the mapped buffer itself: no copy on this thread.
+  engine::GlFrameReader::Sink sink_ = [this](const uint8_t* rgba, int w, int h, int stride,
+                                             std::shared_ptr<std::atomic<bool>> released) {
+    return recorder_.SubmitSharedFrame(rgba, w, h, stride, true, std::move(released));
   };
 };

@@ -211,10 +211,10 @@ int main(int argc, char** argv) {
           ->check(CLI::IsMember({"none", "watch", "skip"}));
   double recordVideo = 0.0;
   std::string videoDir;
-  app.add_option(
-         "--record-video", recordVideo,
-         "Headless runs (--autopilot, --headless): press REC when the run begins and stop after SECONDS (or at the crash); "
-         "the video is drawn offscreen when there is no display")
+  app.add_option("--record-video", recordVideo,
+                 "Headless runs (--autopilot, --headless): press REC when the run begins and stop after SECONDS (or at "
+                 "the crash); "
+                 "the video is drawn offscreen when there is no display")
       ->check(CLI::Range(0.0, 3600.0));
   app.add_option("--video-dir", videoDir,
                  "Folder for recorded videos (default: the videos folder, else the data folder)");

@@ -218,9 +218,12 @@ std::string DefaultVideoFolder(const std::string& dataDir) {
 
 struct FfmpegVideoRecorder::Session {
   struct Item {
-    int buffer;
+    int buffer;  // a pooled buffer, top row first; -1: `shared`
     int width, height;
     int64_t pts;
+    const uint8_t* shared = nullptr;  // pixels the caller keeps until `released`
+    int stride = 0;                   // of `shared`; negative when bottom up
+    std::shared_ptr<std::atomic<bool>> released;
   };
 
   std::string file, thumbFile;
@@ -346,7 +349,8 @@ void FfmpegVideoRecorder::Session::Run() {
   };
 
   for (;;) {
-    Item item{-1, 0, 0, 0};
+    Item item{-1, 0, 0, 0, nullptr, 0, nullptr};
+    bool have = false;
     bool end = false, thumb = false;
     {
       std::unique_lock lock(m);
@@ -354,16 +358,19 @@ void FfmpegVideoRecorder::Session::Run() {
       if (!queue.empty()) {
         item = queue.front();
         queue.erase(queue.begin());
+        have = true;
       } else {
         end = true;
       }
       pending.insert(pending.end(), audio.begin(), audio.end());
       audio.clear();
       thumb = thumbWanted;
-      if (item.buffer >= 0) thumbWanted = false;
+      if (have) thumbWanted = false;
     }
-    if (item.buffer >= 0) {
-      const uint8_t* px = buffers[static_cast<size_t>(item.buffer)].data();
+    if (have) {
+      // A bottom-up frame is read from its last row up (negative stride).
+      const uint8_t* px = item.buffer >= 0 ? buffers[static_cast<size_t>(item.buffer)].data() : item.shared;
+      const int stride = item.buffer >= 0 ? item.width * 4 : item.stride;
       if (!fmt && error.empty()) {
         srcW = item.width;
         srcH = item.height;
@@ -371,7 +378,6 @@ void FfmpegVideoRecorder::Session::Run() {
         open(std::max(2, item.width & ~1), std::max(2, item.height & ~1));
       }
       if (error.empty()) {
-        const int stride = item.width * 4;
         sws = sws_getCachedContext(sws, item.width, item.height, AV_PIX_FMT_RGBA, video.ctx->width, video.ctx->height,
                                    AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (thumb) {
@@ -396,8 +402,9 @@ void FfmpegVideoRecorder::Session::Run() {
           if (Encode(fmt, video, video.frame, pkt, error)) ++frames;
         }
       }
+      if (item.released) item.released->store(true);
       std::lock_guard lock(m);
-      freeBuffers.push_back(item.buffer);
+      if (item.buffer >= 0) freeBuffers.push_back(item.buffer);
       result.frames = frames;
     }
     if (fmt && error.empty()) encodeSound(false);
@@ -508,7 +515,7 @@ bool FfmpegVideoRecorder::StartRecording() {
   s->thumbWidth = options_.thumbnailWidth;
   s->buffers.resize(static_cast<size_t>(std::max(2, options_.queueFrames)));
   for (int i = 0; i < static_cast<int>(s->buffers.size()); ++i) s->freeBuffers.push_back(i);
-  s->queue.reserve(s->buffers.size());
+  s->queue.reserve(s->buffers.size() + 8);
   s->audio.reserve(kAudioCapacity);
   s->metadata = metadata_;
   s->result.file = s->file;
@@ -603,10 +610,41 @@ bool FfmpegVideoRecorder::WantsFrame(double seconds) {
   return true;
 }
 
-void FfmpegVideoRecorder::SubmitFrame(const uint8_t* rgba, int width, int height, int strideBytes, bool bottomUp) {
-  if (pendingPts_.empty() || !session_ || width <= 0 || height <= 0) return;
-  const int64_t pts = pendingPts_.front();
+bool FfmpegVideoRecorder::TakePts(int64_t& pts) {
+  if (pendingPts_.empty() || !session_) return false;
+  pts = pendingPts_.front();
   pendingPts_.erase(pendingPts_.begin());
+  return true;
+}
+
+void FfmpegVideoRecorder::FrameNotCaptured() {
+  // The newest request is the one whose read was dropped.
+  if (!pendingPts_.empty()) pendingPts_.pop_back();
+  ++dropped_;
+  if (endAfterPending_ && pendingPts_.empty()) EndSession();
+}
+
+bool FfmpegVideoRecorder::SubmitSharedFrame(const uint8_t* rgba, int width, int height, int strideBytes, bool bottomUp,
+                                            std::shared_ptr<std::atomic<bool>> released) {
+  int64_t pts = 0;
+  if (width <= 0 || height <= 0 || !TakePts(pts)) {
+    released->store(true);
+    return false;
+  }
+  Session& s = *session_;
+  const uint8_t* first = bottomUp ? rgba + static_cast<ptrdiff_t>(height - 1) * strideBytes : rgba;
+  {
+    std::lock_guard lock(s.m);
+    s.queue.push_back({-1, width, height, pts, first, bottomUp ? -strideBytes : strideBytes, std::move(released)});
+  }
+  s.cv.notify_one();
+  if (endAfterPending_ && pendingPts_.empty()) EndSession();
+  return true;
+}
+
+void FfmpegVideoRecorder::SubmitFrame(const uint8_t* rgba, int width, int height, int strideBytes, bool bottomUp) {
+  int64_t pts = 0;
+  if (width <= 0 || height <= 0 || !TakePts(pts)) return;
   Session& s = *session_;
   int buffer = -1;
   {
@@ -631,7 +669,7 @@ void FfmpegVideoRecorder::SubmitFrame(const uint8_t* rgba, int width, int height
   }
   {
     std::lock_guard lock(s.m);
-    s.queue.push_back({buffer, width, height, pts});
+    s.queue.push_back({buffer, width, height, pts, nullptr, 0, nullptr});
   }
   s.cv.notify_one();
   if (endAfterPending_ && pendingPts_.empty()) EndSession();

@@ -54,6 +54,9 @@ class FfmpegVideoRecorder : public VideoRecorder {
   bool OpenFolder() override;
   bool WantsFrame(double seconds) override;
   void SubmitFrame(const uint8_t* rgba, int width, int height, int strideBytes, bool bottomUp) override;
+  bool SubmitSharedFrame(const uint8_t* rgba, int width, int height, int strideBytes, bool bottomUp,
+                         std::shared_ptr<std::atomic<bool>> released) override;
+  void FrameNotCaptured() override;
   void SubmitAudio(const float* stereo, int frames) override;
 
   // ---- for tests and benchmarks
@@ -72,6 +75,7 @@ class FfmpegVideoRecorder : public VideoRecorder {
   std::string NewFileName() const;
   void StartRewrite();
   void EndSession();
+  bool TakePts(int64_t& pts);
 
   Options options_;
   VideoEvents events_;

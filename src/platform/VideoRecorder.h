@@ -6,8 +6,10 @@
 // one set, nothing records and the game says recording is not possible.
 //
 // Sections: events | recording | the last video | frames and sound | current
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,17 @@ class VideoRecorder {
   // One frame of RGBA pixels; `bottomUp` when the first row is the bottom
   // one (GL read-back). Copied before returning; never waits for the encoder.
   virtual void SubmitFrame(const uint8_t* rgba, int width, int height, int strideBytes, bool bottomUp) = 0;
+  // The same without a copy: the pixels stay valid until the recorder sets
+  // `released` (from any thread). Returns false when it did not keep them
+  // (then `released` is already set). By default the frame is copied.
+  virtual bool SubmitSharedFrame(const uint8_t* rgba, int width, int height, int strideBytes, bool bottomUp,
+                                 std::shared_ptr<std::atomic<bool>> released) {
+    SubmitFrame(rgba, width, height, strideBytes, bottomUp);
+    released->store(true);
+    return false;
+  }
+  // A frame asked for by WantsFrame will not come (its read-back was dropped).
+  virtual void FrameNotCaptured() {}
   // Interleaved stereo samples at SampleRate(), the sound of the frame just
   // played. Ignored while not recording or paused.
   virtual void SubmitAudio(const float* stereo, int frames) = 0;
