@@ -122,6 +122,8 @@ TEST_F(RecorderTest, PauseShareStopsTheRecordingAndHomeStopsIt) {
   EXPECT_TRUE(LooksEnabled(kPauseShare));
   TapOn(kPauseShare);
   ASSERT_TRUE(Shown(kShareBox));
+  Frames(30);
+  EXPECT_TRUE(Shown("Dialogs/MesPauseGame")) << "the share dialog opens over the pause";
   EXPECT_EQ(Page()->statusRecord, 0) << "a shared video is a finished one";
   TapOn(std::string(kShareBox) + "/Frame/ButtonClose");
   Frames(30);
