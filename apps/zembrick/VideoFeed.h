@@ -26,7 +26,8 @@ class VideoFeed {
  private:
   platform::VideoRecorder& recorder_;
   engine::SoundTap& tap_;
-  engine::GlFrameReader reader_{3};
+  // Six: the encoder may fall a few frames behind on a busy machine before a frame is left out.
+  engine::GlFrameReader reader_{6};
   std::vector<float> sound_;
   // The encoder reads the mapped buffer itself: no copy on this thread.
   engine::GlFrameReader::Sink sink_ = [this](const uint8_t* rgba, int w, int h, int stride,

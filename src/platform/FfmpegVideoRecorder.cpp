@@ -279,7 +279,7 @@ void FfmpegVideoRecorder::Session::Run() {
     video.ctx->thread_count = static_cast<int>(std::clamp(std::thread::hardware_concurrency() / 2u, 1u, 4u));
     if (fmt->oformat->flags & AVFMT_GLOBALHEADER) video.ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary* vopts = nullptr;
-    av_dict_set(&vopts, "preset", "veryfast", 0);
+    av_dict_set(&vopts, "preset", "superfast", 0);
     av_dict_set(&vopts, "crf", "23", 0);
     r = avcodec_open2(video.ctx, vc, &vopts);
     av_dict_free(&vopts);
