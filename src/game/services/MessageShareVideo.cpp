@@ -47,6 +47,14 @@ void MessageShareVideo::Refresh() {
                                  : "videoSaving";
   UiControl::SetLocalized(textState.Get(), stateKey_);
   UiControl::SetText(textPlace.Get(), v.file);
+  // A path reads left to right in every language: one in Latin or Cyrillic
+  // letters is drawn as English text (an Arabic label would move its slashes).
+  if (engine::GameObject* o = textPlace.Get())
+    if (auto* t = o->GetComponent<engine::Text>()) {
+      bool western = true;
+      for (unsigned char c : v.file) western = western && c < 0xd8;  // UTF-8 leads below U+0600
+      t->font = western ? "EN-B" : "";
+    }
   const bool thumb = !v.thumbRgba.empty() && !picture_.empty();
   if (thumb) engine::PictureStore::Set(picture_, v.thumbWidth, v.thumbHeight, v.thumbRgba);
   if (engine::GameObject* o = imageThumbnail.Get())
