@@ -10,9 +10,9 @@ bool VideoFeed::Step(double seconds) {
   return recorder_.WantsFrame(seconds);
 }
 
-void VideoFeed::Capture(int width, int height) {
+void VideoFeed::Capture(int width, int height, bool waitForEncoder) {
   // Every buffer still with the encoder: this frame is left out, not waited for.
-  if (!reader_.Capture(width, height, sink_)) recorder_.FrameNotCaptured();
+  if (!reader_.Capture(width, height, sink_, waitForEncoder)) recorder_.FrameNotCaptured();
 }
 
 void VideoFeed::Flush() { reader_.Deliver(sink_, true); }

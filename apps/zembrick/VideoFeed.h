@@ -18,8 +18,10 @@ class VideoFeed {
   // Once a frame, `seconds` after the previous one: hands on finished reads
   // and the frame's sound. True when this frame is to be captured.
   bool Step(double seconds);
-  // After the frame was drawn into the bound framebuffer.
-  void Capture(int width, int height);
+  // After the frame was drawn into the bound framebuffer. A run that goes
+  // faster than real time (`waitForEncoder`) waits for the encoder instead
+  // of leaving the frame out.
+  void Capture(int width, int height, bool waitForEncoder = false);
   // Hands on every read still in flight (before a recording's end).
   void Flush();
 

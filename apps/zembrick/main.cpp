@@ -427,7 +427,7 @@ int main(int argc, char** argv) {
         int w = 0, h = 0;
         window->DrawableSize(w, h);
         window->Draw(world);
-        feed->Capture(w, h);
+        feed->Capture(w, h, true);
       };
       c.videoDone = [&] {
         feed->Flush();

@@ -40,7 +40,7 @@ void GlFrameReader::Reclaim() {
     }
 }
 
-bool GlFrameReader::Capture(int width, int height, const Sink& sink) {
+bool GlFrameReader::Capture(int width, int height, const Sink& sink, bool waitForBuffer) {
   if (width <= 0 || height <= 0) return false;
   Reclaim();
   auto freeSlot = [&] {
@@ -49,6 +49,12 @@ bool GlFrameReader::Capture(int width, int height, const Sink& sink) {
   auto it = freeSlot();
   if (it == slots_.end() && !order_.empty()) {
     DeliverOldest(sink, true);
+    Reclaim();
+    it = freeSlot();
+  }
+  // The sink lets go of every buffer in the end; five seconds is a stuck one.
+  for (int i = 0; waitForBuffer && it == slots_.end() && i < 5000; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
     Reclaim();
     it = freeSlot();
   }

@@ -26,8 +26,9 @@ class GlFrameReader {
   GlFrameReader& operator=(const GlFrameReader&) = delete;
 
   // Starts reading the bound framebuffer's width x height pixels. False when
-  // every buffer is still kept by the sink (the frame is not read).
-  bool Capture(int width, int height, const Sink& sink);
+  // every buffer is still kept by the sink (the frame is not read), unless
+  // `waitForBuffer`: then it waits for one (runs that outpace real time).
+  bool Capture(int width, int height, const Sink& sink, bool waitForBuffer = false);
   // Hands on every finished read, oldest first; with `wait`, all of them.
   void Deliver(const Sink& sink, bool wait = false);
   int reading() const { return static_cast<int>(order_.size()); }
