@@ -81,7 +81,7 @@ TEST_F(RecorderTest, RecordPausesResumesAndACrashStopsWithTheVideoLeftToShare) {
 TEST_F(RecorderTest, ShareFromTheSaveMeBoxHoldsTheOfferAndShowsTheFile) {
   FakeRecorder sdk;
   StartToHome();
-  Modules::totalScore = 1234.0f;
+  Modules::totalScore = 1234567.0f;
   TapOn(kRec);
   StartRun();
   Frames(10);
@@ -107,7 +107,7 @@ TEST_F(RecorderTest, ShareFromTheSaveMeBoxHoldsTheOfferAndShowsTheFile) {
   Frames(5);
   EXPECT_GT(saveMe->tunTime, ringBefore) << "and runs on once it is closed";
   const std::string name = "name=Zembrick - Multiplayer Runner";
-  EXPECT_EQ(sdk.calls, (std::vector<std::string>{name, "score=1234", "open folder"}));
+  EXPECT_EQ(sdk.calls, (std::vector<std::string>{name, "score=1234567", "open folder"}));
 }
 
 TEST_F(RecorderTest, PauseShareStopsTheRecordingAndHomeStopsIt) {

@@ -28,9 +28,11 @@ void Recorder::SetScoreAndName() {
   platform::VideoRecorder* sdk = Sdk();
   if (!sdk) return;
   sdk->SetMetadata("name", GameTexts::Get("notifiTitle"));
-  // The best score is a float in the metadata; whole scores show no fraction.
-  char score[32];
-  std::snprintf(score, sizeof score, "%g", static_cast<double>(static_cast<float>(Modules::totalScore)));
+  // The best score is a float in the metadata; a whole score is written in
+  // full ("%g" would shorten 1234567 to 1.23457e+06).
+  const auto best = static_cast<double>(static_cast<float>(Modules::totalScore));
+  char score[64];
+  std::snprintf(score, sizeof score, best == std::floor(best) && std::fabs(best) < 1e15 ? "%.0f" : "%g", best);
   sdk->SetMetadata("score", score);
 }
 
