@@ -53,8 +53,9 @@ zem_web_library(zem_engine
 zem_web_library(zem_content DIRS src/content DEPS zem_engine)
 
 # The desktop's store (SQLite), HTTP (libcurl), location (GeoClue), local
-# server (processes), XML reader (pugixml) and room client (Beast over
-# sockets) give way to src/platform/web; the browser has no room client yet.
+# server (processes), XML reader (pugixml) and room client's transport
+# (Beast over sockets) give way to src/platform/web (the rooms over the
+# page's WebSocket).
 # Video recording (FFmpeg) and reminders (systemd timers) stay unbound there,
 # which the game reads as unavailable.
 zem_web_library(zem_platform DIRS src/platform
@@ -87,7 +88,7 @@ set(ZEM_WEB_DATA ${CMAKE_SOURCE_DIR}/data)
 # scene and the scripts that write the data stay out.
 target_link_options(zembrick PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
-  -sENVIRONMENT=web -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,UTF8ToString
+  -sENVIRONMENT=web -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,UTF8ToString -lwebsocket.js
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free
   "SHELL:--preload-file ${ZEM_WEB_DATA}@/data"
   # (options given twice are merged by CMake unless grouped)

@@ -6,8 +6,10 @@
 // its rooms with no cross-origin set-up.
 //
 // The page (shell.html) reads the game's state through zem_state(): scene,
-// loading progress, status, lane, score, frames per second. Tests and the
-// page's own loading bar use it; nothing in it is secret.
+// loading progress, status, lane, score, frames per second, rooms. Tests and
+// the page's own loading bar use it; nothing in it is secret.
+// zem_rooms_open() makes a room on the page's own server, so a check can see
+// the page's room binding reach the service without playing to a race.
 #include <emscripten.h>
 
 #include <map>
@@ -32,6 +34,7 @@
 #include "platform/Entropy.h"
 #include "platform/SettingsStore.h"
 #include "platform/web/BrowserDevice.h"
+#include "platform/web/WebRoomClient.h"
 
 namespace {
 
@@ -63,6 +66,8 @@ struct Game {
   platform::BrowserDeviceLanguage language;
   platform::BrowserLocation location;
   platform::BrowserTabOpener tabs;
+  platform::WebRoomClient rooms;
+  std::string roomsAddress;
   std::unique_ptr<engine::World> world;
   std::unique_ptr<engine::UiSystem> ui;
   std::unique_ptr<engine::WebDriver> driver;
@@ -76,12 +81,20 @@ Game* gGame = nullptr;
 // The services of the server the page came from: every address whose
 // default is the local server's is the page's own origin instead (ws:// and
 // wss:// for sockets), so a new service setting follows without an edit here.
-platform::Config PageConfig() {
+std::string PageOrigin() {
   char* p = zem_page_origin();
   const std::string origin = p;
   std::free(p);
-  const std::string socketOrigin =
-      origin.rfind("https://", 0) == 0 ? "wss://" + origin.substr(8) : "ws://" + origin.substr(origin.find("://") + 3);
+  return origin;
+}
+std::string SocketOrigin(const std::string& origin) {
+  return origin.rfind("https://", 0) == 0 ? "wss://" + origin.substr(8)
+                                          : "ws://" + origin.substr(origin.find("://") + 3);
+}
+
+platform::Config PageConfig() {
+  const std::string origin = PageOrigin();
+  const std::string socketOrigin = SocketOrigin(origin);
   const std::string localHttp = "http://127.0.0.1:8080", localSocket = "ws://127.0.0.1:8080";
   std::map<std::string, std::string> bySection;
   for (const auto& [key, value] : platform::Config::Defaults()) {
@@ -100,6 +113,9 @@ platform::Config PageConfig() {
   return platform::Config::Parse(text, "the page's address");
 }
 
+// The room service of the server the page came from.
+std::string RoomsAddress() { return SocketOrigin(PageOrigin()) + "/rooms"; }
+
 void Stop(const std::string& why) {
   gGame->stopped = true;
   emscripten_cancel_main_loop();
@@ -116,6 +132,8 @@ void Frame() {
       g.askedLocation = true;
       g.location.Ask();
     }
+    // The race rooms' events and calls run here, before the frame's update.
+    g.rooms.Poll();
     g.driver->Frame(*g.world);
     g.app->AfterFrame();
     if (++g.frames == 1) zem_page_ready();
@@ -155,10 +173,30 @@ EMSCRIPTEN_KEEPALIVE const char* zem_state() {
                       {"stopped", g.stopped}};
   if (engine::GameObject* hero = Modules::mainCharacter.Get())
     if (const HeroController* h = hero->GetComponent<HeroController>()) s["lane"] = h->numberLaneNew;
+  s["rooms"] = {{"connected", g.rooms.IsConnected()}, {"lobby", g.rooms.InLobby()},
+                {"room", g.rooms.CurrentRoom().name}, {"players", g.rooms.Players().size()},
+                {"master", g.rooms.IsMasterClient()}, {"pingMs", g.rooms.PingMs()}};
   const engine::RenderStats& stats = g.driver->renderer().Stats();
   s["drawCalls"] = stats.drawCalls;
   out = s.dump();
   return out.c_str();
+}
+
+// Connects to the page's room service (when not connected yet) as a player
+// of `gameVersion` and makes the room `roomName` once in the lobby.
+EMSCRIPTEN_KEEPALIVE void zem_rooms_open(const char* gameVersion, const char* roomName) {
+  if (!gGame) return;
+  Game& g = *gGame;
+  const std::string room = roomName;
+  platform::MultiplayerEvents events;
+  events.connectedToLobby = [&g, room] { g.rooms.CreateRoom(room, 2); };
+  events.createRoomFailed = [](const std::string& why) { engine::Log("rooms: no room made: " + why); };
+  events.disconnected = [](const std::string& why) { engine::Log("rooms: " + why); };
+  g.rooms.SetEvents(std::move(events));
+  if (g.rooms.InLobby())
+    g.rooms.CreateRoom(room, 2);
+  else if (!g.rooms.IsConnected())
+    g.rooms.Connect(g.roomsAddress, gameVersion, "Browser");
 }
 
 }  // extern "C"
@@ -174,6 +212,8 @@ int main() {
     platform::Device::SetLanguage(&g.language);
     platform::Device::SetLocation(&g.location);
     platform::WebBrowser::SetCurrent(&g.tabs);
+    platform::Multiplayer::SetCurrent(&g.rooms);
+    g.roomsAddress = RoomsAddress();
     engine::RegisterEngineTypes();
     g.world = std::make_unique<engine::World>();
     g.ui = std::make_unique<engine::UiSystem>(*g.world);  // routes presses to buttons and touch areas

@@ -13,9 +13,9 @@
 // callback ever runs inside the request that caused it: CreateRoom's answer
 // comes in a later Poll().
 //
-// The native binding is RoomClient (RoomClient.h, WebSocket to the game's
-// server at /rooms, docs/rooms-protocol.md); a browser binding speaks the
-// same protocol. A binding does not reconnect by itself: a lost connection
+// RoomSession (docs/rooms-protocol.md, the game's server at /rooms) is the
+// client side of the protocol; RoomClient carries it over Beast on the
+// desktop, WebRoomClient over the page's WebSocket in the browser build. A binding does not reconnect by itself: a lost connection
 // gives one `disconnected` event and the game decides what follows.
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,8 @@
 // The browser build played in headless chromium as a phone player would:
 // the page comes from zembrick-server --web, the loading bar runs, a tap
 // starts a run, swipes change lanes (read back from the game), the picture
-// is not blank, and the run's score reaches the server.
+// is not blank, the run's score reaches the server, and a room the page
+// makes on the server's room service is seen and joined by another player.
 //
 // Needs: ZEM_WEB_SITE (build/web/site), ZEM_SERVER (a zembrick-server),
 // playwright-core on NODE_PATH and Debian's chromium. tests/web/run.sh sets
@@ -117,6 +118,53 @@ test('a phone player in the browser', { timeout: 300000 }, async (t) => {
       measures.downloadBytes = measures.download.reduce((n, f) => n + f.bytes, 0);
       const wasm = measures.download.find((f) => f.url.endsWith('.wasm'));
       assert.ok(wasm && wasm.encoding === 'gzip', 'the module comes compressed');
+    });
+
+    await t.test('a room made from the page is listed in the lobby and another player joins it', async () => {
+      const version = 'browser-check', room = 'made-in-the-page';
+      await page.evaluate(([v, r]) => Module.ccall('zem_rooms_open', null, ['string', 'string'], [v, r]), [version, room]);
+      const mine = await until('the page in its room', async () => {
+        const r = (await state()).rooms;
+        return r && r.room === room && r;
+      }, 15);
+      assert.ok(mine.connected && mine.master && mine.players === 1, JSON.stringify(mine));
+      // The other player speaks the protocol over a WebSocket of its own.
+      const other = await page.evaluate(async ([url, v, r]) => {
+        const text = (t) => { const b = new TextEncoder().encode(t); return [b.length & 255, b.length >> 8, ...b]; };
+        const ws = new WebSocket(url);
+        ws.binaryType = 'arraybuffer';
+        window.otherPlayer = ws;
+        const inbox = [];
+        ws.onmessage = (e) => inbox.push(new Uint8Array(e.data));
+        await new Promise((ok, fail) => { ws.onopen = ok; ws.onerror = () => fail(new Error('no socket to ' + url)); });
+        const next = async (types) => {
+          for (const end = Date.now() + 10000; Date.now() < end;) {
+            const i = inbox.findIndex((m) => types.includes(m[1]));
+            if (i >= 0) return inbox.splice(i, 1)[0];
+            await new Promise((wake) => setTimeout(wake, 50));
+          }
+          throw new Error('no message ' + types + ' from the room service');
+        };
+        ws.send(new Uint8Array([1, 0x01, ...text(v), ...text('Other')]));
+        await next([0x41]);
+        const list = await next([0x42]);
+        const view = new DataView(list.buffer);
+        const rooms = [];
+        for (let n = view.getUint16(2, true), o = 4; n > 0; --n) {
+          const length = view.getUint16(o, true);
+          const name = new TextDecoder().decode(list.subarray(o + 2, o + 2 + length));
+          o += 2 + length;
+          rooms.push([name, list[o], list[o + 1], list[o + 2]]);
+          o += 3;
+        }
+        ws.send(new Uint8Array([1, 0x04, ...text(r)]));
+        const answer = await next([0x43, 0x44]);
+        return { rooms, answer: answer[1], created: answer[2] };
+      }, ['ws://127.0.0.1:' + server.port + '/rooms', version, room]);
+      // Listed as one player of two, open; joined (0x43), not made (0).
+      assert.deepStrictEqual(other, { rooms: [[room, 1, 2, 1]], answer: 0x43, created: 0 });
+      await until('the page to see the other player', async () => (await state()).rooms.players === 2, 10);
+      await page.evaluate(() => window.otherPlayer.close());
     });
 
     await t.test('a tap starts a run and swipes move the hero between lanes', async () => {
