@@ -46,6 +46,7 @@ static void RefuseUnknownKeys(const toml::table& t, const std::string& path) {
                                               "goals.utc_offset_minutes"};
   for (const auto& [key, node] : t) {
     const std::string name(key.str());
+    if (name == "social") continue;  // LoadSocialSettings checks its own keys
     if (const toml::table* section = node.as_table()) {
       for (const auto& [inner, value] : *section) {
         (void)value;
@@ -132,6 +133,7 @@ void LoadConfigFile(const std::string& path, ServerConfig& c) {
   Read(t["goals"]["utc_offset_minutes"], "goals.utc_offset_minutes", offset, path);
   if (offset < -14 * 60 || offset > 14 * 60) throw std::runtime_error(path + ": goals.utc_offset_minutes out of range");
   c.goalUtcOffsetMinutes = static_cast<int>(offset);
+  social::LoadSocialSettings(path, c.social);
 }
 
 void SplitListen(const std::string& text, std::string& address, unsigned short& port) {

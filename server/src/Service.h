@@ -13,13 +13,17 @@
 #include "Writer.h"
 
 namespace zem::server {
+namespace social {
+class SocialService;
+}
 
 struct Request {
   std::string_view method;  // "GET", "POST", ...
   std::string_view target;  // path and query
   std::string_view contentType;
   std::string_view body;
-  std::string peer;  // client address, for the rate limit
+  std::string peer;                // client address, for the rate limit
+  std::string_view authorization;  // the Authorization header (social graph requests)
 };
 
 struct Reply {
@@ -36,6 +40,10 @@ class Service {
   // once, from another thread, when the answer is ready (posts wait for disk).
   bool Handle(const Request& request, Reply& now, std::function<void(Reply)> later);
   void SetStopping() { stopping_ = true; }
+  // The social service answers under its own path (not owned).
+  void SetSocial(social::SocialService* social) { social_ = social; }
+  // The largest body a request to `target` may carry.
+  size_t BodyLimit(std::string_view target) const;
 
  private:
   bool HandleScore(std::string_view script, const Request& request, Reply& now, std::function<void(Reply)>& later);
@@ -47,6 +55,7 @@ class Service {
   std::string icon_, iconType_;
   RateLimiter limiter_;
   std::atomic<bool> stopping_{false};
+  social::SocialService* social_ = nullptr;
 };
 
 }  // namespace zem::server

@@ -17,6 +17,7 @@
 #include "Service.h"
 #include "Store.h"
 #include "Writer.h"
+#include "social/SocialService.h"
 
 using namespace zem::server;
 namespace fs = std::filesystem;
@@ -108,6 +109,15 @@ int Serve(ServerConfig& config) {
       });
   if (follower) Log(LogLevel::info, "following the posts of other servers on this database");
   Service service(config, boards, writer, std::move(goals), std::move(icon));
+  // The social tables sit beside the score table, on a connection of their own.
+  std::unique_ptr<social::SocialService> socialService;
+  if (config.social.enabled) {
+    socialService = std::make_unique<social::SocialService>(
+        config.social, config.database.empty()
+                           ? social::OpenSocialSqlite((fs::path(config.dataDir) / "scores.sqlite").string())
+                           : social::OpenSocialPostgres(config.database));
+    service.SetSocial(socialService.get());
+  }
   HttpServer http(service, config);
   answering = &http;
   const unsigned short bound = http.Bind(address, port, loops);
