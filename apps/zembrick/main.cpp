@@ -36,6 +36,7 @@
 #include "platform/Http.h"
 #include "platform/LocalServer.h"
 #include "platform/PlayerData.h"
+#include "platform/SocialServiceNetwork.h"
 #include "platform/SoundFiles.h"
 #include "platform/WebBrowser.h"
 #ifdef ZEM_HAVE_BACKENDS
@@ -435,6 +436,13 @@ int main(int argc, char** argv) {
   // never from screenshots or scripted runs.
   platform::XdgOpenBrowser browser;
   if (screenshot.empty() && inputsFile.empty()) platform::WebBrowser::SetCurrent(&browser);
+  // The social network is the configured graph service (the local server's
+  // /social by default); its login keeps the token in the desktop's secret store.
+  platform::SocialServiceSettings socialSettings;
+  socialSettings.graphBase = config.Get("social.graph");
+  socialSettings.appId = config.Get("social.app_id");
+  platform::SocialServiceNetwork social(socialSettings, platform::OpenSecretStore(dataDir + "/secrets"));
+  if (screenshot.empty() && inputsFile.empty()) platform::SocialNetwork::SetCurrent(&social);
   // Data errors surface while the frames run (the main scene is loaded by
   // the loading screen), so the loop is inside the same guard.
   try {
