@@ -87,8 +87,12 @@ bool PkceMatches(std::string_view verifier, std::string_view challenge) {
     if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
           c == '_' || c == '~'))
       return false;
+  return SameSecret(PkceChallenge(verifier), challenge);
+}
+
+std::string PkceChallenge(std::string_view verifier) {
   const auto d = platform::Sha256(verifier.data(), verifier.size());
-  return SameSecret(Base64Url(std::string_view(reinterpret_cast<const char*>(d.data()), d.size())), challenge);
+  return Base64Url(std::string_view(reinterpret_cast<const char*>(d.data()), d.size()));
 }
 
 std::string PasswordHash(std::string_view password, std::string_view salt, unsigned rounds) {

@@ -15,6 +15,8 @@ std::string Sha256Hex(std::string_view text);
 // RFC 7636: BASE64URL(SHA256(verifier)) == challenge; the verifier must be
 // 43 to 128 characters of [A-Za-z0-9-._~].
 bool PkceMatches(std::string_view verifier, std::string_view challenge);
+// BASE64URL(SHA256(verifier)), what the app sends as its code challenge.
+std::string PkceChallenge(std::string_view verifier);
 // PBKDF2-HMAC-SHA256, 32 bytes, as hex.
 std::string PasswordHash(std::string_view password, std::string_view salt, unsigned rounds);
 // Comparison whose time does not depend on where the texts differ.
