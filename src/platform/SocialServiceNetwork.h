@@ -54,6 +54,8 @@ class SocialServiceNetwork : public SocialNetwork {
   // Forgets the token here and in the store.
   void LogOut();
   const std::vector<std::string>& Granted() const { return granted_; }
+  // A browser login is under way.
+  bool LoginWaiting() const { return login_ != nullptr; }
   // The full address of a graph path ("/me?..." or "me/photos").
   std::string Address(const std::string& path) const;
 

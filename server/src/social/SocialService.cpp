@@ -680,6 +680,14 @@ void SocialService::Impl::Graph(const Request& req, std::string_view sub, std::s
     }
     return AppRequests(t, form, out);
   }
+  if (edge == "feed" && !post) {
+    json data = json::array();
+    for (const auto& r : db->Query("SELECT id, link, title, description, picture FROM social_posts WHERE account = $1 "
+                                   "AND kind = 'link' ORDER BY created DESC, id LIMIT 50",
+                                   {Value::Text(t.account)}))
+      data.push_back({{"id", r[0]}, {"link", r[1]}, {"name", r[2]}, {"description", r[3]}, {"picture", r[4]}});
+    return JsonAnswer(out, {{"data", data}});
+  }
   if (edge == "feed" && post) {
     if (!need("publish_actions")) return;
     const std::string link = Field(form, "link"), picture = Field(form, "picture");
