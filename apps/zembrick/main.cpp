@@ -442,7 +442,9 @@ int main(int argc, char** argv) {
   socialSettings.graphBase = config.Get("social.graph");
   socialSettings.appId = config.Get("social.app_id");
   platform::SocialServiceNetwork social(socialSettings, platform::OpenSecretStore(dataDir + "/secrets"));
-  if (screenshot.empty() && inputsFile.empty()) platform::SocialNetwork::SetCurrent(&social);
+  // Scripted and screenshot runs keep a stored login (to look at the boards)
+  // but never open a browser for a new one.
+  platform::SocialNetwork::SetCurrent(&social);
   // Data errors surface while the frames run (the main scene is loaded by
   // the loading screen), so the loop is inside the same guard.
   try {

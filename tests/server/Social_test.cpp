@@ -35,6 +35,15 @@ class SocialTest : public ::testing::Test {
 TEST_F(SocialTest, TheLoginGivesOneTokenForTheRightVerifierAtTheRegisteredAddressAndLogsNoSecret) {
   const std::string ana = social->SignUp("ana", "Ana", "Ana Lee");
   ASSERT_FALSE(ana.empty());
+  // The sign-up page of the login dialog goes back to it.
+  HttpClient signup(server->Port());
+  zem::test::Fields form = social->DialogFields(SocialClient::Dialog());
+  for (const auto& f : zem::test::Fields{{"login", "newbie"}, {"password", "long-enough"}, {"first_name", "Nia"}})
+    form.push_back(f);
+  HttpAnswer created = signup.Post("/social/accounts", zem::test::EncodeForm(form));
+  EXPECT_EQ(created.status, 303);
+  EXPECT_EQ(created.headers["location"].rfind("/social/dialog/oauth?response_type=code&client_id=zembrick", 0), 0u)
+      << created.headers["location"];
   EXPECT_TRUE(social->SignUp("ana", "Other").empty()) << "a login is taken once";
   SocialClient::Dialog d;
   const std::string query = zem::test::EncodeForm(social->DialogFields(d));

@@ -73,6 +73,14 @@ std::string HtmlEscape(const std::string& text) {
   return out;
 }
 
+std::string PermissionTitle(const std::string& p) {
+  if (p == "public_profile") return "Profile";
+  if (p == "user_friends") return "Friends";
+  if (p == "email") return "Email address";
+  if (p == "publish_actions") return "Posting";
+  return p;
+}
+
 std::string PermissionText(const std::string& p) {
   if (p == "public_profile") return "Your first name, name and profile picture (always shared)";
   if (p == "user_friends") return "Your friends who also play, and their scores";
@@ -86,7 +94,7 @@ std::string ConsentPage(const DialogParams& p, const std::string& login, const s
   for (const std::string& perm : p.permissions) {
     const bool fixed = perm == "public_profile";
     perms += "<label class=\"perm\"><input type=\"checkbox\" name=\"perm_" + HtmlEscape(perm) + "\" id=\"perm_" +
-             HtmlEscape(perm) + "\" checked" + (fixed ? " disabled" : "") + "><span><b>" + HtmlEscape(perm) +
+             HtmlEscape(perm) + "\" checked" + (fixed ? " disabled" : "") + "><span><b>" + HtmlEscape(PermissionTitle(perm)) +
              "</b><small>" + HtmlEscape(PermissionText(perm)) + "</small></span></label>";
   }
   const std::string body =

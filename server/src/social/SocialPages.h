@@ -19,7 +19,8 @@ std::string HtmlEscape(const std::string& text);
 std::string ConsentPage(const DialogParams& p, const std::string& login, const std::string& message);
 std::string SignupPage(const DialogParams& p, const std::string& formAction, const std::string& message);
 std::string ErrorPage(const std::string& title, const std::string& message);
-// The one line shown beside a permission's checkbox.
+// The name and the one line shown beside a permission's checkbox.
+std::string PermissionTitle(const std::string& permission);
 std::string PermissionText(const std::string& permission);
 
 }  // namespace zem::server::social

@@ -337,7 +337,9 @@ bool SocialService::Impl::ReadDialog(const FormFields& f, DialogParams& p, std::
   p.permissions.clear();
   for (const std::string& s : SplitScopes(p.scope))
     if (!Has(p.permissions, s)) p.permissions.push_back(s);
-  if (!Has(p.permissions, "public_profile")) p.permissions.insert(p.permissions.begin(), "public_profile");
+  // The profile, always shared, comes first on the page.
+  p.permissions.erase(std::remove(p.permissions.begin(), p.permissions.end(), "public_profile"), p.permissions.end());
+  p.permissions.insert(p.permissions.begin(), "public_profile");
   p.formAction = config.path + "/dialog/oauth";
   FormFields again = {
       {"client_id", p.clientId}, {"redirect_uri", p.redirectUri},     {"scope", p.scope},
