@@ -85,9 +85,8 @@ bool LoopbackRedirect::Poll() {
   if (buffer_.find("\r\n\r\n") == std::string::npos) return false;
   // "GET /path?query HTTP/1.1"
   const size_t sp1 = buffer_.find(' '), sp2 = buffer_.find(' ', sp1 + 1);
-  const std::string target = sp1 == std::string::npos || sp2 == std::string::npos
-                                 ? std::string()
-                                 : buffer_.substr(sp1 + 1, sp2 - sp1 - 1);
+  const std::string target =
+      sp1 == std::string::npos || sp2 == std::string::npos ? std::string() : buffer_.substr(sp1 + 1, sp2 - sp1 - 1);
   const size_t q = target.find('?');
   if (buffer_.rfind("GET ", 0) != 0 || target.substr(0, q) != path_) {
     // A browser also asks for /favicon.ico: not the answer we wait for.

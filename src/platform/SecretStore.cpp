@@ -55,10 +55,18 @@ void FileSecretStore::Erase(const std::string& name) { ::unlink(PathOf(name).c_s
 #ifdef ZEM_HAVE_LIBSECRET
 namespace {
 const SecretSchema* Schema() {
-  static const SecretSchema schema = {"org.zembrick.Secret",
-                                      SECRET_SCHEMA_NONE,
-                                      {{"name", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-                                      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  static const SecretSchema schema = {
+      "org.zembrick.Secret",
+      SECRET_SCHEMA_NONE,
+      {{"name", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+      0,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr};
   return &schema;
 }
 

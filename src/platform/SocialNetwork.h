@@ -18,10 +18,10 @@ namespace platform {
 // ---- answers
 
 struct GraphResult {
-  std::string error;     // "" when it worked
-  std::string rawText;   // the answer as it came (JSON text, or empty for a picture)
-  nlohmann::json dict;   // the answer parsed, or null when it is not JSON
-  std::string picture;   // the picture's file bytes (PNG or JPEG) when the answer is one
+  std::string error;    // "" when it worked
+  std::string rawText;  // the answer as it came (JSON text, or empty for a picture)
+  nlohmann::json dict;  // the answer parsed, or null when it is not JSON
+  std::string picture;  // the picture's file bytes (PNG or JPEG) when the answer is one
 };
 
 struct LoginResult {

@@ -19,9 +19,7 @@ int64_t WallSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-double Steady() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double Steady() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 std::string Base64Url(const unsigned char* in, size_t n) {
   static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
@@ -231,7 +229,8 @@ void SocialServiceNetwork::Poll() {
         if (QueryValue(q, "state").value_or("") != l.state)
           return FinishLogin(LoginResult{"the login answer did not match this login", false, {}});
         if (auto e = QueryValue(q, "error"))
-          return FinishLogin(LoginResult{*e == "access_denied" ? "" : "login refused: " + *e, *e == "access_denied", {}});
+          return FinishLogin(
+              LoginResult{*e == "access_denied" ? "" : "login refused: " + *e, *e == "access_denied", {}});
         const auto code = QueryValue(q, "code");
         if (!code || code->empty()) return FinishLogin(LoginResult{"the login answer had no code", false, {}});
         Http::Send s;

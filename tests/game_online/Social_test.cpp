@@ -13,8 +13,8 @@
 
 #include "engine/ui/PictureStore.h"
 #include "game/base/AllLanguages.h"
-#include "game/base/GameTexts.h"
 #include "game/base/GameSettings.h"
+#include "game/base/GameTexts.h"
 #include "game/online/FacebookController.h"
 #include "game/online/MessageInviteFB.h"
 #include "game_main/MainFixture.h"
@@ -60,8 +60,8 @@ class ConsentBrowser : public platform::WebBrowser {
       std::lock_guard g(lock_);
       pages.push_back(page.body);
     }
-    std::string form = target.substr(target.find('?') + 1) + "&login=" + login + "&password=" + password +
-                       "&action=allow";
+    std::string form =
+        target.substr(target.find('?') + 1) + "&login=" + login + "&password=" + password + "&action=allow";
     for (const char* p : {"user_friends", "email", "publish_actions"})
       if (std::find(refused.begin(), refused.end(), p) == refused.end()) form += std::string("&perm_") + p + "=on";
     auto answer = server.Post("/social/dialog/oauth", form);
@@ -111,22 +111,20 @@ class SocialGameTest : public MainGameTest {
   // The game with the services of the test server.
   void Home() {
     StartToHome();
-    GameSettings::Use(platform::Config::Parse("[services]\nscore = \"" + base + "\"\nlink = \"" + base +
-                                                  "\"\n[social]\ngraph = \"" + base + "social/\"\n",
-                                              "test"));
+    GameSettings::Use(platform::Config::Parse(
+        "[services]\nscore = \"" + base + "\"\nlink = \"" + base + "\"\n[social]\ngraph = \"" + base + "social/\"\n",
+        "test"));
   }
   // A login kept from an earlier session, for tests about what follows it.
   void KeepLogin(const std::string& token, const std::string& id, long long expiresIn = 3600,
                  const std::string& granted = "user_friends,public_profile,email,publish_actions") {
     platform::FileSecretStore store(secrets.Path() + "/secrets");
-    const long long now = std::chrono::duration_cast<std::chrono::seconds>(
-                              std::chrono::system_clock::now().time_since_epoch())
-                              .count();
-    ASSERT_TRUE(store.Save("social-token-zembrick", nlohmann::json{{"access_token", token},
-                                                                   {"user_id", id},
-                                                                   {"expires_at", now + expiresIn},
-                                                                   {"granted", granted}}
-                                                        .dump()));
+    const long long now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    ASSERT_TRUE(store.Save(
+        "social-token-zembrick",
+        nlohmann::json{{"access_token", token}, {"user_id", id}, {"expires_at", now + expiresIn}, {"granted", granted}}
+            .dump()));
   }
   template <class F>
   bool PlayUntil(F done, float seconds) {
@@ -146,7 +144,7 @@ class SocialGameTest : public MainGameTest {
     return id;
   }
   long NetworkScore() {
-    const auto j = social->GraphJson("GET", "/" + ana + "/scores", anaToken);
+    auto j = social->GraphJson("GET", "/" + ana + "/scores", anaToken);
     return j["data"].empty() ? -1 : j["data"][0]["score"].get<long>();
   }
   // "Name#index:score" of the friends board's shown rows.
@@ -189,8 +187,9 @@ TEST_F(SocialGameTest, TheBrowserLoginPaysTheBonusOnceAndTheFriendsBoardShowsThe
   browser->login = "ana";
   browser->password = "password-ana";
   TapOn(std::string(kFriends) + "/PanelFBLogin/ButtonLogin");
-  ASSERT_TRUE(PlayUntil([&] { return network->IsLoggedIn() && browser->opened.size() == 2 && !network->LoginWaiting(); },
-                        10.0f));
+  EXPECT_EQ(TextAt(std::string(kFriends) + "/PanelFBLogin/TextNoteBonus"), GameTexts::Get("topLoginInBrowser"));
+  ASSERT_TRUE(PlayUntil(
+      [&] { return network->IsLoggedIn() && browser->opened.size() == 2 && !network->LoginWaiting(); }, 10.0f));
   browser->Wait();
   // Read permissions first, then the publish permission on a second page.
   EXPECT_NE(browser->opened[0].find("scope=user_friends%2Cpublic_profile%2Cemail"), std::string::npos)
@@ -239,9 +238,9 @@ TEST_F(SocialGameTest, TheBestScorePostKeepsTheHigherOfTheNetworksAndTheLocalBes
     long posted;
   };
   const Case cases[] = {
-      {-1, 300.0f, 300},     // no entry yet: the local best
-      {5000, 4000.0f, 5000}, // the network's is higher
-      {5000, 6000.5f, 6000}, // the local best, half-way rounded to even
+      {-1, 300.0f, 300},      // no entry yet: the local best
+      {5000, 4000.0f, 5000},  // the network's is higher
+      {5000, 6000.5f, 6000},  // the local best, half-way rounded to even
       {-1, 6001.5f, 6002},
   };
   for (const Case& c : cases) {
@@ -269,7 +268,7 @@ TEST_F(SocialGameTest, SharingUnlocksTheShareHeroOnceAndThenSharesWithoutTheDial
   Frames(60);
   EXPECT_FALSE(Shown("Dialogs/ShareFBBox"));
   EXPECT_EQ(SaveLoadData::LoadData("SaveHeroUnlock", true), "001;002");
-  const auto feed = social->GraphJson("GET", "/me/feed", anaToken)["data"];
+  auto feed = social->GraphJson("GET", "/me/feed", anaToken)["data"];
   ASSERT_EQ(feed.size(), 1u);
   EXPECT_EQ(feed[0]["link"], Modules::linkChange + Modules::linkStoreGame);
   EXPECT_NE(feed[0]["description"].get<std::string>().find(" 1234 "), std::string::npos) << feed[0].dump();

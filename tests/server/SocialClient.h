@@ -33,9 +33,9 @@ struct SocialClient {
   std::string SignUp(const std::string& login, const std::string& firstName, const std::string& name = "") {
     HttpClient c(port);
     HttpAnswer a = c.Post("/social/accounts", EncodeForm({{"login", login},
-                                                                 {"password", "password-" + login},
-                                                                 {"first_name", firstName},
-                                                                 {"name", name.empty() ? firstName : name}}));
+                                                          {"password", "password-" + login},
+                                                          {"first_name", firstName},
+                                                          {"name", name.empty() ? firstName : name}}));
     const auto j = nlohmann::json::parse(a.body, nullptr, false);
     return a.status == 200 && j.is_object() ? j.value("id", "") : "";
   }
@@ -95,8 +95,7 @@ struct SocialClient {
     std::string r = method + " /social" + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
     if (!token.empty()) r += "Authorization: Bearer " + token + "\r\n";
     if (method == "POST")
-      r += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size()) +
-           "\r\n";
+      r += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
     r += "\r\n" + body;
     HttpClient c(port);
     return c.Raw(r);
@@ -107,8 +106,7 @@ struct SocialClient {
   }
 
   // a asks b, b asks back: friends.
-  void Befriend(const std::string& tokenA, const std::string& idA, const std::string& tokenB,
-                const std::string& idB) {
+  void Befriend(const std::string& tokenA, const std::string& idA, const std::string& tokenB, const std::string& idB) {
     Graph("POST", "/me/friends", tokenA, "to=" + idB);
     Graph("POST", "/me/friends", tokenB, "to=" + idA);
   }

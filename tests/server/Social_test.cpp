@@ -93,7 +93,7 @@ TEST_F(SocialTest, TheLoginGivesOneTokenForTheRightVerifierAtTheRegisteredAddres
   const std::string third = SocialClient::Value(social->Consent("ana", "password-ana", d).headers["location"], "code");
   HttpAnswer token = social->Exchange(third, d, d.verifier);
   ASSERT_EQ(token.status, 200) << token.body;
-  const auto t = nlohmann::json::parse(token.body);
+  auto t = nlohmann::json::parse(token.body);
   EXPECT_EQ(t["user_id"], ana);
   EXPECT_EQ(t["token_type"], "bearer");
   const std::string access = t["access_token"];
@@ -120,7 +120,7 @@ TEST_F(SocialTest, TheAppScoresOfAPlayerAreTheirsAndTheirFriendsBestFirst) {
     ASSERT_EQ(social->Graph("POST", "/me/scores", token, "score=" + std::to_string(score)).status, 200);
   ASSERT_EQ(social->Graph("POST", "/me/scores", ta, "score=1500").status, 200) << "a post replaces the score";
 
-  const auto board = social->GraphJson("GET", "/app/scores?fields=score,user.limit(30)", ta);
+  auto board = social->GraphJson("GET", "/app/scores?fields=score,user.limit(30)", ta);
   const nlohmann::json want = {{"data",
                                 {{{"score", 5000}, {"user", {{"name", "Bo Ng"}, {"id", bo}}}},
                                  {{"score", 1500}, {"user", {{"name", "Ana Lee"}, {"id", ana}}}}}}};
@@ -157,7 +157,7 @@ TEST_F(SocialTest, EachRequestNeedsAValidTokenAndItsPermission) {
   for (const Case& c : cases) {
     HttpAnswer a = social->Graph(c.method, c.target, c.token, c.body);
     EXPECT_EQ(a.status, c.status) << c.method << " " << c.target;
-    const auto j = nlohmann::json::parse(a.body, nullptr, false);
+    auto j = nlohmann::json::parse(a.body, nullptr, false);
     EXPECT_EQ(j["error"]["code"], c.code) << c.target;
   }
   EXPECT_FALSE(social->GraphJson("GET", "/me?fields=id,email", t).contains("email"));
@@ -176,7 +176,7 @@ TEST_F(SocialTest, AnExpiredTokenIsRefused) {
   const std::string t = social->Token("ana");
   ASSERT_EQ(social->Graph("GET", "/me", t).status, 200);
   std::this_thread::sleep_for(std::chrono::milliseconds(2100));
-  const auto j = social->GraphJson("GET", "/me", t);
+  auto j = social->GraphJson("GET", "/me", t);
   EXPECT_EQ(j["error"]["code"], 190);
   EXPECT_EQ(j["error"]["message"], "Session has expired");
 }
@@ -204,7 +204,7 @@ TEST_F(SocialTest, InvitationsGoToFriendsNotYetInvitedTodayWithinTheDailyLimit) 
   EXPECT_EQ(nlohmann::json::parse(second.body)["to"], friends[2]) << "the day's limit of 3 leaves one";
   HttpAnswer third = invite("");
   EXPECT_EQ(third.status, 429) << third.body;
-  const auto received = social->GraphJson("GET", "/me/apprequests", social->Token("bob"));
+  auto received = social->GraphJson("GET", "/me/apprequests", social->Token("bob"));
   EXPECT_EQ(received["data"][0]["from"]["id"], ana);
   EXPECT_EQ(received["data"][0]["message"], "Come play");
 }
@@ -212,7 +212,7 @@ TEST_F(SocialTest, InvitationsGoToFriendsNotYetInvitedTodayWithinTheDailyLimit) 
 TEST_F(SocialTest, SharesAndPicturesArePostedForThePlayerOnly) {
   social->SignUp("ana", "Ana");
   const std::string t = social->Token("ana");
-  const auto shared = social->GraphJson(
+  auto shared = social->GraphJson(
       "POST", "/me/feed", t,
       "link=http%3A%2F%2F127.0.0.1%3A8080%2FOthers%2FChangeLink.php%3Findex%3D0&name=Zembrick&description=I+scored");
   EXPECT_TRUE(shared.contains("id")) << shared.dump();
@@ -220,9 +220,10 @@ TEST_F(SocialTest, SharesAndPicturesArePostedForThePlayerOnly) {
 
   const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(3000, 'x');
   auto post = [&](const std::string& bytes) {
-    const std::string body = "--b0undary\r\nContent-Disposition: form-data; name=\"image\"; filename=\"Screenshot.png\""
-                             "\r\nContent-Type: image/png\r\n\r\n" +
-                             bytes + "\r\n--b0undary--\r\n";
+    const std::string body =
+        "--b0undary\r\nContent-Disposition: form-data; name=\"image\"; filename=\"Screenshot.png\""
+        "\r\nContent-Type: image/png\r\n\r\n" +
+        bytes + "\r\n--b0undary--\r\n";
     HttpClient c(server->Port());
     return c.Raw("POST /social/me/photos HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + t +
                  "\r\nContent-Type: multipart/form-data; boundary=b0undary\r\nContent-Length: " +

@@ -94,8 +94,9 @@ std::string ConsentPage(const DialogParams& p, const std::string& login, const s
   for (const std::string& perm : p.permissions) {
     const bool fixed = perm == "public_profile";
     perms += "<label class=\"perm\"><input type=\"checkbox\" name=\"perm_" + HtmlEscape(perm) + "\" id=\"perm_" +
-             HtmlEscape(perm) + "\" checked" + (fixed ? " disabled" : "") + "><span><b>" + HtmlEscape(PermissionTitle(perm)) +
-             "</b><small>" + HtmlEscape(PermissionText(perm)) + "</small></span></label>";
+             HtmlEscape(perm) + "\" checked" + (fixed ? " disabled" : "") + "><span><b>" +
+             HtmlEscape(PermissionTitle(perm)) + "</b><small>" + HtmlEscape(PermissionText(perm)) +
+             "</small></span></label>";
   }
   const std::string body =
       "<h1>Log in to continue</h1><p class=\"sub\"><b>" + HtmlEscape(p.appName) +

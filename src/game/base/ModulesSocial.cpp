@@ -19,8 +19,8 @@ std::string DefaultText(float v) {
 }  // namespace
 
 void Modules::ClickShareFB() {
-  const std::string text = GameTexts::Get("menuInforStart") + " " + DefaultText(totalScore) + " " +
-                           GameTexts::Get("menuInforEnd");
+  const std::string text =
+      GameTexts::Get("menuInforStart") + " " + DefaultText(totalScore) + " " + GameTexts::Get("menuInforEnd");
   const std::string description = GameTexts::Get("menuInforDetail") + ". " + text;
   platform::SocialNetwork* n = platform::SocialNetwork::Current();
   if (!n) {

@@ -235,8 +235,8 @@ std::vector<FacebookController::ScoreEntry> FacebookController::DeserializeScore
       continue;
     const auto& u = e["user"];
     ScoreEntry s;
-    s.score = e["score"].is_number_integer() ? e["score"].get<int64_t>()
-                                             : static_cast<int64_t>(e["score"].get<double>());
+    s.score =
+        e["score"].is_number_integer() ? e["score"].get<int64_t>() : static_cast<int64_t>(e["score"].get<double>());
     s.name = u.contains("name") && u["name"].is_string() ? u["name"].get<std::string>() : "";
     s.id = u.contains("id") && u["id"].is_string() ? u["id"].get<std::string>() : "";
     out.push_back(std::move(s));
@@ -297,6 +297,8 @@ void FacebookController::OnGetScore(const GraphResult& result) {
       if (!picture.empty()) UiControl::SetPicture(image.Get(), picture);
     });
   }
+  // No entries: an empty board, not a blank row.
+  if (scoresList.empty() && item) item->SetActive(false);
   if (checkScore) {
     postNewScore = static_cast<float>(oldScore) < Modules::totalScore;
     PostScore(false);

@@ -30,4 +30,3 @@ void MessageShareFB::ButtonShareClick() {
 }
 
 void MessageShareFB::ButtonCloseClick() { Close(gameObject()); }
-

@@ -401,7 +401,14 @@ void PageAchievement::ButtonTopMultiplayerClick() {
 void PageAchievement::ButtonLoginFacebook() {
   run_end::PlayClip(Modules::audioButton);
   FacebookController* fb = Controller();
-  if (fb && platform::SocialNetwork::Current()) return fb->FBlogin();
+  if (fb && platform::SocialNetwork::Current()) {
+    fb->FBlogin();
+    // The login page opens in the browser: say where to look for a while.
+    UiControl::SetText(textNoteBonus.Get(), GameTexts::Get("topLoginInBrowser"));
+    CancelInvoke("ShowLoginNote");
+    Invoke("ShowLoginNote", 8.0f);
+    return;
+  }
   // No social network to log in to: say so for a second instead of doing nothing.
   UiControl::SetText(textNoteBonus.Get(), GameTexts::Get("topLoginUnavailable"));
   CancelInvoke("ShowLoginNote");
