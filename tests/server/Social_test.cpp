@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <thread>
 
 #include "server/ServerProcess.h"
@@ -186,10 +187,12 @@ TEST_F(SocialTest, InvitationsGoToFriendsNotYetInvitedTodayWithinTheDailyLimit) 
   const std::string ana = social->SignUp("ana", "Ana");
   const std::string ta = social->Token("ana");
   std::vector<std::string> friends;
+  std::map<std::string, std::string> loginOf;
   for (const char* login : {"bob", "cyd", "dia", "eda"}) {
     const std::string id = social->SignUp(login, login);
     social->Befriend(ta, ana, social->Token(login), id);
     friends.push_back(id);
+    loginOf[id] = login;
   }
   std::sort(friends.begin(), friends.end());  // friends are taken in the order of their ids
   const std::string stranger = social->SignUp("fyn", "Fy");
@@ -204,7 +207,7 @@ TEST_F(SocialTest, InvitationsGoToFriendsNotYetInvitedTodayWithinTheDailyLimit) 
   EXPECT_EQ(nlohmann::json::parse(second.body)["to"], friends[2]) << "the day's limit of 3 leaves one";
   HttpAnswer third = invite("");
   EXPECT_EQ(third.status, 429) << third.body;
-  auto received = social->GraphJson("GET", "/me/apprequests", social->Token("bob"));
+  auto received = social->GraphJson("GET", "/me/apprequests", social->Token(loginOf[friends[0]]));
   EXPECT_EQ(received["data"][0]["from"]["id"], ana);
   EXPECT_EQ(received["data"][0]["message"], "Come play");
 }
