@@ -110,7 +110,12 @@ class SocialGameTest : public MainGameTest {
   }
   // The game with the services of the test server.
   void Home() {
+    // Before the start too, so that no early request of the game leaves for the default address.
+    UseTestServer();
     StartToHome();
+    UseTestServer();
+  }
+  void UseTestServer() {
     GameSettings::Use(platform::Config::Parse(
         "[services]\nscore = \"" + base + "\"\nlink = \"" + base + "\"\n[social]\ngraph = \"" + base + "social/\"\n",
         "test"));

@@ -226,6 +226,17 @@ bool IsWebLink(const std::string& s) {
          s.find_first_of(" \t\r\n\"<>") == std::string::npos && SplitAddress(s.substr(0, s.find_first_of("?#")), a);
 }
 
+// The connection's lock held by this thread's request, so the slow password
+// hash can run without it: other players' requests need not wait for it.
+thread_local std::unique_lock<std::mutex>* tHeld = nullptr;
+
+std::string HashWithoutTheLock(std::string_view password, std::string_view salt, unsigned rounds) {
+  if (tHeld) tHeld->unlock();
+  std::string h = PasswordHash(password, salt, rounds);
+  if (tHeld) tHeld->lock();
+  return h;
+}
+
 }  // namespace
 
 struct SocialService::Impl {
@@ -281,9 +292,12 @@ size_t SocialService::BodyLimit(std::string_view target) const {
 
 void SocialService::Handle(const Request& req, Reply& out) {
   try {
-    std::lock_guard g(impl_->db->lock);
+    std::unique_lock g(impl_->db->lock);
+    tHeld = &g;
     impl_->Route(req, out);
+    tHeld = nullptr;
   } catch (const std::exception& e) {
+    tHeld = nullptr;
     Log(LogLevel::error, "social: ", e.what());
     out = {};
     JsonError(out, 503, 2, "The service is unavailable, try again", "ServiceUnavailable");
@@ -390,7 +404,7 @@ void SocialService::Impl::AnswerConsent(const FormFields& form, Reply& out) {
   const Rows rows = db->Query("SELECT id, salt, password FROM social_accounts WHERE login = $1", {Value::Text(login)});
   // The same work and the same words whether the login exists or not.
   const std::string salt = rows.empty() ? std::string("no-such-login") : rows[0][1];
-  const std::string hash = PasswordHash(Field(form, "password"), salt, config.passwordRounds);
+  const std::string hash = HashWithoutTheLock(Field(form, "password"), salt, config.passwordRounds);
   if (rows.empty() || !SameSecret(hash, rows[0][2]))
     return HtmlAnswer(out, 401, ConsentPage(p, login, "The login or the password is wrong."));
   std::vector<std::string> granted;
@@ -436,18 +450,20 @@ void SocialService::Impl::CreateAccount(const Request& req, const FormFields& fo
   if (!IsLogin(login)) return refuse(400, "A login is 3 to 32 of a-z, 0-9, '.', '_' and '-'.");
   if (password.size() < 8 || password.size() > 128) return refuse(400, "A password has 8 to 128 characters.");
   if (!IsEmail(email)) return refuse(400, "The email address is not valid.");
+  // Hashed first, so the check of the login and the insert go under one lock.
+  const std::string salt = RandomSecret(16);
+  const std::string hash = HashWithoutTheLock(password, salt, config.passwordRounds);
   if (!db->Query("SELECT 1 FROM social_accounts WHERE login = $1", {Value::Text(login)}).empty())
     return refuse(409, "That login is taken.");
   std::string id;
   do {
     id = RandomDigits(15);
   } while (AccountExists(id));
-  const std::string salt = RandomSecret(16);
   db->Query(
       "INSERT INTO social_accounts (id, login, first_name, name, email, salt, password, created) VALUES ($1, $2, $3, "
       "$4, $5, $6, $7, $8)",
       {Value::Text(id), Value::Text(login), Value::Text(*first), Value::Text(*name), Value::Text(email),
-       Value::Text(salt), Value::Text(PasswordHash(password, salt, config.passwordRounds)), Value::Int(Now())});
+       Value::Text(salt), Value::Text(hash), Value::Int(Now())});
   Log(LogLevel::info, "social: new account ", id);
   if (!fromPage) return JsonAnswer(out, {{"id", id}, {"first_name", *first}, {"name", *name}});
   // Back to the login dialog it came from.
