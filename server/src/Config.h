@@ -8,6 +8,14 @@
 
 namespace zem::server {
 
+// The race rooms (WebSocket on the same port, docs/rooms-protocol.md).
+struct RoomsConfig {
+  std::string path = "/rooms";
+  size_t maxMessageBytes = 65536;  // a 5 KB live-view frame or an avatar fits many times
+  unsigned idleSeconds = 20;       // silent this long (pings unanswered): closed
+  unsigned maxPlayers = 2;         // the most a room may be made for
+};
+
 struct ServerConfig {
   std::string listen = "127.0.0.1:8080";
   std::string dataDir;
@@ -37,6 +45,7 @@ struct ServerConfig {
   std::string goalsFile;  // empty: goals.json in the data folder, else the installed one
   int goalUtcOffsetMinutes = 0;
 
+  RoomsConfig rooms;
   social::SocialConfig social;  // [social], read by its own loader
 };
 

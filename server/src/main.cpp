@@ -17,6 +17,8 @@
 #include "Service.h"
 #include "Store.h"
 #include "Writer.h"
+#include "WebSocketUpgrade.h"
+#include "rooms/RoomService.h"
 #include "social/SocialService.h"
 
 using namespace zem::server;
@@ -109,6 +111,8 @@ int Serve(ServerConfig& config) {
       });
   if (follower) Log(LogLevel::info, "following the posts of other servers on this database");
   Service service(config, boards, writer, std::move(goals), std::move(icon));
+  // Before the loops: their last handlers may still reach the rooms.
+  std::unique_ptr<UpgradeHandler> rooms = MakeRoomService(config.rooms);
   // The social tables sit beside the score table, on a connection of their own.
   std::unique_ptr<social::SocialService> socialService;
   if (config.social.enabled) {
@@ -119,6 +123,7 @@ int Serve(ServerConfig& config) {
     service.SetSocial(socialService.get());
   }
   HttpServer http(service, config);
+  http.ServeUpgrades(*rooms);
   answering = &http;
   const unsigned short bound = http.Bind(address, port, loops);
   Log(LogLevel::info, "storage: ", store->Describe(), ", ", writers.size(), " writer", writers.size() > 1 ? "s" : "");
