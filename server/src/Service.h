@@ -3,6 +3,7 @@
 // layer hands a request in and writes the reply out.
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,8 @@ namespace zem::server {
 namespace social {
 class SocialService;
 }
+
+class AdService;
 
 struct Request {
   std::string_view method;  // "GET", "POST", ...
@@ -31,6 +34,9 @@ struct Reply {
   std::string contentType = "text/plain; charset=utf-8";
   std::string body;
   std::string location;  // for redirects
+  // A ready 200 answer (status line, headers and body) for a keep-alive
+  // HTTP/1.1 connection, shared between readers; `body` is then left empty.
+  std::shared_ptr<const std::string> wire;
 };
 
 class Service {
@@ -44,6 +50,8 @@ class Service {
   void SetSocial(social::SocialService* social) { social_ = social; }
   // The largest body a request to `target` may carry.
   size_t BodyLimit(std::string_view target) const;
+  // House ads, answered under their own path (after the rate limit).
+  void SetAds(AdService* ads) { ads_ = ads; }
 
  private:
   bool HandleScore(std::string_view script, const Request& request, Reply& now, std::function<void(Reply)>& later);
@@ -56,6 +64,7 @@ class Service {
   RateLimiter limiter_;
   std::atomic<bool> stopping_{false};
   social::SocialService* social_ = nullptr;
+  AdService* ads_ = nullptr;
 };
 
 }  // namespace zem::server
