@@ -13,8 +13,6 @@ namespace platform {
 
 namespace {
 
-SocialNetwork* gCurrent = nullptr;
-
 int64_t WallSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
@@ -98,14 +96,11 @@ bool IsPicture(const std::string& b) {
 
 }  // namespace
 
-SocialNetwork* SocialNetwork::Current() { return gCurrent; }
-void SocialNetwork::SetCurrent(SocialNetwork* network) { gCurrent = network; }
-
 SocialServiceNetwork::SocialServiceNetwork(SocialServiceSettings settings, std::unique_ptr<SecretStore> secrets)
     : settings_(std::move(settings)), secrets_(std::move(secrets)) {}
 
 SocialServiceNetwork::~SocialServiceNetwork() {
-  if (gCurrent == this) gCurrent = nullptr;
+  if (SocialNetwork::Current() == this) SocialNetwork::SetCurrent(nullptr);
 }
 
 std::string SocialServiceNetwork::Address(const std::string& path) const {
