@@ -462,6 +462,35 @@ TEST_F(Rooms, ASilentConnectionTimesOut) {
   EXPECT_NE(closed, 0);
 }
 
+TEST_F(Rooms, AQuietPlayerWhoAnswersPingsStaysConnected) {
+  RawPeer quiet(server_->Port());
+  quiet.Send(Hello("Quinn"));
+  // Reading answers the server's pings; nothing else is sent for longer
+  // than the idle time.
+  boost::beast::flat_buffer in;
+  std::string last;
+  bool gone = false;
+  std::function<void()> read = [&] {
+    quiet.ws.async_read(in, [&](boost::beast::error_code ec, size_t) {
+      if (ec) {
+        gone = true;
+        return;
+      }
+      last = boost::beast::buffers_to_string(in.data());
+      in.consume(in.size());
+      read();
+    });
+  };
+  read();
+  quiet.ioc.run_for(std::chrono::milliseconds(3500));
+  ASSERT_FALSE(gone);
+  quiet.Send(wire::Writer(wire::ping).U64(42).out);
+  quiet.ioc.run_for(std::chrono::milliseconds(500));
+  EXPECT_FALSE(gone);
+  ASSERT_GE(last.size(), 2u);
+  EXPECT_EQ(uint8_t(last[1]), wire::pong);
+}
+
 TEST(RoomAddress, OnlyWsAddressesAreTaken) {
   struct Case {
     const char* address;

@@ -1,6 +1,8 @@
 // The race rooms' sockets: one WebSocket stream per player on the loop that
 // accepted it, feeding whole messages to the RoomHub and writing what the
-// hub queues for it, one write at a time.
+// hub queues for it, one write at a time. Most of a busy server's time is
+// system calls, so each connection reads all that has arrived in one go and
+// keeps its idle watch on one timer that is moved only when it fires.
 #include "rooms/RoomService.h"
 
 #include <boost/asio.hpp>
@@ -26,6 +28,25 @@ using rooms::Message;
 // Calls and room events waiting for one receiver; past this it is too slow
 // to race and is closed rather than queued without bound.
 constexpr size_t kMaxQueued = 1u << 20;
+// One read takes up to this much: several frames that arrived together cost
+// one system call, where reading by frame header and payload cost three.
+constexpr size_t kReadAhead = 65536;
+using Clock = std::chrono::steady_clock;
+
+// The socket under the WebSocket stream, read through a buffer.
+class ReadAhead : public beast::buffered_read_stream<LoopSocket, beast::flat_buffer> {
+ public:
+  explicit ReadAhead(LoopSocket socket) : buffered_read_stream(std::move(socket)) {
+    capacity(kReadAhead);
+    buffer().reserve(kReadAhead);
+  }
+};
+
+// How the WebSocket stream ends the connection under it: as the socket's.
+template <typename Handler>
+void async_teardown(beast::role_type role, ReadAhead& stream, Handler&& handler) {
+  websocket::async_teardown(role, stream.next_layer(), std::forward<Handler>(handler));
+}
 
 class RoomsImpl;
 
@@ -59,6 +80,8 @@ class WsPeer : public rooms::Peer, public std::enable_shared_from_this<WsPeer> {
       net::post(ws_.get_executor(), std::forward<F>(f));
   }
   void Read();
+  void Watch(Clock::time_point at);
+  void CheckIdle();
   void Push(Message m) {
     if (closing_) return;
     queuedBytes_ += m->size();
@@ -127,14 +150,15 @@ class WsPeer : public rooms::Peer, public std::enable_shared_from_this<WsPeer> {
   }
   void Ended();
 
-  websocket::stream<LoopSocket> ws_;
+  websocket::stream<ReadAhead> ws_;
   RoomsImpl& service_;
   beast::flat_buffer in_;
   std::deque<Message> queue_;
   size_t queuedBytes_ = 0;
   std::vector<std::pair<uint32_t, Message>> states_;
   Message current_;
-  net::steady_timer hello_;
+  net::steady_timer hello_, idle_;
+  Clock::time_point heard_ = Clock::now();  // the last message or control frame
   websocket::close_reason closeReason_;
   bool writing_ = false, closing_ = false, pendingClose_ = false, ended_ = false;
 };
@@ -177,16 +201,17 @@ class RoomsImpl : public UpgradeHandler {
 };
 
 WsPeer::WsPeer(LoopSocket socket, RoomsImpl& service)
-    : ws_(std::move(socket)), service_(service), hello_(ws_.get_executor()) {}
+    : ws_(std::move(socket)), service_(service), hello_(ws_.get_executor()), idle_(ws_.get_executor()) {}
 
 void WsPeer::Start(UpgradeRequest request) {
   websocket::stream_base::timeout timeouts;
   timeouts.handshake_timeout = std::chrono::seconds(10);
-  // Beast pings after half the idle time and closes a connection that stays
-  // silent for all of it: idle and half-open connections both end.
-  timeouts.idle_timeout = std::chrono::seconds(service_.config_.idleSeconds);
-  timeouts.keep_alive_pings = true;
+  // The idle watch is ours (CheckIdle): Beast's re-arms a timer on every
+  // message read.
+  timeouts.idle_timeout = websocket::stream_base::none();
+  timeouts.keep_alive_pings = false;
   ws_.set_option(timeouts);
+  ws_.control_callback([this](websocket::frame_type, beast::string_view) { heard_ = Clock::now(); });
   ws_.read_message_max(service_.config_.maxMessageBytes);
   ws_.binary(true);
   ws_.auto_fragment(false);
@@ -198,6 +223,8 @@ void WsPeer::Start(UpgradeRequest request) {
       auto peer = weak.lock();
       if (!ec && peer && !peer->greeted) peer->Close(uint16_t(websocket::close_code::policy_error), "no hello");
     });
+    self->heard_ = Clock::now();
+    self->Watch(self->heard_ + std::chrono::seconds(self->service_.config_.idleSeconds) / 2);
     self->Read();
   });
 }
@@ -210,6 +237,7 @@ void WsPeer::Read() {
         Log(LogLevel::info, "rooms: closed a connection for a message over the size limit");
       return self->Ended();
     }
+    self->heard_ = Clock::now();
     if (!self->closing_) {
       if (!self->ws_.got_binary()) {
         self->Close(uint16_t(websocket::close_code::unknown_data), "binary messages only");
@@ -225,11 +253,38 @@ void WsPeer::Read() {
   });
 }
 
+// A ping after half the idle time, the end after all of it without a word:
+// idle and half-open connections both end. The timer moves only when it
+// fires, never per message.
+void WsPeer::Watch(Clock::time_point at) {
+  idle_.expires_at(at);
+  idle_.async_wait([weak = weak_from_this()](beast::error_code ec) {
+    if (auto peer = weak.lock(); peer && !ec) peer->CheckIdle();
+  });
+}
+
+void WsPeer::CheckIdle() {
+  if (ended_) return;
+  const auto idle = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(service_.config_.idleSeconds));
+  const auto silent = Clock::now() - heard_;
+  if (silent < idle / 2) return Watch(heard_ + idle / 2);
+  if (silent >= idle) {
+    Log(LogLevel::info, "rooms: closing a connection silent for the idle time");
+    closing_ = true;
+    beast::error_code ec;
+    beast::get_lowest_layer(ws_).close(ec);
+    return;
+  }
+  if (!closing_) ws_.async_ping({}, [self = shared_from_this()](beast::error_code) {});
+  Watch(heard_ + idle);
+}
+
 void WsPeer::Ended() {
   if (ended_) return;
   ended_ = true;
   closing_ = true;
   hello_.cancel();
+  idle_.cancel();
   queue_.clear();
   states_.clear();
   service_.hub_.Gone(shared_from_this());
