@@ -14,6 +14,8 @@ the fold button is AllElements/ButDown, so the row is its grandparent.
 import json
 import os
 
+import style_widgets
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 BG = "#16324f"
@@ -467,6 +469,8 @@ def main():
             json.dump(doc, f, indent=1)
             f.write("\n")
         print("wrote", os.path.relpath(path))
+    # the buttons' and frames' pictures, as on every other page
+    style_widgets.main([os.path.join(HERE, n) for n in ("shop.json", "heroes.json")])
 
 
 if __name__ == "__main__":

@@ -1,5 +1,7 @@
 #include "engine/ui/Canvas.h"
 
+#include "engine/ui/MeshEffect.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -97,6 +99,8 @@ void Canvas::Walk(GameObject* obj, const UiRect& parentLocal, Vec2 parentScale, 
   n.object = obj;
   n.graphic = obj->GetComponent<Graphic>();
   n.selectable = obj->GetComponent<Selectable>();
+  if (n.graphic)
+    if (const MeshEffect* e = obj->GetComponent<MeshEffect>(); e && e->enabled()) n.effect = e;
   const Vec2 a = local.min * scale + offset;
   const Vec2 b = local.max() * scale + offset;
   n.rect = {glm::min(a, b), glm::abs(b - a)};
