@@ -323,7 +323,7 @@ def shop():
                 fix(v)
     fix(panel_up)
     fix(panel_buy)
-    page = node(root, (0, 0), [stretch(), {"type": "Canvas", "matchWidthOrHeight": 1, "sortingOrder": 5}, comp], [
+    page = node(root, (0, 0), [stretch(), {"type": "Canvas", "matchWidthOrHeight": 1, "fitInside": True, "sortingOrder": 5}, comp], [
         node("Back", (0, 0), [stretch(), image(BG)]),
         node("Column", (0, 0), [rt((0.5, 0), (0.5, 1), (480, 0))], [panel_up, panel_buy]),
         counters(root),
@@ -442,7 +442,7 @@ def heroes_page():
             {"type": "Camera", "fieldOfView": 30, "nearClip": 0.3, "farClip": 24, "targetTexture": "heroStage",
              "targetWidth": 480, "targetHeight": 380}]},
     ]}
-    page = node(root, (0, 0), [stretch(), {"type": "Canvas", "matchWidthOrHeight": 1, "sortingOrder": 5}, comp], [
+    page = node(root, (0, 0), [stretch(), {"type": "Canvas", "matchWidthOrHeight": 1, "fitInside": True, "sortingOrder": 5}, comp], [
         node("Back", (0, 0), [stretch(), image("#203a5c")]),
         node("Display", (0, 50), [rt((0.5, 0.5), (0.5, 0.5), (480, 380)), image(WHITE, "rt:heroStage",
                                                                                raycastTarget=False)],

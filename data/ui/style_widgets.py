@@ -16,6 +16,8 @@ import sys
 BUTTON = {"sprite": "button", "type": "Sliced", "border": 40, "borderSize": 16,
           "pressedSprite": "button_pressed", "disabledSprite": "button_disabled"}
 PANEL = {"sprite": "panel", "type": "Sliced", "border": 40, "borderSize": 20}
+# One title style: white at the top of the letters shading to warm gold.
+TITLE = '{"type": "Gradient", "StartColor": "#ffffff", "EndColor": "#ffc93c"}'
 
 
 class Node:
@@ -91,12 +93,41 @@ def get(node, key):
     return None
 
 
-def edits(node, out):
-    """Collects (start, end, replacement) for the image entries to restyle."""
+def is_title(node, parent_name):
+    """A dialog's heading (a large text high in its frame) or a page's "Title"."""
+    name = get(node, "name")
+    comps = get(node, "components")
+    if comps is None or not isinstance(comps.value, list):
+        return None
+    for c in comps.value:
+        kind = get(c, "type")
+        if kind is not None and kind.value == "Gradient":
+            return None
+    for c in comps.value:
+        kind = get(c, "type")
+        if kind is None or kind.value != "Text":
+            continue
+        size = get(c, "fontSize")
+        pos = get(node, "position")
+        high = pos is not None and isinstance(pos.value, list) and len(pos.value) > 1 and pos.value[1].value >= 100
+        big = size is not None and size.value >= 28
+        if big and name is not None and (name.value == "Title" or name.value.startswith("TextTitle")):
+            return c
+        if parent_name == "Frame" and size is not None and size.value >= 30 and high:
+            return c
+    return None
+
+
+def edits(node, out, parent_name=None, titles=None):
+    """Collects the image entries to restyle and the titles to shade."""
     v = node.value
     if isinstance(v, list) and v and isinstance(v[0], tuple):  # an object
         comps = get(node, "components")
         name = get(node, "name")
+        if titles is not None:
+            t = is_title(node, parent_name)
+            if t is not None:
+                titles.append(t)
         if comps is not None and isinstance(comps.value, list):
             kinds = [(get(c, "type") or get(c, "component")) for c in comps.value]
             kinds = [k.value if k else None for k in kinds]
@@ -111,28 +142,34 @@ def edits(node, out):
                 # an image named by "component" has a fill type of its own
                 if "sprite" not in keys and "component" not in keys:
                     out.append((image, style))
-        for _, child in v:
-            edits(child, out)
+        here = name.value if name is not None and isinstance(name.value, str) else parent_name
+        for key, child in v:
+            edits(child, out, here if key == "children" else parent_name, titles)
     elif isinstance(v, list):
         for child in v:
-            edits(child, out)
+            edits(child, out, parent_name, titles)
 
 
 def restyle(text):
     root = parse(text)
-    found = []
-    edits(root, found)
+    found, titles = [], []
+    edits(root, found, None, titles)
+    changes = [(image.start, image.end, style) for image, style in found]
+    changes += [(t.end, t.end, None) for t in titles]
     # from the back, so earlier spans keep their offsets
-    for image, style in sorted(found, key=lambda e: -e[0].start):
-        body = text[image.start:image.end]
+    for start, end, style in sorted(changes, key=lambda e: -e[0]):
+        if style is None:  # a title: its shading goes right after its text
+            text = text[:end] + ",\n" + TITLE + text[end:]
+            continue
+        body = text[start:end]
         head = '"type": "Image"'
         at = body.find(head)
         if at < 0:
             continue
         extra = ", ".join("%s: %s" % (json.dumps(k), json.dumps(v)) for k, v in style.items())
         body = body[:at] + '"component": "Image", ' + extra + body[at + len(head):]
-        text = text[:image.start] + body + text[image.end:]
-    return text, len(found)
+        text = text[:start] + body + text[end:]
+    return text, len(found) + len(titles)
 
 
 def main(paths):
@@ -144,7 +181,7 @@ def main(paths):
         if new != text:
             with open(path, "w", encoding="utf-8") as f:
                 f.write(new)
-        print("%s: %d images framed" % (path, n))
+        print("%s: %d images framed or titles shaded" % (path, n))
 
 
 if __name__ == "__main__":

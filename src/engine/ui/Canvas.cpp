@@ -51,6 +51,7 @@ float Canvas::ScaleFactor(int w, int h) const {
   // when the match is 0.5, as a linear blend would not.
   const float lw = std::log2(static_cast<float>(w) / referenceResolution.x);
   const float lh = std::log2(static_cast<float>(h) / referenceResolution.y);
+  if (fitInside) return std::exp2(std::min(lw, lh));
   const float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
   return std::exp2(lw + (lh - lw) * m);
 }

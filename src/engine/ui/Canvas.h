@@ -34,10 +34,15 @@ class Canvas : public Component {
     t.Field("referenceResolution", &Canvas::referenceResolution);
     t.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
     t.Field("sortingOrder", &Canvas::sortingOrder);
+    t.Field("fitInside", &Canvas::fitInside);
   }
   Vec2 referenceResolution{480.0f, 800.0f};
   // 0 fits the width, 1 the height, between blends them (logarithmically).
   float matchWidthOrHeight = 0.5f;
+  // True: the whole reference layout fits on any screen, tall or wide (the
+  // smaller of the width and height scales; matchWidthOrHeight is unused),
+  // and elements anchored to an edge move out to it.
+  bool fitInside = false;
   // Canvases are drawn in rising order; the highest gets taps first.
   int sortingOrder = 0;
 
