@@ -16,17 +16,21 @@
 namespace engine {
 namespace {
 
-const char* kUiVs = R"(#version 300 es
+const char* kUiVs = R"(
 uniform vec4 uRect;   // x0, y0, x1, y1 in clip space
 uniform vec4 uUv;     // u0, v0, u1, v1
-uniform vec4 uCorner[4];  // colour of each corner: bottom-left, bottom-right, top-left, top-right
 out vec2 vUv;
 out vec2 vLocal;      // 0..1 over the rectangle, y up
+#if CORNERS
+uniform vec4 uCorner[4];  // colour of each corner: bottom-left, bottom-right, top-left, top-right
 out vec4 vCorner;
+#endif
 void main() {
   vec2 c = vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1));
   vLocal = c;
+#if CORNERS
   vCorner = uCorner[gl_VertexID];
+#endif
   vUv = mix(uUv.xy, uUv.zw, c);
   gl_Position = vec4(mix(uRect.xy, uRect.zw, c), 0.0, 1.0);
 }
@@ -38,7 +42,12 @@ const char* kUiFs = R"(
 precision mediump float;
 in vec2 vUv;
 in vec2 vLocal;
+#if CORNERS
 in vec4 vCorner;
+#define SHADE(c) ((c) * vCorner)
+#else
+#define SHADE(c) (c)
+#endif
 uniform sampler2D uTex;
 uniform vec4 uColor;
 uniform vec4 uFill;
@@ -56,7 +65,7 @@ float Slice(float t, float b, float p) {
 void main() {
 #if SLICE
   vec2 s = vec2(Slice(vLocal.x, uSlice.x, uSlice.z), Slice(vLocal.y, uSlice.y, uSlice.w));
-  fragColor = texture(uTex, mix(uUvRange.xy, uUvRange.zw, s)) * uColor * vCorner;
+  fragColor = SHADE(texture(uTex, mix(uUvRange.xy, uUvRange.zw, s)) * uColor);
   return;
 #endif
 #if FILL
@@ -77,7 +86,7 @@ void main() {
     if (t > uFill.y || uFill.y <= 0.0) discard;
   }
 #endif
-  fragColor = texture(uTex, vUv) * uColor * vCorner;
+  fragColor = SHADE(texture(uTex, vUv) * uColor);
 }
 )";
 
@@ -127,23 +136,26 @@ UiRenderer::~UiRenderer() {
 
 bool UiRenderer::Init(std::string* error) {
   if (!shaper_.Init(error)) return false;
-  // Two builds of one shader: with the fill cut-off for filled images, and
-  // without for everything else (llvmpipe runs both sides of a branch).
-  const std::string plain = std::string("#version 300 es\n#define FILL 0\n#define SLICE 0\n") + kUiFs;
-  const std::string fill = std::string("#version 300 es\n#define FILL 1\n#define SLICE 0\n") + kUiFs;
-  const std::string slice = std::string("#version 300 es\n#define FILL 0\n#define SLICE 1\n") + kUiFs;
-  programs_[0] = gl::Program(kUiVs, plain.c_str(), error);
-  programs_[1] = gl::Program(kUiVs, fill.c_str(), error);
-  programs_[2] = gl::Program(kUiVs, slice.c_str(), error);
-  if (!programs_[0] || !programs_[1] || !programs_[2]) return false;
-  for (int i = 0; i < 3; ++i) {
-    const GLuint p = programs_[i];
-    u_[i] = {glGetUniformLocation(p, "uRect"),   glGetUniformLocation(p, "uUv"),     glGetUniformLocation(p, "uColor"),
-             glGetUniformLocation(p, "uFill"),   glGetUniformLocation(p, "uCorner"), glGetUniformLocation(p, "uSlice"),
-             glGetUniformLocation(p, "uUvRange")};
-    glUseProgram(p);
-    glUniform1i(glGetUniformLocation(p, "uTex"), 0);
-  }
+  // Builds of one shader: plain, with the fill cut-off for filled images,
+  // nine-slice, each with and without corner colours (llvmpipe runs both
+  // sides of a branch, and an unused varying still costs every pixel).
+  for (int corners = 0; corners < 2; ++corners)
+    for (int kind = 0; kind < 3; ++kind) {
+      const std::string defs = std::string("#version 300 es\n#define FILL ") + (kind == 1 ? "1" : "0") +
+                               "\n#define SLICE " + (kind == 2 ? "1" : "0") + "\n#define CORNERS " +
+                               (corners ? "1" : "0") + "\n";
+      const std::string vs = defs + kUiVs, fs = defs + kUiFs;
+      const int i = kind + 3 * corners;
+      programs_[i] = gl::Program(vs.c_str(), fs.c_str(), error);
+      if (!programs_[i]) return false;
+      const GLuint p = programs_[i];
+      u_[i] = {glGetUniformLocation(p, "uRect"),   glGetUniformLocation(p, "uUv"),
+               glGetUniformLocation(p, "uColor"),  glGetUniformLocation(p, "uFill"),
+               glGetUniformLocation(p, "uCorner"), glGetUniformLocation(p, "uSlice"),
+               glGetUniformLocation(p, "uUvRange")};
+      glUseProgram(p);
+      glUniform1i(glGetUniformLocation(p, "uTex"), 0);
+    }
   glGenVertexArrays(1, &vao_);
   const uint8_t white[4] = {255, 255, 255, 255};
   white_ = MakeTexture(1, 1, white);
@@ -224,21 +236,22 @@ unsigned UiRenderer::SpriteTexture(const std::string& name) {
 
 void UiRenderer::DrawQuad(const UiNode& node, const UiRect& r, Color color, unsigned texture, int fillMode, float fill,
                           int fillOrigin, bool clockwise, int width, int height) {
-  const int want = slice_[0] > 0.0f ? 2 : fillMode ? 1 : 0;
+  const int kind = slice_[0] > 0.0f ? 2 : fillMode ? 1 : 0;
+  const int want = kind + (node.effect ? 3 : 0);
   if (want != current_) {
     current_ = want;
     glUseProgram(programs_[want]);
   }
   const Uniforms& u = u_[want];
   glUniform4fv(u.uv, 1, uv_);
-  if (want == 2) {
+  if (kind == 2) {
     glUniform4fv(u.slice, 1, slice_);
     glUniform4fv(u.uvRange, 1, uv_);
   }
-  // Corner colours: white unless a mesh effect on the object rewrites them.
-  float corners[16];
-  for (float& f : corners) f = 1.0f;
+  // Corner colours, from white, as a mesh effect on the object rewrites them.
   if (node.effect) {
+    float corners[16];
+    std::fill(std::begin(corners), std::end(corners), 1.0f);
     corners_.assign(4, UiVertex{});
     corners_[0].position = r.min;
     corners_[1].position = Vec2(r.min.x + r.size.x, r.min.y);
@@ -247,13 +260,13 @@ void UiRenderer::DrawQuad(const UiNode& node, const UiRect& r, Color color, unsi
     node.effect->ModifyMesh(corners_);
     for (size_t i = 0; i < 4 && i < corners_.size(); ++i)
       for (int k = 0; k < 4; ++k) corners[i * 4 + k] = corners_[i].color[k];
+    glUniform4fv(u.corner, 4, corners);
   }
-  glUniform4fv(u.corner, 4, corners);
   const float x0 = r.min.x / width * 2.0f - 1.0f, y0 = r.min.y / height * 2.0f - 1.0f;
   const float x1 = (r.min.x + r.size.x) / width * 2.0f - 1.0f, y1 = (r.min.y + r.size.y) / height * 2.0f - 1.0f;
   glUniform4f(u.rect, x0, y0, x1, y1);
   glUniform4f(u.color, color.x, color.y, color.z, color.w);
-  if (want)
+  if (kind == 1)
     glUniform4f(u.fill, static_cast<float>(fillMode), fill, static_cast<float>(fillOrigin), clockwise ? 1.0f : 0.0f);
   glBindTexture(GL_TEXTURE_2D, texture);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
