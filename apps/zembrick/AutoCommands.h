@@ -30,6 +30,12 @@ struct AutoCommand {
   // the last frame); false when it could not be written.
   std::function<bool(engine::World&)> picture;
   std::string videos = "none";  // rewarded videos: none, watch (to the end) or skip (closed at once)
+  // > 0: press the record button when play begins and stop after this many
+  // seconds (or at the crash); `videoFrame` draws and reads back a frame
+  // when the recorder asks for one, `videoDone` waits for the file.
+  double recordVideoSeconds = 0.0;
+  std::function<void(engine::World&)> videoFrame;
+  std::function<void()> videoDone;
 };
 
 // A headless game: the autopilot, a script, --record FILE, --replay FILE.

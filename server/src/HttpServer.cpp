@@ -5,12 +5,14 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <unordered_set>
 
 #include "Log.h"
+#include "WebSocketUpgrade.h"
 
 namespace zem::server {
 
@@ -67,6 +69,7 @@ struct Loop {
 struct Shared {
   Service& service;
   const ServerConfig& config;
+  UpgradeHandler* upgrade = nullptr;
 };
 
 class Session : public std::enable_shared_from_this<Session> {
@@ -151,6 +154,11 @@ class Session : public std::enable_shared_from_this<Session> {
       }
       return;
     }
+    if (UpgradeHandler* up = shared_.upgrade; up && beast::websocket::is_upgrade(parser_->get())) {
+      const auto target = parser_->get().target();
+      const std::string_view path(target.data(), std::min(target.size(), target.find('?')));
+      if (path == up->Path()) return up->Take(std::move(socket_), parser_->release());
+    }
     busy_ = true;
     const auto& req = parser_->get();
     keepAlive_ = req.keep_alive();
@@ -192,6 +200,13 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void Write(Reply r) {
+    if (r.wire) {
+      if (version_ == 11 && keepAlive_ && !loop_.stopping) {
+        WriteReady(std::move(r.wire));
+        return;
+      }
+      r.body = r.wire->substr(r.wire->find("\r\n\r\n") + 4);
+    }
     res_ = {};
     res_.version(version_);
     res_.result(static_cast<http::status>(r.status));
@@ -212,6 +227,17 @@ class Session : public std::enable_shared_from_this<Session> {
     });
   }
 
+  // An answer made beforehand: written as it is, with nothing to serialise.
+  void WriteReady(std::shared_ptr<const std::string> wire) {
+    ready_ = std::move(wire);
+    since_ = loop_.now;
+    net::async_write(socket_, net::buffer(*ready_), [self = shared_from_this()](beast::error_code ec, size_t) {
+      self->busy_ = false;
+      self->ready_.reset();
+      if (!ec) self->Read();
+    });
+  }
+
   void Close() {
     boost::system::error_code ec;
     socket_.shutdown(tcp::socket::shutdown_both, ec);
@@ -225,6 +251,7 @@ class Session : public std::enable_shared_from_this<Session> {
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   http::response<http::string_body> res_;
+  std::shared_ptr<const std::string> ready_;
   std::string peer_;
   bool busy_ = false, keepAlive_ = true;
   unsigned version_ = 11;
@@ -318,7 +345,10 @@ void HttpServer::FlushAnswers() {
   }
 }
 
+void HttpServer::ServeUpgrades(UpgradeHandler& handler) { impl_->shared.upgrade = &handler; }
+
 void HttpServer::Stop() {
+  if (impl_->shared.upgrade) impl_->shared.upgrade->Stop();
   for (auto& loop : impl_->loops) {
     net::post(loop->context, [l = loop.get()] {
       l->stopping = true;

@@ -10,6 +10,7 @@
 #include "engine/anim/Animated.h"
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "platform/HouseAdServer.h"
 #include "platform/HouseAds.h"
 
 class GameApp {
@@ -46,5 +47,7 @@ class GameApp {
   std::unique_ptr<engine::AnimationSystem> animation_;
   // The advertising network: the game's own house ads (data/ads).
   platform::HouseAds houseAds_;
+  // Its catalogue and impression counts on the game's server.
+  std::unique_ptr<platform::HouseAdServer> houseAdServer_;
   std::string sceneName_, pendingScene_;
 };
