@@ -52,8 +52,8 @@ std::vector<Shot> RunShots() {
   for (int sec : {11, 13}) s.push_back({"run_" + std::to_string(sec) + "s", sec * 60, kTap, "", true});
   // The first run's end brings the first-play bonus; after its button, the
   // new-best page, the box page and the results follow.
-  const std::string end = std::string(kTap) + "16.5 press ButtonOkay\n";
-  for (int sec : {16, 18, 21, 25, 30}) s.push_back({"end_" + std::to_string(sec) + "s", sec * 60, end, "", true});
+  const std::string end = std::string(kTap) + "20.5 press ButtonOkay\n";
+  for (int sec : {20, 22, 25, 29, 34}) s.push_back({"end_" + std::to_string(sec) + "s", sec * 60, end, "", true});
   return s;
 }
 
