@@ -47,12 +47,14 @@ static void RefuseUnknownKeys(const toml::table& t, const std::string& path) {
                                               "ads.fill",
                                               "goals.file",
                                               "goals.utc_offset_minutes",
+                                              "web.dir",
                                               "rooms.path",
                                               "rooms.max_message",
                                               "rooms.idle_seconds",
                                               "rooms.max_players"};
   for (const auto& [key, node] : t) {
     const std::string name(key.str());
+    if (name == "social") continue;  // LoadSocialSettings checks its own keys
     if (const toml::table* section = node.as_table()) {
       for (const auto& [inner, value] : *section) {
         (void)value;
@@ -144,6 +146,7 @@ void LoadConfigFile(const std::string& path, ServerConfig& c) {
   if (offset < -14 * 60 || offset > 14 * 60) throw std::runtime_error(path + ": goals.utc_offset_minutes out of range");
   c.goalUtcOffsetMinutes = static_cast<int>(offset);
 
+  Read(t["web"]["dir"], "web.dir", c.webDir, path);
   Read(t["rooms"]["path"], "rooms.path", c.rooms.path, path);
   if (c.rooms.path.empty() || c.rooms.path[0] != '/') throw std::runtime_error(path + ": rooms.path must start with /");
   int64_t message = static_cast<int64_t>(c.rooms.maxMessageBytes), roomIdle = c.rooms.idleSeconds,
@@ -157,6 +160,7 @@ void LoadConfigFile(const std::string& path, ServerConfig& c) {
   c.rooms.maxMessageBytes = static_cast<size_t>(message);
   c.rooms.idleSeconds = static_cast<unsigned>(roomIdle);
   c.rooms.maxPlayers = static_cast<unsigned>(players);
+  social::LoadSocialSettings(path, c.social);
 }
 
 void SplitListen(const std::string& text, std::string& address, unsigned short& port) {

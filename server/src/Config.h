@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Form.h"
+#include "social/SocialConfig.h"
 
 namespace zem::server {
 
@@ -48,8 +49,10 @@ struct ServerConfig {
 
   std::string goalsFile;  // empty: goals.json in the data folder, else the installed one
   int goalUtcOffsetMinutes = 0;
+  std::string webDir;  // the browser build to serve (--web); empty: none
 
   RoomsConfig rooms;
+  social::SocialConfig social;  // [social], read by its own loader
 };
 
 // Reads a TOML file over `config`; throws std::runtime_error with the file and key at fault.
