@@ -43,6 +43,7 @@
 #include "platform/SystemdReminders.h"
 #include "platform/WebBrowser.h"
 #ifdef ZEM_HAVE_BACKENDS
+#include "Pictures.h"
 #include "VideoFeed.h"
 #include "engine/backends/SdlDriver.h"
 #include "engine/backends/UiRenderer.h"
@@ -234,10 +235,34 @@ int main(int argc, char** argv) {
   lint->add_option("--content", contentDir, "The game's data files (scenes, segments, texts)");
   lint->add_option("--seed", seed, "Seed of the random source");
   lint->add_option("codes", lintCodes, "Only these segment codes");
+  PicturesCommand pictures;
+  pictures.sizes = {"480x800", "720x1280", "1280x720"};
+  CLI::App* picturesCmd = app.add_subcommand(
+      "pictures", "Render the home screen, every dialog and page and the run at several moments into a folder");
+  picturesCmd->add_option("--out", pictures.outDir, "The folder for the pictures and contact sheets")->required();
+  picturesCmd->add_option("--sizes", pictures.sizes, "Window sizes WxH")->delimiter(',');
+  picturesCmd->add_option("--only", pictures.only, "Only the pictures of these names (home, run_4s, ...)")
+      ->delimiter(',');
+  picturesCmd->add_option("--jobs", pictures.jobs, "Games drawing at once")->check(CLI::Range(1, 8));
+  picturesCmd->add_option("--content", contentDir, "The game's data files (scenes, segments, texts)");
   std::string configFile;
   app.add_option("--config", configFile, "Settings file (default: $XDG_CONFIG_HOME/zembrick/zembrick.toml)");
   CLI11_PARSE(app, argc, argv);
   if (*lint) return RunLintLevelsCommand(contentDir, seed, lintCodes);
+  if (*picturesCmd) {
+#ifdef ZEM_HAVE_BACKENDS
+    int w = 0, h = 0;
+    for (const std::string& s : pictures.sizes)
+      if (!ParseSize(s, w, h)) return Refuse("pictures: --sizes wants WxH,WxH,... (" + s + ")");
+    std::error_code ec;
+    pictures.program = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+    if (ec) pictures.program = argv[0];
+    pictures.contentDir = std::filesystem::absolute(contentDir).string();
+    return RunPicturesCommand(pictures);
+#else
+    return Refuse("pictures: this build has no renderer");
+#endif
+  }
 
   platform::Config config;
   try {

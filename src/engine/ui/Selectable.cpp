@@ -91,7 +91,10 @@ Graphic* Selectable::Target() const {
 }
 
 void Selectable::ApplyTint() {
-  if (Graphic* g = Target()) g->tint = !interactable ? disabledColor : pressed_ ? pressedColor : normalColor;
+  if (Graphic* g = Target()) {
+    g->tint = !interactable ? disabledColor : pressed_ ? pressedColor : normalColor;
+    g->selectState = !interactable ? 2 : pressed_ ? 1 : 0;
+  }
 }
 
 void Selectable::SetPressed(bool on) {
