@@ -16,7 +16,7 @@ PACKAGES=(
   libgl1-mesa-dri libegl-mesa0 libegl-dev libgles-dev mesa-utils xvfb
   fonts-noto-core fonts-noto-cjk fonts-dejavu-core
   libcurl4-openssl-dev libpugixml-dev libenet-dev libcpp-httplib-dev libglib2.0-dev
-  libboost-dev libpq-dev postgresql redis-server
+  libboost-dev libpq-dev postgresql redis-server libturbojpeg0-dev
   python3 sox libsox-fmt-all fluidsynth fluid-soundfont-gm
 )
 

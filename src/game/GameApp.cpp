@@ -16,6 +16,7 @@
 #include "game/screens/LoadController.h"
 #include "game/world/WorldTypes.h"
 #include "platform/Http.h"
+#include "platform/Multiplayer.h"
 
 namespace fs = std::filesystem;
 
@@ -106,6 +107,7 @@ void GameApp::AfterFrame() {
   // Network transfers move on between frames; none is waited for.
   platform::Http::Poll();
   AvatarDownload::Poll();
+  if (platform::Multiplayer* rooms = platform::Multiplayer::Current()) rooms->Poll();
   if (pendingScene_.empty()) return;
   const std::string name = std::move(pendingScene_);
   pendingScene_.clear();
