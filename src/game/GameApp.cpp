@@ -17,6 +17,10 @@
 #include "game/world/WorldTypes.h"
 #include "platform/Http.h"
 #include "platform/Multiplayer.h"
+#if __has_include("platform/RoomClient.h")
+#include "platform/RoomClient.h"
+#define ZEM_ROOM_CLIENT 1
+#endif
 
 namespace fs = std::filesystem;
 
@@ -36,6 +40,7 @@ GameApp::GameApp(engine::World& world, Options options)
       animation_(std::make_unique<engine::AnimationSystem>(world)) {}
 
 GameApp::~GameApp() {
+  if (rooms_ && platform::Multiplayer::Current() == rooms_.get()) platform::Multiplayer::SetCurrent(nullptr);
   GameHooks::Reset();
   AvatarDownload::Clear();
   if (platform::AdNetwork::Current() == &houseAds_) platform::AdNetwork::SetCurrent(nullptr);
@@ -70,6 +75,12 @@ void GameApp::LoadData() {
 }
 
 void GameApp::Start() {
+#ifdef ZEM_ROOM_CLIENT
+  if (options_.rooms && !platform::Multiplayer::Current()) {
+    rooms_ = std::make_unique<platform::RoomClient>();
+    platform::Multiplayer::SetCurrent(rooms_.get());
+  }
+#endif
   engine::RegisterEngineTypes();
   RegisterGameTypes();
   BindGameHooks([this](const std::string& name) { RequestScene(name); });

@@ -11,12 +11,14 @@
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "platform/HouseAds.h"
+#include "platform/Multiplayer.h"
 
 class GameApp {
  public:
   struct Options {
     std::string contentDir;
     bool showFps = false;  // the frame-rate and log overlay
+    bool rooms = false;    // talk to the race's room service (the windowed game, online runs)
   };
 
   GameApp(engine::World& world, Options options);
@@ -46,5 +48,7 @@ class GameApp {
   std::unique_ptr<engine::AnimationSystem> animation_;
   // The advertising network: the game's own house ads (data/ads).
   platform::HouseAds houseAds_;
+  // The room service of the online race, when asked for.
+  std::unique_ptr<platform::Multiplayer> rooms_;
   std::string sceneName_, pendingScene_;
 };

@@ -72,6 +72,17 @@ bool SdlDriver::BeginFrame(float& frameSeconds) {
   SDL_GetWindowSize(window_->window(), &ww, &wh);
   window_->DrawableSize(dw, dh);
   Screen::SetSize(dw, dh);
+  // The device's text input (input method, on-screen keyboard) runs only
+  // while a text field has the focus.
+  const bool wanted = Input::S().textInputWanted;
+  if (wanted != (SDL_IsTextInputActive() == SDL_TRUE)) {
+    if (wanted) {
+      SDL_StartTextInput();
+    } else {
+      SDL_StopTextInput();
+      Input::S().composition.clear();
+    }
+  }
   SDL_Event e;
   bool running = true;
   while (SDL_PollEvent(&e))

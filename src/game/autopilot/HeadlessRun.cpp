@@ -369,8 +369,8 @@ RunReport PlayHeadless(const RunOptions& o, Recording* record, const Recording* 
     engine::World world;
     engine::UiSystem ui(world);
     // A headless run plays the same whatever the network does, unless asked.
-    platform::Http::SetOffline(!o.online);
-    GameApp game(world, GameApp::Options{o.contentDir, false});
+    platform::Http::SetOffline(!(o.online || o.race));
+    GameApp game(world, GameApp::Options{o.contentDir, false, o.online || o.race});
     game.Start();
     engine::InputScript script;
     script.locate = [&ui](const std::string& name, engine::Vec2& at, std::string& why) {
@@ -402,6 +402,7 @@ RunReport PlayHeadless(const RunOptions& o, Recording* record, const Recording* 
     }
     std::unique_ptr<Autopilot> pilot;
     if (o.autopilot && !replay) pilot = std::make_unique<Autopilot>(world);
+    if (pilot) pilot->race = o.race;
     if (pilot && o.makePilot) o.makePilot(*pilot);
     if (o.report) o.report(report);
 

@@ -73,6 +73,7 @@ class NetworkMagnager : public engine::Component {
   struct LiveStats {
     int framesSent = 0, framesShown = 0, framesNonBlank = 0;
     long long bytesSent = 0;
+    int result = 0;  // 1 won, 2 lost, 0 not decided
   };
   static LiveStats& Stats();
 

@@ -11,6 +11,7 @@
 #include "game/base/UiControl.h"
 #include "game/hero/HeroController.h"
 #include "game/online/MessageResultOnline.h"
+#include "game/online/NetworkMagnager.h"
 
 using engine::GameObject;
 
@@ -110,6 +111,7 @@ void RunEffectViewEnemy::StartView(bool gameWin) {
     }
   }
   engine::Log(std::string("race: ") + (gameWin ? "won" : "lost"));
+  NetworkMagnager::Stats().result = gameWin ? 1 : 2;
   GameAudio::PlayOnce(audioEffect.empty() ? Modules::audioBonusText : audioEffect);
   // Without an effect animation the result follows at once.
   if (!a) HideEffect();
