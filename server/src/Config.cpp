@@ -43,7 +43,11 @@ static void RefuseUnknownKeys(const toml::table& t, const std::string& path) {
                                               "links.icon_path",
                                               "links.icon_file",
                                               "goals.file",
-                                              "goals.utc_offset_minutes"};
+                                              "goals.utc_offset_minutes",
+                                              "rooms.path",
+                                              "rooms.max_message",
+                                              "rooms.idle_seconds",
+                                              "rooms.max_players"};
   for (const auto& [key, node] : t) {
     const std::string name(key.str());
     if (const toml::table* section = node.as_table()) {
@@ -132,6 +136,20 @@ void LoadConfigFile(const std::string& path, ServerConfig& c) {
   Read(t["goals"]["utc_offset_minutes"], "goals.utc_offset_minutes", offset, path);
   if (offset < -14 * 60 || offset > 14 * 60) throw std::runtime_error(path + ": goals.utc_offset_minutes out of range");
   c.goalUtcOffsetMinutes = static_cast<int>(offset);
+
+  Read(t["rooms"]["path"], "rooms.path", c.rooms.path, path);
+  if (c.rooms.path.empty() || c.rooms.path[0] != '/') throw std::runtime_error(path + ": rooms.path must start with /");
+  int64_t message = static_cast<int64_t>(c.rooms.maxMessageBytes), roomIdle = c.rooms.idleSeconds,
+          players = c.rooms.maxPlayers;
+  Read(t["rooms"]["max_message"], "rooms.max_message", message, path);
+  Read(t["rooms"]["idle_seconds"], "rooms.idle_seconds", roomIdle, path);
+  Read(t["rooms"]["max_players"], "rooms.max_players", players, path);
+  if (message < 1024 || message > (16 << 20)) throw std::runtime_error(path + ": rooms.max_message out of range");
+  if (roomIdle < 2 || roomIdle > 3600) throw std::runtime_error(path + ": rooms.idle_seconds out of range");
+  if (players < 1 || players > 64) throw std::runtime_error(path + ": rooms.max_players out of range");
+  c.rooms.maxMessageBytes = static_cast<size_t>(message);
+  c.rooms.idleSeconds = static_cast<unsigned>(roomIdle);
+  c.rooms.maxPlayers = static_cast<unsigned>(players);
 }
 
 void SplitListen(const std::string& text, std::string& address, unsigned short& port) {

@@ -7,6 +7,14 @@
 
 namespace zem::server {
 
+// The race rooms (WebSocket on the same port, docs/rooms-protocol.md).
+struct RoomsConfig {
+  std::string path = "/rooms";
+  size_t maxMessageBytes = 65536;  // a 5 KB live-view frame or an avatar fits many times
+  unsigned idleSeconds = 20;       // silent this long (pings unanswered): closed
+  unsigned maxPlayers = 2;         // the most a room may be made for
+};
+
 struct ServerConfig {
   std::string listen = "127.0.0.1:8080";
   std::string dataDir;
@@ -35,6 +43,8 @@ struct ServerConfig {
 
   std::string goalsFile;  // empty: goals.json in the data folder, else the installed one
   int goalUtcOffsetMinutes = 0;
+
+  RoomsConfig rooms;
 };
 
 // Reads a TOML file over `config`; throws std::runtime_error with the file and key at fault.

@@ -5,12 +5,14 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <unordered_set>
 
 #include "Log.h"
+#include "WebSocketUpgrade.h"
 
 namespace zem::server {
 
@@ -67,6 +69,7 @@ struct Loop {
 struct Shared {
   Service& service;
   const ServerConfig& config;
+  UpgradeHandler* upgrade = nullptr;
 };
 
 class Session : public std::enable_shared_from_this<Session> {
@@ -150,6 +153,11 @@ class Session : public std::enable_shared_from_this<Session> {
         Write(std::move(r));
       }
       return;
+    }
+    if (UpgradeHandler* up = shared_.upgrade; up && beast::websocket::is_upgrade(parser_->get())) {
+      const auto target = parser_->get().target();
+      const std::string_view path(target.data(), std::min(target.size(), target.find('?')));
+      if (path == up->Path()) return up->Take(std::move(socket_), parser_->release());
     }
     busy_ = true;
     const auto& req = parser_->get();
@@ -318,7 +326,10 @@ void HttpServer::FlushAnswers() {
   }
 }
 
+void HttpServer::ServeUpgrades(UpgradeHandler& handler) { impl_->shared.upgrade = &handler; }
+
 void HttpServer::Stop() {
+  if (impl_->shared.upgrade) impl_->shared.upgrade->Stop();
   for (auto& loop : impl_->loops) {
     net::post(loop->context, [l = loop.get()] {
       l->stopping = true;

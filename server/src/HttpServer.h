@@ -2,7 +2,7 @@
 // The sockets: HTTP/1.1 with keep-alive on one event loop per thread, each
 // loop with its own listening socket on the shared port (SO_REUSEPORT), so the
 // kernel spreads connections and the loops share nothing but the Service.
-// The race rooms will upgrade to WebSocket on the same port.
+// WebSocket upgrades at a handler's path (the race rooms) go to that handler.
 #include <memory>
 #include <string>
 
@@ -10,6 +10,8 @@
 #include "Service.h"
 
 namespace zem::server {
+
+class UpgradeHandler;
 
 class HttpServer {
  public:
@@ -25,6 +27,8 @@ class HttpServer {
   // From the writer: answers given since the last call go to their loops, one
   // hand-over per loop rather than one per answer.
   void FlushAnswers();
+  // Before Run: WebSocket upgrades at the handler's path go to it; Stop stops it too.
+  void ServeUpgrades(UpgradeHandler& handler);
 
  private:
   struct Impl;

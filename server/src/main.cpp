@@ -17,6 +17,8 @@
 #include "Service.h"
 #include "Store.h"
 #include "Writer.h"
+#include "WebSocketUpgrade.h"
+#include "rooms/RoomService.h"
 
 using namespace zem::server;
 namespace fs = std::filesystem;
@@ -108,7 +110,10 @@ int Serve(ServerConfig& config) {
       });
   if (follower) Log(LogLevel::info, "following the posts of other servers on this database");
   Service service(config, boards, writer, std::move(goals), std::move(icon));
+  // Before the loops: their last handlers may still reach the rooms.
+  std::unique_ptr<UpgradeHandler> rooms = MakeRoomService(config.rooms);
   HttpServer http(service, config);
+  http.ServeUpgrades(*rooms);
   answering = &http;
   const unsigned short bound = http.Bind(address, port, loops);
   Log(LogLevel::info, "storage: ", store->Describe(), ", ", writers.size(), " writer", writers.size() > 1 ? "s" : "");
