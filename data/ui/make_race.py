@@ -281,7 +281,7 @@ def panel_view_enemy():
         "comment": "The opponent's live view in the run screen's corner, with the race's result effect over it.",
         "active": False,
         "components": [
-            rt((LIVE_W + 12, LIVE_H + 12), (0, 1), (0, 1), (0, 1)),
+            rt((LIVE_W + 12, LIVE_H + 12), (1, 1), (1, 1), (1, 1)),
             {"type": "Image", "color": "#000000b0", "raycastTarget": False},
             {"type": "Animator", "library": {"template": "RaceEffectClips"},
              "states": [{"name": "Idle"}, {"name": "Win", "clip": "Win", "onEnd": "HideEffect"},

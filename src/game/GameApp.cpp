@@ -17,10 +17,7 @@
 #include "game/world/WorldTypes.h"
 #include "platform/Http.h"
 #include "platform/Multiplayer.h"
-#if __has_include("platform/RoomClient.h")
 #include "platform/RoomClient.h"
-#define ZEM_ROOM_CLIENT 1
-#endif
 
 namespace fs = std::filesystem;
 
@@ -75,12 +72,10 @@ void GameApp::LoadData() {
 }
 
 void GameApp::Start() {
-#ifdef ZEM_ROOM_CLIENT
   if (options_.rooms && !platform::Multiplayer::Current()) {
     rooms_ = std::make_unique<platform::RoomClient>();
     platform::Multiplayer::SetCurrent(rooms_.get());
   }
-#endif
   engine::RegisterEngineTypes();
   RegisterGameTypes();
   BindGameHooks([this](const std::string& name) { RequestScene(name); });

@@ -589,7 +589,7 @@ void Autopilot::Think(double now, engine::InputScript& script) {
       return;
     }
     if (ad && videos == Videos::watch && !ad->Watched() && ad->SecondsLeft() > 0.0f) return;
-    if (!ad && !boxShown && !bestShown && !openBoxShown && !results && !homeShown) {
+    if (!ad && !boxShown && !bestShown && !openBoxShown && !results && !homeShown && !raceResultShown) {
       menuSince_ = -1.0;
       return;
     }

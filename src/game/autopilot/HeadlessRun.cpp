@@ -20,6 +20,7 @@
 #include "engine/ui/UiSystem.h"
 #include "game/GameApp.h"
 #include "game/autopilot/Autopilot.h"
+#include "game/base/GameSettings.h"
 #include "game/base/Modules.h"
 #include "game/base/SaveLoadData.h"
 #include "game/hero/HeroCollisionReport.h"
@@ -345,6 +346,8 @@ RunReport PlayHeadless(const RunOptions& o, Recording* record, const Recording* 
 
   // The process-wide state a start would find.
   Modules::ResetToDefaults();
+  // The addresses of the settings in force (an online run talks to them).
+  Modules::SetServiceAddresses(GameSettings::Get("services.score"), GameSettings::Get("services.link"));
   SaveLoadData::khoaBiMat = SaveLoadData::kStartingKey;
   engine::Input::Reset();
   hero_crash::Clear();  // a crash of an earlier game in this process is not this one's

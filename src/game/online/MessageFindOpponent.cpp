@@ -9,6 +9,7 @@
 
 void MessageFindOpponent::Declare(engine::TypeBuilder<MessageFindOpponent>& t) {
   t.Field("myAvatar", &MessageFindOpponent::myAvatar)
+      .Field("searchAgainAfter", &MessageFindOpponent::searchAgainAfter)
       .Field("enemyAvatar", &MessageFindOpponent::enemyAvatar)
       .Field("iconLoading", &MessageFindOpponent::iconLoading)
       .Field("numLoading", &MessageFindOpponent::numLoading)
@@ -40,6 +41,8 @@ void MessageFindOpponent::CallStart() {
   randomRoom = false;
   isClose = false;
   countTime = 3;
+  aloneSeconds_ = 0.0f;
+  aloneLimit_ = searchAgainAfter + static_cast<float>(jitter_() % 4);
   Modules::fbEnemyAvatar.clear();
   UiControl::SetPicture(myAvatar.Get(), Modules::fbMyAvatar.empty() ? Modules::iconAvatarNull : Modules::fbMyAvatar);
   UpdateAvatarEnemy();
@@ -68,6 +71,12 @@ void MessageFindOpponent::CheckRooms() {
       return;
     }
     ShowStatus("raceWaitingOpponent");
+    aloneSeconds_ += 1.0f;
+    if (aloneSeconds_ >= aloneLimit_ && net->LeaveToSearchAgain()) {
+      aloneSeconds_ = 0.0f;
+      aloneLimit_ = searchAgainAfter + static_cast<float>(jitter_() % 4);
+      randomRoom = false;
+    }
   } else if (net->InLobby()) {
     ShowStatus("raceSearching");
     if (!randomRoom) {

@@ -249,7 +249,23 @@ void NetworkMagnager::OnJoinedRoom() {
   if (MessageRoom* room = RoomDialog(); room && room->gameObject()->activeInHierarchy()) room->UpdateStatus();
 }
 
-void NetworkMagnager::OnLeftRoom() { ResetRoom(); }
+bool NetworkMagnager::LeaveToSearchAgain() {
+  platform::Multiplayer* mp = Service();
+  if (!mp || !mp->InRoom() || mp->Players().size() >= 2 || Modules::startViewOnline) return false;
+  searchAgain_ = mp->LeaveRoom();
+  return searchAgain_;
+}
+
+void NetworkMagnager::OnLeftRoom() {
+  if (searchAgain_) {
+    searchAgain_ = false;
+    DestroyStreams();
+    Modules::listNamePlayer.clear();
+    started_ = false;
+    return;
+  }
+  ResetRoom();
+}
 
 void NetworkMagnager::OnRandomJoinFailed() {
   MessageFindOpponent* find = FindDialog();

@@ -63,6 +63,10 @@ class NetworkMagnager : public engine::Component {
   bool CreateRoom(const std::string& name, bool forQuickMatch);
   bool JoinRoom(const std::string& name);
   bool JoinRandomRoom(bool forQuickMatch);
+  // The quick match leaves the room it waits in alone, to look again: two
+  // players who searched at the same moment each made a room of their own.
+  // The dialog stays open.
+  bool LeaveToSearchAgain();
 
   // The player list on the wire: joined with `charSplit`, no trailing one;
   // split keeps every part.
@@ -116,5 +120,6 @@ class NetworkMagnager : public engine::Component {
   platform::Multiplayer* bound_ = nullptr;
   bool quickMatchRoom_ = false;  // the room being made or joined was asked by the quick match
   bool started_ = false;         // the handshake of this room began
+  bool searchAgain_ = false;     // the room is left to search again, not ended
   static inline engine::Ref<NetworkMagnager> current_;
 };

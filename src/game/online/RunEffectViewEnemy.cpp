@@ -146,4 +146,5 @@ void RunEffectViewEnemy::HideEffect() {
   UiControl::OpenBox(box);
   if (auto* result = box ? box->GetComponent<MessageResultOnline>() : nullptr) result->ShowMessageBox();
   Modules::startViewOnline = false;
+  engine::Log("race: the result is shown");
 }
