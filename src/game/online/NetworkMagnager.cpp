@@ -419,6 +419,7 @@ void NetworkMagnager::SendSyncClient(const RemoteCall&) {
 void NetworkMagnager::SendStartGame(const RemoteCall& call) {
   if (!FromMaster(call) || Modules::startViewOnline) return;
   Stats() = LiveStats{};
+  if (RunEffectViewEnemy* effect = Effect()) effect->ResetView();
   UiControl::SetActive(cameraRender.Get(), true);
   Modules::startViewOnline = true;
   if (GameHooks::startRaceRun) GameHooks::startRaceRun();

@@ -377,6 +377,8 @@ void PageMainGame::RunStartAnimation() {
   }
   mesAniStart = false;
   if (HeroController* hero = Hero()) hero->transform().SetPosition(pointHeroTarget);
+  // A race won before its run got going: the hero stays stopped.
+  if (Modules::statusGame == StatusGame::stop) return;
   Modules::statusGame = StatusGame::play;
   UiControl::SetActive(containUIPlay.Get(), true);
   if (GameObject* pause = buttonPause.Get())
@@ -442,7 +444,9 @@ void PageMainGame::UpdateAvatarEnemy() {
   GameObject* marker = Modules::startViewOnline ? panelViewEnemy.Get() : panelHighScoreNow.Get();
   UiControl::SetActive(marker, true);
   if (Modules::startViewOnline) {
-    if (auto* view = marker ? marker->GetComponent<RunEffectViewEnemy>() : nullptr) view->ResetView();
+    // The race reset the view at its start; a race already decided keeps its effect.
+    if (auto* view = marker ? marker->GetComponent<RunEffectViewEnemy>() : nullptr; view && !view->statusRun)
+      view->ResetView();
     return;
   }
   Modules::totalScoreNow = Modules::totalScore;
