@@ -36,6 +36,7 @@
 #include "platform/Http.h"
 #include "platform/LocalServer.h"
 #include "platform/PlayerData.h"
+#include "platform/RoomClient.h"
 #include "platform/SoundFiles.h"
 #include "platform/WebBrowser.h"
 #ifdef ZEM_HAVE_BACKENDS
@@ -63,6 +64,8 @@ class ScriptedDriver : public engine::FrameDriver {
   bool BeginFrame(float& frameSeconds) override {
     if (!inner_.BeginFrame(frameSeconds)) return false;
     script_.Feed(clock_);
+    // The race rooms' events and calls run here, in the input phase.
+    if (platform::Multiplayer* rooms = platform::Multiplayer::Current()) rooms->Poll();
     clock_ += frameSeconds;
     return true;
   }
@@ -463,6 +466,10 @@ int main(int argc, char** argv) {
   // never from screenshots or scripted runs.
   platform::XdgOpenBrowser browser;
   if (screenshot.empty() && inputsFile.empty()) platform::WebBrowser::SetCurrent(&browser);
+  // The race rooms' client; it stays silent until the game connects. It
+  // outlives the game, whose objects may still talk to it as they go.
+  static platform::RoomClient rooms;
+  platform::Multiplayer::SetCurrent(&rooms);
   // Data errors surface while the frames run (the main scene is loaded by
   // the loading screen), so the loop is inside the same guard.
   try {

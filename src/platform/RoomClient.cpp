@@ -87,6 +87,9 @@ struct RoomClient::Net {
         ws.set_option(t);
         ws.binary(true);
         ws.read_message_max(1u << 20);
+        // Masked frames are written in pieces of this size: a 5 KB live-view
+        // frame then leaves in one write, which the server reads at once.
+        ws.write_buffer_bytes(16384);
         ws.async_handshake(host + ":" + port, path, [this](beast::error_code ec) {
           if (ec) return End("the room service refused the connection: " + ec.message());
           open = true;

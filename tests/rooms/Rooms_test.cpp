@@ -341,6 +341,15 @@ TEST_F(Rooms, ADroppedPlayerIsReportedAndTheOtherBecomesMaster) {
   Until([&] { return c_->Saw("join failed: no room of that name"); }, "the empty room is gone");
 }
 
+TEST_F(Rooms, AStoppingServerClosesItsRoomsCleanly) {
+  Pair();
+  std::thread stop([&] { EXPECT_EQ(server_->Stop(), 0); });
+  Until([&] { return a_->Saw("disconnected") && b_->Saw("disconnected"); }, "both told");
+  stop.join();
+  EXPECT_FALSE(a_->client.IsConnected());
+  EXPECT_FALSE(a_->Saw("left")) << "a lost service is not a room left";
+}
+
 TEST_F(Rooms, ABrokenMessageClosesOnlyItsOwnConnection) {
   Pair();
   struct Case {
@@ -400,9 +409,9 @@ TEST_F(Rooms, ASlowReceiverGetsTheNewestFrameNotAQueue) {
   reader.Send(wire::Writer(wire::joinRoom).Str("Slow").out);
   ASSERT_TRUE(reader.Await(wire::joined));
   writer.Send(wire::Writer(wire::createObject).U32(1001).Str("PreSyncServer").out);
-  // Sid reads nothing while Ann streams 3000 frames of 5 KB (15 MB, more
+  // Sid reads nothing while Ann streams 5000 frames of 5 KB (25 MB, more
   // than the socket buffers hold), then one call.
-  constexpr int kFrames = 3000;
+  constexpr int kFrames = 5000;
   std::string frame(5000, '\0');
   for (int i = 1; i <= kFrames; ++i) {
     std::memcpy(frame.data(), &i, sizeof i);

@@ -332,18 +332,4 @@ void RoomHub::PushLists() {
   }
 }
 
-RoomHub::Counts RoomHub::Count() {
-  std::lock_guard g(lock_);
-  Counts c;
-  for (auto& [version, lobby] : lobbies_) {
-    c.rooms += lobby.byName.size();
-    c.inLobbies += lobby.waiting.size();
-    for (auto& [name, room] : lobby.byName) {
-      std::lock_guard rg(room->lock);
-      c.inRooms += room->members.size();
-    }
-  }
-  return c;
-}
-
 }  // namespace zem::server::rooms

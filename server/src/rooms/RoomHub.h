@@ -56,11 +56,6 @@ class RoomHub {
   // The connection ended (closed, broken or timed out), on its loop.
   void Gone(const std::shared_ptr<Peer>& peer);
 
-  struct Counts {
-    size_t rooms = 0, inRooms = 0, inLobbies = 0;
-  };
-  Counts Count();
-
  private:
   struct Lobby {
     std::map<std::string, std::shared_ptr<Room>> byName;

@@ -1,45 +1,22 @@
 #pragma once
-// The missions dialog of the home screen: shows the active mission, or
-// fetches the day's offer from the score service and shows it; its one
-// button accepts the offer or cancels the active mission. The first offer
-// after the game starts is accepted without a tap when nothing is active.
+// The missions dialog of the home screen: the active mission, or the day's
+// offer, as the icon and count it asks for and the icon and count it pays.
 #include <string>
 
-#include "engine/core/Component.h"
-#include "game/base/Modules.h"
-#include "game/progression/GoalFetch.h"
+#include "game/progression/GoalDialog.h"
 
-class MissionsController : public engine::Component {
+class MissionsController : public GoalDialog {
   ZEM_COMPONENT(MissionsController)
   static void Declare(engine::TypeBuilder<MissionsController>& t);
 
-  GameObjectRef messageBox;     // the dialog root ("TriClose")
-  GameObjectRef parentContent;  // shown with a record
   GameObjectRef iconRequire, numRequire, iconResult, numResult;
-  GameObjectRef imageButApplyCancel;
-  engine::Color colorApply{0.18f, 0.68f, 0.31f, 1.0f};
-  engine::Color colorCancel{0.75f, 0.22f, 0.17f, 1.0f};
-  float requestTime = 0.1f;  // seconds between checks of the fetch
-  float maxTime = 10.0f;     // seconds of checks before only the transport's time-out is left
-  GameObjectRef textTitle, textInfo, textNote, textNoContent, textApplyCancel;
 
-  // Fills the dialog; fetches an offer when no mission is active.
-  void StartShowMessage(bool updateLanguages);
-  void ButtonApplyCancelClick();
-  void ButtonCloseClick();
   // The offer becomes the active mission.
-  void GetNewMissions();
-  // Starts the fetch of an offer (a step every requestTime, see CheckValueMissions).
-  void GetValueMissions();
-  // The no-content state: "No missions", the button says Apply.
-  void HandleFailLoad();
-  void SetValueContent(const std::string& data);
-  void UpdateLanguage();
-  // A fetch is on its way.
-  bool Fetching() const { return fetch_.Started(); }
+  void GetNewMissions() { AcceptOffer(); }
+  // Starts the fetch of an offer (a step every requestTime).
+  void GetValueMissions() { FetchOffer(); }
+  void SetValueContent(const std::string& data) override;
 
  private:
-  void CheckValueMissions();
-  void SetButton(bool cancel);
-  GoalFetch fetch_;
+  const GoalKind& Kind() const override;
 };
