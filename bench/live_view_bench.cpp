@@ -177,7 +177,8 @@ BENCHMARK(BM_Decode)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime()
 
 int main(int argc, char** argv) {
   const char* lp = std::getenv("LP_NUM_THREADS");
-  std::printf("live_view_bench: %u cores, LP_NUM_THREADS=%s\n", std::thread::hardware_concurrency(), lp ? lp : "(unset)");
+  std::printf("live_view_bench: %u cores, LP_NUM_THREADS=%s\n", std::thread::hardware_concurrency(),
+              lp ? lp : "(unset)");
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -67,8 +67,11 @@ struct RaceWatch {
                   "{\"race\": \"%s\", \"raceSeconds\": %.2f, \"winNow\": %d, \"loseNow\": %d, \"failNow\": %d, "
                   "\"posted\": %s, \"totalWin\": %d, \"bonusWin\": %d, \"totalCoin\": %d, \"framesSent\": %d, "
                   "\"bytesSent\": %lld, \"framesShown\": %d, \"framesNonBlank\": %d}",
-                  st.result == 1 ? "won" : st.result == 2 ? "lost" : startFrame >= 0 ? "unfinished" : "none", seconds,
-                  winNow, loseNow, failNow, posted ? "true" : "false", Modules::totalWin, Modules::bonusWin,
+                  st.result == 1    ? "won"
+                  : st.result == 2  ? "lost"
+                  : startFrame >= 0 ? "unfinished"
+                                    : "none",
+                  seconds, winNow, loseNow, failNow, posted ? "true" : "false", Modules::totalWin, Modules::bonusWin,
                   Modules::totalCoin, st.framesSent, st.bytesSent, st.framesShown, st.framesNonBlank);
     return buf;
   }
@@ -151,8 +154,8 @@ int RunAutopilotCommand(const AutoCommand& c) {
   if (c.race)
     o.render = [&](engine::World& world, int64_t frame) {
       if (c.drawFrame) c.drawFrame(world);
-      if (c.raceShot && !race.shotTaken && race.startFrame >= 0 &&
-          (frame - race.startFrame) / 60.0 >= c.raceShotAt && c.raceShotAt >= 0.0) {
+      if (c.raceShot && !race.shotTaken && race.startFrame >= 0 && (frame - race.startFrame) / 60.0 >= c.raceShotAt &&
+          c.raceShotAt >= 0.0) {
         race.shotTaken = true;
         race.shotOk = c.raceShot(world);
       }
@@ -205,7 +208,8 @@ int RunAutopilotCommand(const AutoCommand& c) {
     if (c.race) {
       std::printf("%s\n", race.Json().c_str());
       if (c.raceShot && !race.shotOk) {
-        std::fprintf(stderr, "zembrick: the picture of the race was %s\n", race.shotTaken ? "not written" : "not taken");
+        std::fprintf(stderr, "zembrick: the picture of the race was %s\n",
+                     race.shotTaken ? "not written" : "not taken");
         return finish(1);
       }
       return finish(0);

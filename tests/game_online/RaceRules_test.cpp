@@ -22,8 +22,8 @@ TEST(RaceMilestones, CoinsForTheMilestonesReachedAndNotPaid) {
   struct Case {
     int totalWin, bonusBefore, coins, bonusAfter, shown;
   } cases[] = {
-      {1, 0, 0, 0, 0},      {2, 0, 0, 0, 0},      {3, 0, 1000, 1, 3},   {4, 0, 1000, 1, 3},
-      {9, 1, 0, 1, 0},      {10, 0, 6000, 2, 10}, {10, 1, 5000, 2, 10}, {29, 2, 0, 2, 0},
+      {1, 0, 0, 0, 0},       {2, 0, 0, 0, 0},       {3, 0, 1000, 1, 3},    {4, 0, 1000, 1, 3},
+      {9, 1, 0, 1, 0},       {10, 0, 6000, 2, 10},  {10, 1, 5000, 2, 10},  {29, 2, 0, 2, 0},
       {30, 0, 16000, 3, 30}, {30, 1, 15000, 3, 30}, {30, 2, 10000, 3, 30}, {64, 3, 0, 3, 0},
   };
   for (const Case& c : cases) {
@@ -107,9 +107,14 @@ TEST(RaceNames, TypedNamesKeepWhatTheStoreCanCheck) {
     const char* typed;
     const char* name;
   } cases[] = {
-      {"  Mai  ", "Mai"},          {"Ann Lee", "AnnLee"},          {"a;b", "ab"},
-      {"Zoë-7", "Zo-7"},           {"日本", ""},                    {"   ", ""},
-      {"Player.One/2,x", "Player.One/2,x"}, {"abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnop"},
+      {"  Mai  ", "Mai"},
+      {"Ann Lee", "AnnLee"},
+      {"a;b", "ab"},
+      {"Zoë-7", "Zo-7"},
+      {"日本", ""},
+      {"   ", ""},
+      {"Player.One/2,x", "Player.One/2,x"},
+      {"abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnop"},
   };
   for (const auto& c : cases) EXPECT_EQ(online_names::Clean(c.typed), c.name) << c.typed;
 

@@ -134,6 +134,19 @@ void MessageFindOpponent::CloseAfterDown() {
   if (gameObject()->activeInHierarchy()) UiControl::CloseBox(gameObject());
 }
 
+void MessageFindOpponent::OpponentLeft() {
+  CancelInvoke();
+  countTime = 3;
+  randomRoom = false;
+  aloneSeconds_ = 0.0f;
+  Modules::fbEnemyAvatar.clear();
+  UpdateAvatarEnemy();
+  UiControl::SetActive(iconLoading.Get(), true);
+  UiControl::SetActive(numLoading.Get(), false);
+  ShowStatus("raceSearching");
+  Invoke("CheckRooms", 1.0f);
+}
+
 void MessageFindOpponent::OnDisable() {
   // Hidden by the race start or a reset: nothing of the search goes on.
   CancelInvoke();

@@ -37,6 +37,9 @@ class MessageFindOpponent : public engine::Component {
   // says so, then closes.
   void ServiceDown();
   void CloseAfterDown();
+  // The opponent left before the race: the countdown stops and the search
+  // goes on.
+  void OpponentLeft();
 
   void OnDisable() override;
   void OnLateUpdate() override;

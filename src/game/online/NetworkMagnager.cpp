@@ -289,6 +289,15 @@ void NetworkMagnager::OnJoinFailed(const std::string& why, bool create) {
 }
 
 void NetworkMagnager::OnOtherPlayerDisconnected() {
+  // An opponent gone before the race leaves a quick match searching on:
+  // the player asked for a race, not for that opponent.
+  if (MessageFindOpponent* find = FindDialog();
+      !Modules::startViewOnline && !started_ && find && !find->isClose && find->gameObject()->activeInHierarchy()) {
+    if (LeaveToSearchAgain()) {
+      find->OpponentLeft();
+      return;
+    }
+  }
   if (Modules::startViewOnline) {
     if (RunEffectViewEnemy* effect = Effect()) {
       UiControl::SetActive(Modules::panelViewEnemy.Get(), true);

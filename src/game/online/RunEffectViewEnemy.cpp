@@ -113,8 +113,10 @@ void RunEffectViewEnemy::StartView(bool gameWin) {
   engine::Log(std::string("race: ") + (gameWin ? "won" : "lost"));
   NetworkMagnager::Stats().result = gameWin ? 1 : 2;
   GameAudio::PlayOnce(audioEffect.empty() ? Modules::audioBonusText : audioEffect);
-  // Without an effect animation the result follows at once.
-  if (!a) HideEffect();
+  // Without an effect animation the result follows at once; so it does when
+  // the run screen is not shown yet (a race decided in the start animation),
+  // where the animation would not play.
+  if (!a || !gameObject()->activeInHierarchy()) HideEffect();
 }
 
 void RunEffectViewEnemy::HideEffect() {

@@ -33,11 +33,12 @@ void PageMainGame::Declare(engine::TypeBuilder<PageMainGame>& t) {
 #define F(name) t.Field(#name, &PageMainGame::name);
   F(containMainGame)
   F(containHeroConstruct)
-  F(containAchievement) F(containShopItem) F(containHighScore) F(containOpenBox) F(containUIMenu) F(containUIPlay) F(
-      textTotalSkis) F(textTotalKeys) F(textCoinPlay) F(textScorePlay) F(textXPointPlay) F(textHighScore) F(textSkis)
-      F(textKey) F(textNeedKeys) F(textTotalKeySave) F(textTapToPlay) F(textButMission) F(textButChallenge) F(
-          textButTopRun) F(textButHero) F(textButShop) F(textButOnline) F(textButApply) F(textButCancel)
-          F(textButUpVideo) F(textFindOpponents) F(textTitleBonusFirst) F(textContentBonusFirst) F(textButtonBonusFirst)
+  F(containAchievement)
+  F(containShopItem) F(containHighScore) F(containOpenBox) F(containUIMenu) F(containUIPlay) F(textTotalSkis)
+      F(textTotalKeys) F(textCoinPlay) F(textScorePlay) F(textXPointPlay) F(textHighScore) F(textSkis) F(textKey) F(
+          textNeedKeys) F(textTotalKeySave) F(textTapToPlay) F(textButMission) F(textButChallenge) F(textButTopRun)
+          F(textButHero) F(textButShop) F(textButOnline) F(textButApply) F(textButCancel) F(textButUpVideo) F(
+              textFindOpponents) F(textTitleBonusFirst) F(textContentBonusFirst) F(textButtonBonusFirst)
               F(textNoteGetFree) F(containMesItems) F(containButtonBuy) F(containEffectAddPoint) F(panelShowBuyItems) F(
                   panelEffectAddPoint) F(panelHighScoreNow) F(panelViewEnemy) F(panelGameGuide) F(panelMissions)
                   F(panelChallenge) F(panelBonus) F(panelCrackGlass) F(panelFakeCity) F(panelBGEffectBonus) F(
