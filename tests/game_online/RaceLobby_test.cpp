@@ -2,7 +2,8 @@
 // the real zembrick-server: names are checked before anything is sent, a
 // created room waits as "(1/2)", the other device's name arrives through the
 // player list, a third player finds the room full, and the master's kick
-// sends the other player away and closes the room. The other devices are
+// sends the other player away and closes the room (the other player's own
+// kick or start is not taken). The other devices are
 // bare room clients speaking the game's calls.
 #include <gtest/gtest.h>
 
@@ -116,6 +117,13 @@ TEST_F(RaceLobbyTest, CreateAJoinedPlayerTheFullRoomAndTheKick) {
   EXPECT_EQ(listAtBob, "AnnLee;Bob");
   ASSERT_TRUE(Until([&] { return TextAt(std::string(kRoom) + "/Frame/TextTitleMessage") == "Den (2/2)"; }));
   EXPECT_EQ(TextAt(std::string(kRoom) + "/Frame/Competitor/NameCompetitor"), "Bob");
+
+  // Only the master kicks or starts: the same calls from the other player change nothing.
+  bob.Call("SendKickPlayer", platform::CallTarget::others, {platform::CallArg::Text("AnnLee")});
+  bob.Call("SendStartGame", platform::CallTarget::all);
+  Until([] { return false; }, 0.5f);
+  EXPECT_TRUE(NetworkMagnager::Current()->InRoom());
+  EXPECT_FALSE(Modules::startViewOnline);
 
   // A third player finds the room full.
   platform::MultiplayerEvents ce;
