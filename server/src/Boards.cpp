@@ -10,6 +10,17 @@ bool Better(int64_t v, const std::string& id, const TopList::Entry& e) {
   return v != e.value ? v > e.value : id < e.id;
 }
 const std::string kNoList = "null";
+
+std::shared_ptr<const Boards::Published> Publish(std::string body, size_t records) {
+  auto p = std::make_shared<Boards::Published>();
+  p->wire = "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: ";
+  p->wire += std::to_string(body.size());
+  p->wire += "\r\n\r\n";
+  p->wire += body;
+  p->body = std::move(body);
+  p->records = records;
+  return p;
+}
 }  // namespace
 
 bool TopList::Offer(const std::string& id, const std::string& name, const std::string& avatar, int64_t value,
@@ -54,7 +65,7 @@ std::string TopList::Text() const {
 }
 
 Boards::Boards(size_t size) : size_(size), world_(size), race_(size) {
-  worldText_ = raceText_ = std::make_shared<const std::string>(kNoList);
+  worldText_ = raceText_ = zem::server::Publish(kNoList, 0);
 }
 
 void Boards::Seed(const std::vector<PlayerRow>& world, const std::vector<PlayerRow>& countries,
@@ -112,54 +123,39 @@ void Boards::Apply(const std::vector<PlayerRow>& rows, const Refill& refill) {
 }
 
 void Boards::Publish(const std::vector<std::string>& countries, bool world, bool race) {
-  Text w = world ? std::make_shared<const std::string>(world_.Text()) : nullptr;
-  Text r = race ? std::make_shared<const std::string>(race_.Text()) : nullptr;
+  auto make = [](const TopList& list) { return zem::server::Publish(list.Text(), list.Entries().size()); };
+  Text w = world ? make(world_) : nullptr;
+  Text r = race ? make(race_) : nullptr;
   std::vector<std::pair<std::string, Text>> c;
-  for (const std::string& code : countries)
-    c.emplace_back(code, std::make_shared<const std::string>(countries_.at(code).Text()));
+  for (const std::string& code : countries) c.emplace_back(code, make(countries_.at(code)));
   std::unique_lock lock(publishedLock_);
   if (w) worldText_ = std::move(w);
   if (r) raceText_ = std::move(r);
   for (auto& [code, text] : c) countryText_[code] = std::move(text);
 }
 
-std::string Boards::Cut(const Text& text, size_t limit) {
+std::string Boards::Cut(const Published& list, size_t limit) {
+  if (limit >= list.records) return list.body;
   size_t pos = 0;
-  for (size_t n = 0; n < limit; ++n) {
-    pos = text->find('\n', pos);
-    if (pos == std::string::npos) return *text;
-    ++pos;
-  }
-  return text->substr(0, pos - 1);
+  for (size_t n = 0; n < limit; ++n) pos = list.body.find('\n', pos) + 1;
+  return list.body.substr(0, pos - 1);
 }
 
-std::string Boards::World(size_t limit) const {
-  Text t;
-  {
-    std::shared_lock lock(publishedLock_);
-    t = worldText_;
-  }
-  return Cut(t, limit);
+Boards::Text Boards::World() const {
+  std::shared_lock lock(publishedLock_);
+  return worldText_;
 }
 
-std::string Boards::Race(size_t limit) const {
-  Text t;
-  {
-    std::shared_lock lock(publishedLock_);
-    t = raceText_;
-  }
-  return Cut(t, limit);
+Boards::Text Boards::Race() const {
+  std::shared_lock lock(publishedLock_);
+  return raceText_;
 }
 
-std::string Boards::Country(const std::string& code, size_t limit) const {
-  Text t;
-  {
-    std::shared_lock lock(publishedLock_);
-    auto it = countryText_.find(code);
-    if (it == countryText_.end()) return kNoList;
-    t = it->second;
-  }
-  return Cut(t, limit);
+Boards::Text Boards::Country(const std::string& code) const {
+  static const Text none = zem::server::Publish(kNoList, 0);
+  std::shared_lock lock(publishedLock_);
+  auto it = countryText_.find(code);
+  return it == countryText_.end() ? none : it->second;
 }
 
 }  // namespace zem::server

@@ -52,16 +52,24 @@ class Boards {
   // Merged rows from the store: this server's writes, or other servers' on a shared database.
   void Apply(const std::vector<PlayerRow>& rows, const Refill& refill);
 
-  // Reads, from any thread. `limit` cuts the answer to its first records.
-  std::string World(size_t limit) const;
-  std::string Country(const std::string& code, size_t limit) const;
-  std::string Race(size_t limit) const;
+  // A published list: its text and, made once per change rather than once
+  // per read, the whole HTTP/1.1 answer that carries it.
+  struct Published {
+    std::string body, wire;
+    size_t records = 0;
+  };
+  using Text = std::shared_ptr<const Published>;
+
+  // Reads, from any thread. `limit` cuts the answer to its first records;
+  // a list that fits within it is handed out as it is, without a copy.
+  Text World() const;
+  Text Country(const std::string& code) const;
+  Text Race() const;
+  static std::string Cut(const Published& list, size_t limit);
 
  private:
-  using Text = std::shared_ptr<const std::string>;
   void ApplyOne(const PlayerRow& row, const Refill& refill, std::vector<std::string>& touched);
   void Publish(const std::vector<std::string>& countries, bool world, bool race);
-  static std::string Cut(const Text& text, size_t limit);
 
   size_t size_;
   std::mutex applyLock_;  // the writer and the follower of other servers both apply

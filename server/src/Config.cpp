@@ -42,6 +42,9 @@ static void RefuseUnknownKeys(const toml::table& t, const std::string& path) {
                                               "links.pages",
                                               "links.icon_path",
                                               "links.icon_file",
+                                              "ads.path",
+                                              "ads.catalogue_file",
+                                              "ads.fill",
                                               "goals.file",
                                               "goals.utc_offset_minutes",
                                               "rooms.path",
@@ -130,6 +133,10 @@ void LoadConfigFile(const std::string& path, ServerConfig& c) {
   }
   Read(t["links"]["icon_path"], "links.icon_path", c.iconPath, path);
   Read(t["links"]["icon_file"], "links.icon_file", c.iconFile, path);
+
+  Read(t["ads"]["path"], "ads.path", c.adsPath, path);
+  Read(t["ads"]["catalogue_file"], "ads.catalogue_file", c.adsCatalogueFile, path);
+  Read(t["ads"]["fill"], "ads.fill", c.adsFill, path);
 
   Read(t["goals"]["file"], "goals.file", c.goalsFile, path);
   int64_t offset = c.goalUtcOffsetMinutes;

@@ -41,6 +41,11 @@ struct ServerConfig {
   std::string iconPath = "/Others/IconGame.png";
   std::string iconFile;  // picture served at iconPath; relative to the data folder
 
+  // House ads under adsPath; empty file: house_ads.json in the data folder, else the installed one.
+  std::string adsPath = "/ads/";
+  std::string adsCatalogueFile;
+  bool adsFill = true;  // false: the catalogue has no creatives, every load gets no fill
+
   std::string goalsFile;  // empty: goals.json in the data folder, else the installed one
   int goalUtcOffsetMinutes = 0;
 

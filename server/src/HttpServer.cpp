@@ -200,6 +200,13 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void Write(Reply r) {
+    if (r.wire) {
+      if (version_ == 11 && keepAlive_ && !loop_.stopping) {
+        WriteReady(std::move(r.wire));
+        return;
+      }
+      r.body = r.wire->substr(r.wire->find("\r\n\r\n") + 4);
+    }
     res_ = {};
     res_.version(version_);
     res_.result(static_cast<http::status>(r.status));
@@ -220,6 +227,17 @@ class Session : public std::enable_shared_from_this<Session> {
     });
   }
 
+  // An answer made beforehand: written as it is, with nothing to serialise.
+  void WriteReady(std::shared_ptr<const std::string> wire) {
+    ready_ = std::move(wire);
+    since_ = loop_.now;
+    net::async_write(socket_, net::buffer(*ready_), [self = shared_from_this()](beast::error_code ec, size_t) {
+      self->busy_ = false;
+      self->ready_.reset();
+      if (!ec) self->Read();
+    });
+  }
+
   void Close() {
     boost::system::error_code ec;
     socket_.shutdown(tcp::socket::shutdown_both, ec);
@@ -233,6 +251,7 @@ class Session : public std::enable_shared_from_this<Session> {
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   http::response<http::string_body> res_;
+  std::shared_ptr<const std::string> ready_;
   std::string peer_;
   bool busy_ = false, keepAlive_ = true;
   unsigned version_ = 11;

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "Log.h"
+#include "ads/AdService.h"
 
 namespace zem::server {
 
@@ -16,6 +17,14 @@ void Fail(Reply& r, unsigned status, std::string_view reason) {
 
 bool EndsWith(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+// The whole list goes out as the answer made when it last changed.
+void Answer(const Boards::Text& list, size_t limit, Reply& r) {
+  if (limit >= list->records)
+    r.wire = std::shared_ptr<const std::string>(list, &list->wire);
+  else
+    r.body = Boards::Cut(*list, limit);
 }
 
 }  // namespace
@@ -44,6 +53,10 @@ bool Service::Handle(const Request& req, Reply& now, std::function<void(Reply)> 
   }
   if (!limiter_.Allow(req.peer)) {
     Fail(now, 429, "too many requests");
+    return true;
+  }
+  if (ads_ && ads_->Handles(path)) {
+    ads_->Handle(req, path, now);
     return true;
   }
   if (path == config_.linkPath) {
@@ -123,7 +136,7 @@ bool Service::HandleScore(std::string_view script, const Request& req, Reply& no
     case Kind::race: {
       const auto limit = ReadListRequest(form, config_.limits, error);
       if (!limit) break;
-      now.body = *kind == Kind::world ? boards_.World(*limit) : boards_.Race(*limit);
+      Answer(*kind == Kind::world ? boards_.World() : boards_.Race(), *limit, now);
       return true;
     }
     case Kind::country: {
@@ -131,7 +144,7 @@ bool Service::HandleScore(std::string_view script, const Request& req, Reply& no
       if (!limit) break;
       const auto code = ReadCountryField(form, error);
       if (!code) break;
-      now.body = boards_.Country(*code, *limit);
+      Answer(boards_.Country(*code), *limit, now);
       return true;
     }
     case Kind::missions:

@@ -3,6 +3,7 @@
 // layer hands a request in and writes the reply out.
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,8 @@
 #include "Writer.h"
 
 namespace zem::server {
+
+class AdService;
 
 struct Request {
   std::string_view method;  // "GET", "POST", ...
@@ -27,6 +30,9 @@ struct Reply {
   std::string contentType = "text/plain; charset=utf-8";
   std::string body;
   std::string location;  // for redirects
+  // A ready 200 answer (status line, headers and body) for a keep-alive
+  // HTTP/1.1 connection, shared between readers; `body` is then left empty.
+  std::shared_ptr<const std::string> wire;
 };
 
 class Service {
@@ -36,6 +42,8 @@ class Service {
   // once, from another thread, when the answer is ready (posts wait for disk).
   bool Handle(const Request& request, Reply& now, std::function<void(Reply)> later);
   void SetStopping() { stopping_ = true; }
+  // House ads, answered under their own path (after the rate limit).
+  void SetAds(AdService* ads) { ads_ = ads; }
 
  private:
   bool HandleScore(std::string_view script, const Request& request, Reply& now, std::function<void(Reply)>& later);
@@ -47,6 +55,7 @@ class Service {
   std::string icon_, iconType_;
   RateLimiter limiter_;
   std::atomic<bool> stopping_{false};
+  AdService* ads_ = nullptr;
 };
 
 }  // namespace zem::server

@@ -1,10 +1,13 @@
 #pragma once
 // Durable storage of the player records: one row per idUser in "useZembrick".
 // A store is used by one thread at a time (the writer, or start-up).
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "Form.h"
@@ -33,6 +36,9 @@ class Store {
   // The best n of every country at once, for start-up.
   virtual std::vector<PlayerRow> TopOfEveryCountry(size_t n) = 0;
   virtual std::vector<PlayerRow> TopByWins(size_t n) = 0;
+  // Called by the writer thread between batches, once their answers are out:
+  // room for upkeep that must not hold up a post.
+  virtual void Idle() {}
 
   // A store that other servers write too reports the rows they commit: a
   // thread calls `apply` with them and a store to refill lists from, until the
@@ -40,6 +46,34 @@ class Store {
   using OthersRows = std::function<void(const std::vector<PlayerRow>& rows, Store& refillFrom)>;
   virtual std::shared_ptr<void> FollowOthers(size_t /*listSize*/, OthersRows) { return nullptr; }
 };
+
+// One post per player, in the order players first appear: the best score,
+// the race results added up, the last name, avatar and country. `of[i]` is
+// the index of posts[i]'s player in the result.
+inline std::vector<PostRecord> MergeByPlayer(const std::vector<PostRecord>& posts, std::vector<size_t>& of) {
+  std::vector<PostRecord> merged;
+  std::unordered_map<std::string_view, size_t> at;
+  merged.reserve(posts.size());
+  of.resize(posts.size());
+  for (size_t i = 0; i < posts.size(); ++i) {
+    const PostRecord& p = posts[i];
+    auto [it, fresh] = at.try_emplace(p.idUser, merged.size());
+    of[i] = it->second;
+    if (fresh) {
+      merged.push_back(p);
+      continue;
+    }
+    PostRecord& m = merged[it->second];
+    m.score = std::max(m.score, p.score);
+    m.win += p.win;
+    m.lose += p.lose;
+    m.fail += p.fail;
+    m.name = p.name;
+    m.avatar = p.avatar;
+    m.country = p.country;
+  }
+  return merged;
+}
 
 std::unique_ptr<Store> OpenSqliteStore(const std::string& path);
 std::unique_ptr<Store> OpenPostgresStore(const std::string& url);

@@ -2,8 +2,11 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <iterator>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 #include "Log.h"
 #include "Store.h"
@@ -66,31 +69,58 @@ class SqliteStore final : public Store {
     // the write path. The world and race lists are read once, at start, where
     // a scan is cheap; more indexes would cost every post.
     Exec("CREATE INDEX IF NOT EXISTS \"useZembrick_country\" ON \"useZembrick\" (country, score DESC, iduser)");
+    // Posts are made durable by appending each player's whole new record to
+    // this log: a commit then writes the log's last page or two, where an
+    // update in place writes a page of the table and one of the index for
+    // every player, so one fsync carries far less. The records are folded
+    // into the table in large batches between posts, at start and at stop;
+    // each holds the whole record, so folding one twice changes nothing.
+    Exec(
+        "CREATE TABLE IF NOT EXISTS \"postLog\" (seq INTEGER PRIMARY KEY, iduser TEXT NOT NULL, name TEXT NOT NULL, "
+        "avatar TEXT NOT NULL, score INTEGER NOT NULL, country TEXT NOT NULL, win INTEGER NOT NULL, "
+        "lose INTEGER NOT NULL, fail INTEGER NOT NULL, updated INTEGER NOT NULL)");
     Exec("PRAGMA cache_size=-65536");
     // Checkpoints (copying the WAL into the database file, with fsyncs of
     // their own) run on a thread of their own, not inside a post's commit.
     Exec("PRAGMA wal_autocheckpoint=0");
-    upsert_ = std::make_unique<Statement>(
+    append_ = std::make_unique<Statement>(
+        db_,
+        "INSERT INTO \"postLog\" (iduser, name, avatar, score, country, win, lose, fail, updated) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+    stored_ = std::make_unique<Statement>(db_, "SELECT score, win, lose, fail FROM \"useZembrick\" WHERE iduser = ?1");
+    fold_ = std::make_unique<Statement>(
         db_,
         "INSERT INTO \"useZembrick\" (iduser, name, avatar, score, country, win, lose, fail, updated) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) ON CONFLICT (iduser) DO UPDATE SET name = excluded.name, "
-        "avatar = excluded.avatar, country = excluded.country, score = MAX(score, excluded.score), "
-        "win = win + excluded.win, lose = lose + excluded.lose, fail = fail + excluded.fail, updated = "
-        "excluded.updated "
-        "RETURNING score, win, lose, fail");
+        "SELECT iduser, name, avatar, score, country, win, lose, fail, updated FROM \"postLog\" WHERE seq <= ?1 "
+        "ORDER BY seq ON CONFLICT (iduser) DO UPDATE SET name = excluded.name, avatar = excluded.avatar, "
+        "country = excluded.country, score = MAX(score, excluded.score), win = excluded.win, "
+        "lose = excluded.lose, fail = excluded.fail, updated = excluded.updated");
+    forget_ = std::make_unique<Statement>(db_, "DELETE FROM \"postLog\" WHERE seq <= ?1");
+    nth_ = std::make_unique<Statement>(db_, "SELECT seq FROM \"postLog\" ORDER BY seq LIMIT 1 OFFSET ?1");
+    // What an earlier run logged and had no time to fold.
+    Fold(true);
     countryTop_ = std::make_unique<Statement>(
         db_, std::string("SELECT ") + sql::kColumns +
                  " FROM \"useZembrick\" WHERE country = ?1 ORDER BY score DESC, iduser LIMIT ?2");
     checkpointer_ = std::thread([this] { Checkpoints(); });
   }
   ~SqliteStore() override {
+    try {
+      Fold();
+    } catch (const std::exception& e) {
+      Log(LogLevel::error, e.what(), " (the log keeps the posts for the next start)");
+    }
     {
       std::lock_guard g(checkpointLock_);
       stopping_ = true;
       checkpointWake_.notify_one();
     }
     if (checkpointer_.joinable()) checkpointer_.join();
-    upsert_.reset();
+    append_.reset();
+    stored_.reset();
+    fold_.reset();
+    forget_.reset();
+    nth_.reset();
     countryTop_.reset();
     sqlite3_close(db_);
   }
@@ -98,49 +128,97 @@ class SqliteStore final : public Store {
   std::string Describe() const override { return "sqlite " + path_; }
 
   std::vector<PlayerRow> Apply(const std::vector<PostRecord>& posts) override {
-    std::vector<PlayerRow> rows;
-    rows.reserve(posts.size());
-    const int64_t now =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    Exec("BEGIN IMMEDIATE");
-    try {
-      sqlite3_stmt* s = upsert_->get();
-      for (const PostRecord& p : posts) {
+    std::vector<size_t> of;
+    const std::vector<PostRecord> players = MergeByPlayer(posts, of);
+    // Each player's record after the post: the last logged one, else the
+    // table's, merged with the post.
+    std::vector<PlayerRow> merged;
+    merged.reserve(players.size());
+    for (const PostRecord& p : players) {
+      PlayerRow r{p.idUser, p.name, p.avatar, p.country};
+      if (const auto it = unfolded_.find(p.idUser); it != unfolded_.end()) {
+        r.score = it->second.row.score;
+        r.win = it->second.row.win;
+        r.lose = it->second.row.lose;
+        r.fail = it->second.row.fail;
+      } else {
+        sqlite3_stmt* s = stored_->get();
         sqlite3_reset(s);
         sqlite3_bind_text(s, 1, p.idUser.data(), static_cast<int>(p.idUser.size()), SQLITE_STATIC);
-        sqlite3_bind_text(s, 2, p.name.data(), static_cast<int>(p.name.size()), SQLITE_STATIC);
-        sqlite3_bind_text(s, 3, p.avatar.data(), static_cast<int>(p.avatar.size()), SQLITE_STATIC);
-        sqlite3_bind_int64(s, 4, p.score);
-        sqlite3_bind_text(s, 5, p.country.data(), static_cast<int>(p.country.size()), SQLITE_STATIC);
-        sqlite3_bind_int64(s, 6, p.win);
-        sqlite3_bind_int64(s, 7, p.lose);
-        sqlite3_bind_int64(s, 8, p.fail);
+        const int rc = sqlite3_step(s);
+        if (rc == SQLITE_ROW) {
+          r.score = sqlite3_column_int64(s, 0);
+          r.win = sqlite3_column_int64(s, 1);
+          r.lose = sqlite3_column_int64(s, 2);
+          r.fail = sqlite3_column_int64(s, 3);
+        }
+        sqlite3_reset(s);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) throw StoreError(std::string("sqlite read: ") + sqlite3_errmsg(db_));
+      }
+      r.score = std::max(r.score, p.score);
+      r.win += p.win;
+      r.lose += p.lose;
+      r.fail += p.fail;
+      merged.push_back(std::move(r));
+    }
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    std::vector<int64_t> seqs;
+    seqs.reserve(merged.size());
+    Exec("BEGIN IMMEDIATE");
+    try {
+      sqlite3_stmt* s = append_->get();
+      for (const PlayerRow& r : merged) {
+        sqlite3_reset(s);
+        sqlite3_bind_text(s, 1, r.idUser.data(), static_cast<int>(r.idUser.size()), SQLITE_STATIC);
+        sqlite3_bind_text(s, 2, r.name.data(), static_cast<int>(r.name.size()), SQLITE_STATIC);
+        sqlite3_bind_text(s, 3, r.avatar.data(), static_cast<int>(r.avatar.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(s, 4, r.score);
+        sqlite3_bind_text(s, 5, r.country.data(), static_cast<int>(r.country.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(s, 6, r.win);
+        sqlite3_bind_int64(s, 7, r.lose);
+        sqlite3_bind_int64(s, 8, r.fail);
         sqlite3_bind_int64(s, 9, now);
-        if (sqlite3_step(s) != SQLITE_ROW) throw StoreError(std::string("sqlite upsert: ") + sqlite3_errmsg(db_));
-        PlayerRow r{p.idUser, p.name, p.avatar, p.country};
-        r.score = sqlite3_column_int64(s, 0);
-        r.win = sqlite3_column_int64(s, 1);
-        r.lose = sqlite3_column_int64(s, 2);
-        r.fail = sqlite3_column_int64(s, 3);
-        rows.push_back(std::move(r));
-        sqlite3_step(s);
+        if (sqlite3_step(s) != SQLITE_DONE) throw StoreError(std::string("sqlite log: ") + sqlite3_errmsg(db_));
+        seqs.push_back(sqlite3_last_insert_rowid(db_));
       }
       sqlite3_reset(s);
       Exec("COMMIT");
     } catch (...) {
-      sqlite3_reset(upsert_->get());
+      sqlite3_reset(append_->get());
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
       throw;
     }
+    for (size_t i = 0; i < merged.size(); ++i) unfolded_[merged[i].idUser] = {merged[i], seqs[i]};
+    std::vector<PlayerRow> rows;
+    rows.reserve(posts.size());
+    for (size_t i = 0; i < posts.size(); ++i) rows.push_back(merged[of[i]]);
     return rows;
   }
 
-  std::vector<PlayerRow> TopByScore(size_t n) override { return Query(sql::kTopByScore + std::to_string(n)); }
-  std::vector<PlayerRow> TopByWins(size_t n) override { return Query(sql::kTopByWins + std::to_string(n)); }
+  // Folds the oldest part of the log once it holds many players or has
+  // waited a while: a part at a time, so that no post waits long for it.
+  void Idle() override {
+    if (unfolded_.empty()) return;
+    if (unfolded_.size() >= kFoldPlayers || std::chrono::steady_clock::now() - folded_ >= kFoldEvery)
+      Fold(false, kFoldRows);
+  }
+
+  // Lists are read from the table with the log folded in first.
+  std::vector<PlayerRow> TopByScore(size_t n) override {
+    Fold();
+    return Query(sql::kTopByScore + std::to_string(n));
+  }
+  std::vector<PlayerRow> TopByWins(size_t n) override {
+    Fold();
+    return Query(sql::kTopByWins + std::to_string(n));
+  }
   std::vector<PlayerRow> TopOfEveryCountry(size_t n) override {
+    Fold();
     return Query(sql::kTopOfEveryCountry + std::to_string(n));
   }
   std::vector<PlayerRow> TopByScoreIn(const std::string& country, size_t n) override {
+    Fold();
     sqlite3_stmt* s = countryTop_->get();
     sqlite3_reset(s);
     sqlite3_bind_text(s, 1, country.data(), static_cast<int>(country.size()), SQLITE_TRANSIENT);
@@ -166,6 +244,45 @@ class SqliteStore final : public Store {
     std::vector<PlayerRow> rows;
     while (sqlite3_step(st.get()) == SQLITE_ROW) rows.push_back(ReadRow(st.get()));
     return rows;
+  }
+
+  // The oldest `rows` records of the log (all of them by default) into the
+  // table and out of the log, in one transaction: a crash leaves either both
+  // as they were or both done. `always`: at start, when nothing is known of
+  // what the log holds.
+  void Fold(bool always = false, int64_t rows = 0) {
+    folded_ = std::chrono::steady_clock::now();
+    if (unfolded_.empty() && !always) return;
+    int64_t upTo = INT64_MAX;
+    if (rows > 0) {
+      sqlite3_stmt* s = nth_->get();
+      sqlite3_reset(s);
+      sqlite3_bind_int64(s, 1, rows - 1);
+      if (sqlite3_step(s) == SQLITE_ROW) upTo = sqlite3_column_int64(s, 0);
+      sqlite3_reset(s);
+    }
+    Exec("BEGIN IMMEDIATE");
+    try {
+      for (sqlite3_stmt* s : {fold_->get(), forget_->get()}) {
+        sqlite3_reset(s);
+        sqlite3_bind_int64(s, 1, upTo);
+        const int rc = sqlite3_step(s);
+        sqlite3_reset(s);
+        if (rc != SQLITE_DONE) throw StoreError(std::string("sqlite fold: ") + sqlite3_errmsg(db_));
+      }
+      Exec("COMMIT");
+    } catch (...) {
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      throw;
+    }
+    // A player whose last record is folded is read from the table again.
+    for (auto it = unfolded_.begin(); it != unfolded_.end();)
+      it = it->second.seq <= upTo ? unfolded_.erase(it) : std::next(it);
+    // Copied back while no post is being written, the WAL is wholly
+    // checkpointed and the next commit starts it again from its beginning:
+    // commits then overwrite a file that keeps its size, whose fsync is much
+    // cheaper than that of a file that grows.
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
   }
 
   void Checkpoints() {
@@ -198,7 +315,17 @@ class SqliteStore final : public Store {
   std::mutex checkpointLock_;
   std::condition_variable checkpointWake_;
   bool stopping_ = false;
-  std::unique_ptr<Statement> upsert_, countryTop_;
+  std::unique_ptr<Statement> append_, stored_, fold_, forget_, nth_, countryTop_;
+  // Players logged and not yet folded, with their last records as logged.
+  struct Logged {
+    PlayerRow row;
+    int64_t seq = 0;
+  };
+  std::unordered_map<std::string, Logged> unfolded_;
+  std::chrono::steady_clock::time_point folded_ = std::chrono::steady_clock::now();
+  static constexpr size_t kFoldPlayers = 1024;
+  static constexpr int64_t kFoldRows = 512;
+  static constexpr auto kFoldEvery = std::chrono::milliseconds(250);
 };
 
 }  // namespace

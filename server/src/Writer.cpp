@@ -88,6 +88,11 @@ void Writer::Run(Store& store) {
     }
     for (Done& d : dones) d(stored);
     if (afterBatch_) afterBatch_();
+    try {
+      store.Idle();
+    } catch (const std::exception& e) {
+      Log(LogLevel::error, "storage upkeep: ", e.what());
+    }
     {
       std::lock_guard g(lock_);
       expect = std::min(batchMax_, posts.size() + queue_.size());

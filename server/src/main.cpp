@@ -6,6 +6,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <thread>
 
@@ -18,6 +19,7 @@
 #include "Store.h"
 #include "Writer.h"
 #include "WebSocketUpgrade.h"
+#include "ads/AdService.h"
 #include "rooms/RoomService.h"
 
 using namespace zem::server;
@@ -31,6 +33,14 @@ std::string FindGoalsFile(const ServerConfig& c) {
        {fs::path(c.dataDir) / "goals.json", fs::path(ZEM_SERVER_INSTALLED_GOALS), fs::path(ZEM_SERVER_SOURCE_GOALS)})
     if (fs::exists(p)) return p.string();
   throw std::runtime_error("no goals file: set goals.file or put goals.json in the data folder");
+}
+
+std::string FindAdsFile(const ServerConfig& c) {
+  if (!c.adsCatalogueFile.empty()) return c.adsCatalogueFile;
+  for (const fs::path& p :
+       {fs::path(c.dataDir) / "house_ads.json", fs::path(ZEM_SERVER_INSTALLED_ADS), fs::path(ZEM_SERVER_SOURCE_ADS)})
+    if (fs::exists(p)) return p.string();
+  throw std::runtime_error("no house ads: set ads.catalogue_file or put house_ads.json in the data folder");
 }
 
 std::string ReadFile(const std::string& path) {
@@ -77,7 +87,18 @@ int Serve(ServerConfig& config) {
   }
   const size_t listSize = config.limits.listSize;
   Boards boards(listSize);
+  // On a shared database, other servers' posts reach these lists too. The
+  // following starts before the lists are read, so that nothing committed in
+  // between is missed, and applies only once they are in.
+  std::promise<void> seeded;
+  std::shared_future<void> lists = seeded.get_future().share();
+  std::shared_ptr<void> follower =
+      store->FollowOthers(listSize, [&boards, lists](const std::vector<PlayerRow>& rows, Store& from) {
+        lists.wait();
+        boards.Apply(rows, [&](const std::string& country) { return from.TopByScoreIn(country, boards.Size()); });
+      });
   boards.Seed(store->TopByScore(listSize), store->TopOfEveryCountry(listSize), store->TopByWins(listSize));
+  seeded.set_value();
 
   const std::string goalsPath = FindGoalsFile(config);
   GoalBook goals = GoalBook::Load(goalsPath);
@@ -103,13 +124,11 @@ int Serve(ServerConfig& config) {
   Writer writer(writers, boards, config.batchMax, [&answering] {
     if (HttpServer* h = answering.load()) h->FlushAnswers();
   });
-  // On a shared database, other servers' posts reach these lists too.
-  std::shared_ptr<void> follower =
-      store->FollowOthers(listSize, [&boards](const std::vector<PlayerRow>& rows, Store& from) {
-        boards.Apply(rows, [&](const std::string& country) { return from.TopByScoreIn(country, boards.Size()); });
-      });
   if (follower) Log(LogLevel::info, "following the posts of other servers on this database");
+  AdService ads({config.adsPath, FindAdsFile(config), (fs::path(config.dataDir) / "ad_impressions.json").string(),
+                 config.adsFill});
   Service service(config, boards, writer, std::move(goals), std::move(icon));
+  service.SetAds(&ads);
   // Before the loops: their last handlers may still reach the rooms.
   std::unique_ptr<UpgradeHandler> rooms = MakeRoomService(config.rooms);
   HttpServer http(service, config);
@@ -118,6 +137,7 @@ int Serve(ServerConfig& config) {
   const unsigned short bound = http.Bind(address, port, loops);
   Log(LogLevel::info, "storage: ", store->Describe(), ", ", writers.size(), " writer", writers.size() > 1 ? "s" : "");
   Log(LogLevel::info, "goals: ", goalsPath);
+  Log(LogLevel::info, "house ads: ", FindAdsFile(config), config.adsFill ? "" : " (fill off)");
   Log(LogLevel::info, "listening on ", address.find(':') != std::string::npos ? "[" + address + "]" : address, ":",
       bound, " with ", loops, " event loops");
 

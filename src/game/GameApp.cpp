@@ -8,6 +8,7 @@
 #include "game/GameHooksBind.h"
 #include "game/GameTypes.h"
 #include "game/base/GameHooks.h"
+#include "game/base/GameSettings.h"
 #include "game/base/GameTexts.h"
 #include "game/base/Modules.h"
 #include "game/hero/HeroController.h"
@@ -53,6 +54,13 @@ void GameApp::LoadData() {
     throw engine::DataError(e.file, e.where, e.reason);
   }
   platform::AdNetwork::SetCurrent(&houseAds_);
+  // Offline (headless runs, recordings) the fetch fails at once and the
+  // bundled catalogue stays, so every run plays the same ads.
+  houseAdServer_ = std::make_unique<platform::HouseAdServer>(
+      houseAds_, GameSettings::Get("services.ads"), [](const platform::HouseAdCreative& c) {
+        return GameTexts::Has(c.headline) && (c.body.empty() || GameTexts::Has(c.body));
+      });
+  houseAdServer_->Fetch();
   // Segments before the terrain scenes that name them; heroes and the
   // interface templates before the scenes that copy them.
   LoadTerrainData(world_, dir);
@@ -114,6 +122,7 @@ void GameApp::AfterFrame() {
   platform::Http::Poll();
   AvatarDownload::Poll();
   if (platform::Multiplayer* rooms = platform::Multiplayer::Current()) rooms->Poll();
+  if (houseAdServer_) houseAdServer_->Poll();
   if (pendingScene_.empty()) return;
   const std::string name = std::move(pendingScene_);
   pendingScene_.clear();

@@ -10,6 +10,7 @@
 #include "engine/anim/Animated.h"
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "platform/HouseAdServer.h"
 #include "platform/HouseAds.h"
 #include "platform/Multiplayer.h"
 
@@ -50,5 +51,7 @@ class GameApp {
   platform::HouseAds houseAds_;
   // The room service of the online race, when asked for.
   std::unique_ptr<platform::Multiplayer> rooms_;
+  // Its catalogue and impression counts on the game's server.
+  std::unique_ptr<platform::HouseAdServer> houseAdServer_;
   std::string sceneName_, pendingScene_;
 };

@@ -14,6 +14,7 @@ const std::map<std::string, std::string>& Config::Defaults() {
       {"services.score", "http://127.0.0.1:8080/"},
       {"services.link", "http://127.0.0.1:8080/"},
       {"services.geocoding", "http://127.0.0.1:8080"},
+      {"services.ads", "http://127.0.0.1:8080/"},
       {"services.privacy_policy", "http://127.0.0.1:8080/privacy.html"},
       // "on" asks the desktop's location service for the player's country;
       // off by default: the device language already gives a country.

@@ -12,6 +12,7 @@
 //   link = "http://127.0.0.1:8080/"         # link service (store page, icon)
 //   geocoding = "http://127.0.0.1:8080"     # reverse geocoding
 //   privacy_policy = "http://127.0.0.1:8080/privacy.html"
+//   ads = "http://127.0.0.1:8080/"          # the server that fills house ads
 //
 //   [ads]
 //   interstitial = "house-interstitial"     # ad unit of the interstitial

@@ -119,6 +119,7 @@ void HouseAds::Load(AdFormat format, const std::string& unitId) {
     Slot& s = SlotOf(format);
     if (s.showing) return;
     s.loaded = fill;
+    s.unit = unitId;
     if (fill >= 0) {
       if (s.events.loaded) s.events.loaded();
     } else if (s.events.failedToLoad) {
@@ -139,6 +140,7 @@ bool HouseAds::Show(AdFormat format) {
   s.loaded = -1;
   s.showing = true;
   impressions_[creative.id] += 1;
+  if (impressionListener_) impressionListener_(creative, format, s.unit);
   Queue([this, format] {
     const AdEvents& e = SlotOf(format).events;
     if (e.opened) e.opened();

@@ -65,6 +65,9 @@ class HouseAds : public AdNetwork {
   AdPresenter* Presenter() const { return presenter_; }
   // How often a creative was shown.
   int Impressions(const std::string& creativeId) const;
+  // Told of every showing, with the unit that was filled: the server counts them.
+  using ImpressionListener = std::function<void(const HouseAdCreative&, AdFormat, const std::string& unit)>;
+  void SetImpressionListener(ImpressionListener listener) { impressionListener_ = std::move(listener); }
 
   void Load(AdFormat format, const std::string& unitId) override;
   bool IsLoaded(AdFormat format) const override;
@@ -75,7 +78,8 @@ class HouseAds : public AdNetwork {
  private:
   struct Slot {
     AdEvents events;
-    int loaded = -1;  // index of the filled creative
+    int loaded = -1;   // index of the filled creative
+    std::string unit;  // the unit it filled
     bool showing = false;
   };
   Slot& SlotOf(AdFormat f) { return f == AdFormat::interstitial ? interstitial_ : rewarded_; }
@@ -89,6 +93,7 @@ class HouseAds : public AdNetwork {
   std::shared_ptr<int> life_ = std::make_shared<int>(0);
   Slot interstitial_, rewarded_;
   std::map<std::string, int> impressions_;
+  ImpressionListener impressionListener_;
   std::deque<std::function<void()>> due_;
 };
 

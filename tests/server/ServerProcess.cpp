@@ -197,8 +197,7 @@ void ServerProcess::Start() {
     if (config_.find("[goals]") == std::string::npos) out << "[goals]\nfile = \"" << ZEM_SERVER_GOALS << "\"\n";
   }
   const std::string logPath = dataDir_ + "/server.log";
-  std::vector<std::string> args = {ZEM_SERVER_EXE, "--listen", "127.0.0.1:0", "--data-dir",
-                                   dataDir_,       "--config", configPath};
+  std::vector<std::string> args = {ZEM_SERVER_EXE, "--listen", listen_, "--data-dir", dataDir_, "--config", configPath};
   if (OnPostgres()) {
     std::string url = DatabaseUrl();
     url += url.find('?') == std::string::npos ? "?" : "&";

@@ -62,13 +62,15 @@ class ServerProcess {
   static void FreshDatabase();
   static bool OnPostgres();
   void Start();
+  // Where the next Start listens (default: a free loopback port).
+  void SetListen(std::string address) { listen_ = std::move(address); }
   int Stop();   // SIGTERM; returns the exit status
   void Kill();  // SIGKILL
   int Port() const { return port_; }
   std::string Log() const;
 
  private:
-  std::string dataDir_, config_;
+  std::string dataDir_, config_, listen_ = "127.0.0.1:0";
   pid_t pid_ = -1;
   int port_ = 0;
 };

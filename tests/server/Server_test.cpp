@@ -103,6 +103,22 @@ TEST_F(ServerTest, EveryEndpointAnswersInTheGamesFormat) {
   EXPECT_EQ(Race(), "Carla;Null;5\nAna;https://pic.example/ana.png;2");
   EXPECT_EQ(client_->Post("/GetScoreZR.php", "table=useZembrick&limit=2").body,
             "Bao;Null;5000\nAna;https://pic.example/ana.png;1200");
+  // A list goes out as one ready answer on a keep-alive connection; an
+  // HTTP/1.0 client or one that closes gets the same list, and the close.
+  for (const char* form :
+       {"POST /GetScoreZR.php HTTP/1.0\r\n", "POST /GetScoreZR.php HTTP/1.1\r\nConnection: close\r\n"}) {
+    HttpClient once(server_->Port());
+    HttpAnswer a =
+        once.Raw(std::string(form) + "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                 std::to_string(kWorld.size()) + "\r\n\r\n" + kWorld);
+    EXPECT_EQ(a.status, 200) << form;
+    EXPECT_EQ(a.body, World()) << form;
+    EXPECT_EQ(a.headers["content-type"], "text/plain; charset=utf-8");
+    EXPECT_NE(a.headers["connection"], "keep-alive") << form;
+  }
+  HttpAnswer kept = client_->Post("/GetScoreZR.php", kWorld);
+  EXPECT_EQ(kept.headers["content-type"], "text/plain; charset=utf-8");
+  EXPECT_EQ(kept.headers["content-length"], std::to_string(kept.body.size()));
 
   char today[16];
   const std::time_t now = std::time(nullptr);
@@ -122,6 +138,23 @@ TEST_F(ServerTest, EveryEndpointAnswersInTheGamesFormat) {
   EXPECT_EQ(link.headers["location"], "https://zembrick.example/store");
   EXPECT_EQ(client_->Get("/Others/ChangeLink.php?index=7").status, 404);
   EXPECT_EQ(client_->Get("/health").body, "ok");
+}
+
+TEST_F(ServerTest, NamesWithQuotesBackslashesAndBracesAreKeptAsSent) {
+  StartServer();
+  // Posts of one batch travel together, these characters included.
+  const std::string odd[] = {"Ana \"the\" \\fast\\", "{Bao}, NULL", "C\\\"d"};
+  std::vector<std::thread> senders;
+  for (int i = 0; i < 3; ++i)
+    senders.emplace_back([&, i] {
+      HttpClient c(server_->Port());
+      EXPECT_EQ(c.Post("/PostScoreZR.php", EncodeForm(PostFields(Id(i), odd[i], 300 - i, "ES"))).body, "Done");
+    });
+  for (auto& t : senders) t.join();
+  const std::string want = odd[0] + ";Null;300\n" + odd[1] + ";Null;299\n" + odd[2] + ";Null;298";
+  EXPECT_EQ(World(), want);
+  Restart();
+  EXPECT_EQ(World(), want);
 }
 
 TEST_F(ServerTest, APostAskingToContinueIsAnswered) {
@@ -444,6 +477,18 @@ TEST_F(ServerTest, ServersOnOneDatabaseShareTheirLists) {
   ASSERT_EQ(a.body, "Done");
   EXPECT_EQ(waitFor([&] { return World(); }, "Ana;Null;1000\nBao;Null;900"), "Ana;Null;1000\nBao;Null;900");
   EXPECT_EQ(waitFor([&] { return Race(); }, "Ana;Null;3"), "Ana;Null;3");
+  // Commits in quick succession: a notice that lands while the other server
+  // is still reading rows back must be heard then, not only with the next one.
+  std::vector<std::thread> senders;
+  for (int t = 0; t < 4; ++t)
+    senders.emplace_back([&, t] {
+      HttpClient c(server_->Port());
+      for (int n = 0; n < 50; ++n) c.Post("/PostScoreZR.php", EncodeForm(PostFields(Id(3 + t), "Cid", 10 + n, "DE")));
+    });
+  for (auto& s : senders) s.join();
+  const std::string all = World();
+  EXPECT_EQ(Lines(all).size(), 6u);
+  EXPECT_EQ(waitFor(otherWorld, all), all);
   EXPECT_EQ(other.Stop(), 0);
 }
 
