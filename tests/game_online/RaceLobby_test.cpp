@@ -4,7 +4,8 @@
 // player list, a third player finds the room full, and the master's kick
 // sends the other player away and closes the room (the other player's own
 // kick or start is not taken). The other devices are
-// bare room clients speaking the game's calls.
+// bare room clients speaking the game's calls. An opponent gone in the
+// countdown leaves the quick match searching on.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -145,6 +146,40 @@ TEST_F(RaceLobbyTest, CreateAJoinedPlayerTheFullRoomAndTheKick) {
   EXPECT_TRUE(Until([&] { return !NetworkMagnager::Current()->InRoom() && !Shown(kRoom); }));
   EXPECT_TRUE(Modules::listNamePlayer.empty());
   EXPECT_TRUE(Page()->CheckNoMessageShow() || Shown(kLobby)) << "nothing of the room is left open";
+}
+
+TEST_F(RaceLobbyTest, AnOpponentGoneInTheCountdownLeavesTheQuickMatchSearching) {
+  constexpr const char* kFind = "Dialogs/FindOpponentsBox";
+  TapOn("MainGame/UI/UIMenu/ButtonOnline");
+  // No open room: the quick match makes one and waits in it.
+  ASSERT_TRUE(Until([&] { return NetworkMagnager::Current()->InRoom(); }));
+
+  platform::RoomClient bob;
+  others = {&bob};
+  bool bobInLobby = false, bobJoined = false;
+  platform::MultiplayerEvents be;
+  be.connectedToLobby = [&] { bobInLobby = true; };
+  be.joinedRoom = [&] {
+    bobJoined = true;
+    bob.Call("AskJoinRoom", platform::CallTarget::master, {platform::CallArg::Text("Bob")});
+  };
+  bob.SetEvents(be);
+  bob.Connect(Address(), "v1.0", "Bob");
+  ASSERT_TRUE(Until([&] { return bobInLobby; }));
+  ASSERT_TRUE(bob.JoinRandomRoom());
+  ASSERT_TRUE(Until([&] { return bobJoined; }));
+  // Two in the room: the countdown shows.
+  ASSERT_TRUE(Until([&] { return Shown(std::string(kFind) + "/Frame/NumLoading"); }));
+  EXPECT_EQ(TextAt(std::string(kFind) + "/Frame/NumLoading"), "3");
+
+  bob.LeaveRoom();
+  ASSERT_TRUE(Until([&] { return !Shown(std::string(kFind) + "/Frame/NumLoading"); }));
+  EXPECT_TRUE(Shown(kFind)) << "the quick match goes on";
+  EXPECT_TRUE(Shown(std::string(kFind) + "/Frame/IconLoading"));
+  Until([] { return false; }, 3.5f);  // past the countdown's end
+  EXPECT_FALSE(Modules::startViewOnline) << "no race without an opponent";
+  EXPECT_EQ(Modules::statusGame, StatusGame::menu);
+  EXPECT_TRUE(Shown(kFind));
 }
 
 }  // namespace
