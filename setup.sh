@@ -17,6 +17,7 @@ PACKAGES=(
   fonts-noto-core fonts-noto-cjk fonts-dejavu-core
   libcurl4-openssl-dev libpugixml-dev libenet-dev libcpp-httplib-dev libglib2.0-dev
   libboost-dev libpq-dev postgresql redis-server libturbojpeg0-dev
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   python3 sox libsox-fmt-all fluidsynth fluid-soundfont-gm
 )
 
@@ -65,7 +66,8 @@ case "${1:-}" in
     echo "setup: no display here (DISPLAY is not set): the autopilot plays a run offscreen instead"
     rc=0
     ./build/release/zembrick --autopilot --no-guide --autopilot-skill 0.9 --seconds 180 --progress \
-      --data-dir "$profile" --screenshot "$picture" "$@" || rc=$?
+      --data-dir "$profile" --screenshot "$picture" --record-video 20 --video-dir "$PWD/build/release/videos" \
+      "$@" || rc=$?
     [ -f "$picture" ] && echo "setup: a picture of the run: $picture"
     exit "$rc"
     ;;

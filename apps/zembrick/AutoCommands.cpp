@@ -17,6 +17,7 @@
 #include "game/base/UiControl.h"
 #include "game/online/NetworkMagnager.h"
 #include "game/screens/PageMainGame.h"
+#include "platform/VideoRecorder.h"
 
 namespace {
 
@@ -146,6 +147,29 @@ int RunAutopilotCommand(const AutoCommand& c) {
       std::this_thread::sleep_until(started + std::chrono::microseconds((frame + 1) * 1000000 / 60));
       return race.After(frame, pilotNow);
     };
+  // The record button, pressed as a player would when the run begins.
+  const int64_t recordFrames = std::llround(c.recordVideoSeconds * 60.0);
+  int64_t recordedFrames = 0;
+  bool recordPressed = false, recordStopped = false;
+  if (recordFrames > 0) {
+    o.afterFrame = [&, progressStep = o.afterFrame](int64_t frame) {
+      PageMainGame* page = PageMainGame::Current();
+      platform::VideoRecorder* sdk = platform::VideoRecorder::Current();
+      if (page && sdk && !recordPressed && Modules::statusGame == StatusGame::play) {
+        page->ButtonRecord();
+        recordPressed = sdk->IsRecording();
+        if (recordPressed) recordedFrames = 1;  // this frame is the first recorded
+      } else if (recordPressed && !recordStopped && sdk && sdk->IsRecording()) {
+        if (recordedFrames >= recordFrames) {
+          if (page) page->ButtonStopRecord();
+          recordStopped = true;
+        } else {
+          ++recordedFrames;
+        }
+      }
+      return progressStep ? progressStep(frame) : true;
+    };
+  }
   bool pictured = false, pictureOk = false;
   int64_t lastFrame = o.frames;
   if (o.seconds >= 0.0 && (lastFrame < 0 || std::llround(o.seconds * 60.0) < lastFrame))
@@ -160,8 +184,10 @@ int RunAutopilotCommand(const AutoCommand& c) {
         race.shotOk = c.raceShot(world);
       }
     };
-  if (c.picture)
+  if (c.picture || c.videoFrame)
     o.render = [&](engine::World& world, int64_t frame) {
+      if (c.videoFrame) c.videoFrame(world);
+      if (!c.picture) return;
       const bool end = live && live->ended;
       const bool last = (lastFrame >= 0 && frame + 1 >= lastFrame) || (replaying && frame >= replaying->end.frame);
       if (pictured || !(end || last)) return;
@@ -215,6 +241,7 @@ int RunAutopilotCommand(const AutoCommand& c) {
       return finish(0);
     }
     std::printf("%s\n", r.Json().c_str());
+    if (c.videoDone) c.videoDone();
     if (!c.recordFile.empty() && !StopRequested()) {
       std::ofstream out(c.recordFile, std::ios::binary | std::ios::trunc);
       out << recording.Write();

@@ -37,6 +37,12 @@ struct AutoCommand {
   // A picture of the race, written at this second of the race (< 0: none).
   double raceShotAt = -1.0;
   std::function<bool(engine::World&)> raceShot;
+  // > 0: press the record button when play begins and stop after this many
+  // seconds (or at the crash); `videoFrame` draws and reads back a frame
+  // when the recorder asks for one, `videoDone` waits for the file.
+  double recordVideoSeconds = 0.0;
+  std::function<void(engine::World&)> videoFrame;
+  std::function<void()> videoDone;
 };
 
 // A headless game: the autopilot, a script, --record FILE, --replay FILE.

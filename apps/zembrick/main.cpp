@@ -32,16 +32,21 @@
 #include "platform/Config.h"
 #include "platform/DataDir.h"
 #include "platform/Entropy.h"
+#include "platform/FfmpegVideoRecorder.h"
 #include "platform/GeoClueLocation.h"
 #include "platform/Http.h"
 #include "platform/LocalServer.h"
 #include "platform/PlayerData.h"
 #include "platform/RoomClient.h"
 #include "platform/SoundFiles.h"
+#include "platform/SystemdReminders.h"
 #include "platform/WebBrowser.h"
 #ifdef ZEM_HAVE_BACKENDS
+#include "VideoFeed.h"
 #include "engine/backends/SdlDriver.h"
 #include "engine/backends/UiRenderer.h"
+#include "engine/core/Time.h"
+#include "engine/sound/SoundTap.h"
 #endif
 
 namespace {
@@ -214,6 +219,15 @@ int main(int argc, char** argv) {
       app.add_option("--videos", videos,
                      "With --autopilot: ask for double coins after a run and watch the video to its end, or skip it")
           ->check(CLI::IsMember({"none", "watch", "skip"}));
+  double recordVideo = 0.0;
+  std::string videoDir;
+  app.add_option("--record-video", recordVideo,
+                 "Headless runs (--autopilot, --headless): press REC when the run begins and stop after SECONDS (or at "
+                 "the crash); "
+                 "the video is drawn offscreen when there is no display")
+      ->check(CLI::Range(0.0, 3600.0));
+  app.add_option("--video-dir", videoDir,
+                 "Folder for recorded videos (default: the videos folder, else the data folder)");
   std::vector<std::string> lintCodes;
   CLI::App* texts =
       app.add_subcommand("texts", "Check the text table: every text in every language, and that each fits its labels");
@@ -299,6 +313,8 @@ int main(int argc, char** argv) {
     return Refuse("--keep-playing is for headless runs; a window keeps playing until it is closed");
   if (!headlessGame && progress) return Refuse("--progress is for headless runs");
   if (demo && noGuide) return Refuse("--no-guide changes the game's profile; --demo shows no game");
+  if (recordVideo > 0 && (!headlessGame || replaying))
+    return Refuse("--record-video is for autopilot and scripted runs; in a window, press REC");
 
   int width = 480, height = 800;
   if (!size.empty() && !ParseSize(size, width, height))
@@ -341,6 +357,7 @@ int main(int argc, char** argv) {
   c.videos = videos;
   c.race = race;
   c.raceShotAt = raceShotAt;
+  c.recordVideoSeconds = recordVideo;
 
 #ifdef ZEM_HAVE_BACKENDS
   std::unique_ptr<engine::SdlDriver> window;
@@ -368,6 +385,32 @@ int main(int argc, char** argv) {
       engine::Log("zembrick: no window (" + error + ")");
     else
       window->ui().spriteDir = contentDir + "/ui/icons";
+  };
+#endif
+
+  // Recording: every run that draws may record; the sound tap hears what the
+  // game plays, on the game's clock.
+  std::unique_ptr<platform::FfmpegVideoRecorder> recorder;
+  auto makeRecorder = [&] {
+    platform::FfmpegVideoRecorder::Options ro;
+    ro.folder = videoDir.empty() ? platform::DefaultVideoFolder(dataDir) : videoDir;
+    recorder = std::make_unique<platform::FfmpegVideoRecorder>(ro);
+    platform::VideoRecorder::SetCurrent(recorder.get());
+  };
+  struct RecorderReset {
+    ~RecorderReset() {
+      platform::VideoRecorder::SetCurrent(nullptr);
+      engine::Sound::SetDevice(nullptr);
+    }
+  } recorderReset;
+#ifdef ZEM_HAVE_BACKENDS
+  std::unique_ptr<engine::SoundTap> tap;
+  std::unique_ptr<VideoFeed> feed;
+  auto makeFeed = [&] {
+    makeRecorder();
+    tap = std::make_unique<engine::SoundTap>(&engine::Sound::Device());
+    engine::Sound::SetDevice(tap.get());
+    feed = std::make_unique<VideoFeed>(*recorder, *tap);
   };
 #endif
 
@@ -400,6 +443,35 @@ int main(int argc, char** argv) {
       c.picture = [&](engine::World& world) { return window->WritePicture(world, screenshot); };
 #else
       return Refuse("--screenshot: this build has no renderer");
+#endif
+    }
+    if (recordVideo > 0) {
+#ifdef ZEM_HAVE_BACKENDS
+      if (!window) {
+        if (!display) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        openWindow(false, -1);
+      }
+      if (!window) return Refuse("--record-video: no frames can be drawn here (no window or GL)");
+      makeFeed();
+      c.videoFrame = [&](engine::World& world) {
+        if (!feed->Step(1.0 / 60.0)) return;
+        int w = 0, h = 0;
+        window->DrawableSize(w, h);
+        window->Draw(world);
+        feed->Capture(w, h, true);
+      };
+      c.videoDone = [&] {
+        feed->Flush();
+        const bool ok = recorder->WaitFinished();
+        const platform::RecordedVideo v = recorder->LastVideo();
+        if (ok)
+          std::fprintf(stderr, "zembrick: video of the run: %s (%lld frames)\n", v.file.c_str(),
+                       static_cast<long long>(v.frames));
+        else
+          std::fprintf(stderr, "zembrick: no video of the run%s%s\n", v.error.empty() ? "" : ": ", v.error.c_str());
+      };
+#else
+      return Refuse("--record-video: this build has no renderer");
 #endif
     }
     // A run that never ends still stops, after half an hour of play time.
@@ -466,6 +538,22 @@ int main(int argc, char** argv) {
   // never from screenshots or scripted runs.
   platform::XdgOpenBrowser browser;
   if (screenshot.empty() && inputsFile.empty()) platform::WebBrowser::SetCurrent(&browser);
+  // Reminders too are only for a person's game (never screenshots or scripts).
+  std::unique_ptr<platform::SystemdReminders> reminders;
+  if (screenshot.empty() && inputsFile.empty()) {
+    platform::SystemdReminders::Options ro;
+    ro.iconDir = contentDir + "/ui/icons";
+    reminders = std::make_unique<platform::SystemdReminders>(ro);
+    platform::Reminders::SetCurrent(reminders.get());
+  }
+  struct RemindersReset {
+    ~RemindersReset() { platform::Reminders::SetCurrent(nullptr); }
+  } remindersReset;
+  makeFeed();
+  window->afterDraw = [&](int w, int h) {
+    // Real time, not game time: a paused game still shows on the video.
+    if (feed->Step(engine::Time::realDeltaTime())) feed->Capture(w, h);
+  };
   // The race rooms' client; it stays silent until the game connects. It
   // outlives the game, whose objects may still talk to it as they go.
   static platform::RoomClient rooms;

@@ -20,6 +20,7 @@
 #include "game/screens/PageMainGame.h"
 #include "game/screens/PageOpenMysteryBox.h"
 #include "game/services/ADSController.h"
+#include "game/services/Recorder.h"
 #include "game/world/BarrierInformation.h"
 #include "game/world/HighItemsController.h"
 #include "game/world/ItemInformation.h"
@@ -76,6 +77,10 @@ void BindGameHooks(std::function<void(const std::string& sceneName)> loadScene) 
   };
   GameHooks::stopRecord = [] {
     if (PageMainGame* page = PageMainGame::Current()) page->ButtonStopRecord();
+  };
+  GameHooks::videoAvailable = [] {
+    const Recorder* recorder = Recorder::Instance();
+    return recorder && recorder->isAvailableVideo;
   };
   GameHooks::showInterstitial = [] {
     if (ADSController* ads = ADSController::Instance()) ads->ShowInterstitial();

@@ -117,6 +117,11 @@ bool SdlDriver::WritePicture(World& world, const std::string& path) {
 
 void SdlDriver::EndFrame(World& world) {
   Draw(world);
+  if (afterDraw) {
+    int w = 0, h = 0;
+    window_->DrawableSize(w, h);
+    afterDraw(w, h);
+  }
   if (frame_ == options_.screenshotFrame && !options_.screenshotPath.empty()) {
     int w = 0, h = 0;
     window_->DrawableSize(w, h);

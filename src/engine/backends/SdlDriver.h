@@ -3,6 +3,7 @@
 // input, SDL_mixer sound, the world renderer and the interface renderer,
 // behind the app loop's FrameDriver seam. With SDL_VIDEODRIVER=offscreen it
 // renders without a display, which is how screenshots and render tests run.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -49,6 +50,9 @@ class SdlDriver : public FrameDriver {
   // or the run ended before its frame).
   bool screenshotOk() const { return options_.screenshotPath.empty() || (screenshotTaken_ && screenshotOk_); }
   bool screenshotTaken() const { return screenshotTaken_; }
+  // Called each frame after the frame is drawn and before it is shown, with
+  // the drawable size (a video recording reads the frame back here).
+  std::function<void(int width, int height)> afterDraw;
 
  private:
   SdlDriver() = default;

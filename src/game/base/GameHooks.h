@@ -33,7 +33,7 @@ class GameObject;
   X(playHighScore, std::string(), needed)                                                                        \
   X(menuWaitMoment, std::string(int indexLanguage), needed)                                                      \
   /* ---- run end: ends the run without the save-me offer; opens the save-me offer on its                        \
-     box; the recording stops at a crash */                                   \
+     box; the recording stops at a crash */                                                                      \
   X(handleGameOver, void(), needed)                                                                              \
   X(startSaveMeOffer, void(engine::GameObject & box), needed)                                                    \
   X(stopRecord, void(), needed)                                                                                  \
@@ -84,7 +84,7 @@ class GameObject;
   /* rivals from social-network friends when countryEnemy is not 1 */                                            \
   X(loadFriendRivals, void(), pending)                                                                           \
   /* ---- recording: a recorded video can be shared now */                                                       \
-  X(videoAvailable, bool(), pending)                                                                             \
+  X(videoAvailable, bool(), needed)                                                                              \
   /* the language table takes the flags and font sets of the resource holder */                                  \
   X(languageResources, void(engine::GameObject & listResources), needed)                                         \
   /* ---- scene: loads a scene by name at the end of the frame */                                                \

@@ -21,7 +21,8 @@ void MessagePauseGame::Declare(engine::TypeBuilder<MessagePauseGame>& t) {
       .Routine("UpdateLanguages", &MessagePauseGame::UpdateLanguages)
       .Routine("ButtonCloseClick", &MessagePauseGame::ButtonCloseClick)
       .Routine("ButtonHomeClick", &MessagePauseGame::ButtonHomeClick)
-      .Routine("ButtonSettingClick", &MessagePauseGame::ButtonSettingClick);
+      .Routine("ButtonSettingClick", &MessagePauseGame::ButtonSettingClick)
+      .Routine("ButtonShareVideoClick", &MessagePauseGame::ButtonShareVideoClick);
 }
 
 void MessagePauseGame::OnEnable() {
@@ -75,6 +76,10 @@ void MessagePauseGame::ButtonHomeClick() {
   gameObject()->SetActive(false);
   Modules::autoTapPlay = false;
   if (PageMainGame* page = PageMainGame::Current()) page->ResetGame();
+}
+
+void MessagePauseGame::ButtonShareVideoClick() {
+  if (PageMainGame* page = PageMainGame::Current()) page->UploadVideoFrom(butShareVideo.Get());
 }
 
 void MessagePauseGame::ButtonSettingClick() {

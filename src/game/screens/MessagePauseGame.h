@@ -23,6 +23,7 @@ class MessagePauseGame : public engine::Component {
   void ButtonCloseClick();
   void ButtonHomeClick();
   void ButtonSettingClick();
+  void ButtonShareVideoClick();  // shares the last recording (or switches the button off)
 
   void OnEnable() override;
   void OnLateUpdate() override;

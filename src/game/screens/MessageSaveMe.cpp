@@ -7,6 +7,7 @@
 #include "engine/ui/Graphic.h"
 #include "game/base/UiControl.h"
 #include "game/screens/MessageBuyKeys.h"
+#include "game/screens/PageMainGame.h"
 #include "game/screens/RunEnd.h"
 
 void MessageSaveMe::Declare(engine::TypeBuilder<MessageSaveMe>& t) {
@@ -19,7 +20,8 @@ void MessageSaveMe::Declare(engine::TypeBuilder<MessageSaveMe>& t) {
       .Field("textButUpVideo", &MessageSaveMe::textButUpVideo);
   t.Routine("StartShowMessage", &MessageSaveMe::StartShowMessage)
       .Routine("ButtonSaveMeClick", &MessageSaveMe::ButtonSaveMeClick)
-      .Routine("PanelOutsideClick", &MessageSaveMe::PanelOutsideClick);
+      .Routine("PanelOutsideClick", &MessageSaveMe::PanelOutsideClick)
+      .Routine("ButtonShareVideoClick", &MessageSaveMe::ButtonShareVideoClick);
 }
 
 int MessageSaveMe::Price() {
@@ -86,4 +88,9 @@ void MessageSaveMe::PanelOutsideClick() {
   if (!mesShow) return;  // a second tap while the box closes
   mesShow = false;
   EndRun();
+}
+
+void MessageSaveMe::ButtonShareVideoClick() {
+  // The share dialog holds the game still, so the offer waits behind it.
+  if (PageMainGame* page = PageMainGame::Current()) page->UploadVideoFrom(butShareVideo.Get());
 }

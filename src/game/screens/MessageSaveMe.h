@@ -30,6 +30,7 @@ class MessageSaveMe : public engine::Component {
   void StartShowMessage();
   void ButtonSaveMeClick();
   void PanelOutsideClick();
+  void ButtonShareVideoClick();  // shares the last recording (or switches the button off)
   void OnFixedUpdate() override;
 
  private:

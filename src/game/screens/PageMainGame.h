@@ -169,6 +169,9 @@ class PageMainGame : public engine::Component {
   void ButtonRecord();
   void ButtonStopRecord();
   void ButtonUploadVideo();
+  // Shares the last recording, or switches `myButton` off when there is none
+  // (the share buttons of the main screen, the pause dialog and the save-me box).
+  void UploadVideoFrom(engine::GameObject* myButton);
 
   // The hero of the run, or null.
   HeroController* Hero() const;

@@ -18,6 +18,8 @@
 #include "game/screens/PageConstructHero.h"
 #include "game/screens/PageMainGame.h"
 #include "game/screens/PageShopItems.h"
+#include "game/services/ButtonStatus.h"
+#include "game/services/Recorder.h"
 
 using engine::GameObject;
 
@@ -117,21 +119,54 @@ void PageMainGame::ButtonPauseGameClick() {
     engine::Time::SetTimeScale(0.0f);
 }
 
-// Recording needs the device's recorder; without one nothing starts, so the
-// state stays idle and the icon keeps its stop colour.
-void PageMainGame::ButtonRecord() { PlayButtonSound(); }
+// ---- record button
 
-void PageMainGame::ButtonStopRecord() {
-  statusRecord = 0;
-  if (GameObject* icon = imgRecordIcon.Get())
-    if (auto* img = icon->GetComponent<engine::Image>()) img->color = colorRecordStop;
+namespace {
+void TintRecordIcon(const engine::Ref<GameObject>& icon, const engine::Color& c) {
+  if (GameObject* o = icon.Get())
+    if (auto* img = o->GetComponent<engine::Image>()) img->color = c;
+}
+}  // namespace
+
+// Without a recorder that can record, nothing acts: the state and the icon
+// stay as they are.
+void PageMainGame::ButtonRecord() {
+  PlayButtonSound();
+  Recorder* recorder = Recorder::Instance();
+  if (!recorder) return;
+  const bool acted = statusRecord == 0   ? recorder->StartRecord()
+                     : statusRecord == 1 ? recorder->PauseRecord()
+                                         : recorder->ResumeRecord();
+  if (!acted) return;
+  statusRecord = statusRecord == 1 ? 2 : 1;
+  TintRecordIcon(imgRecordIcon, statusRecord == 1 ? colorRecordStart : colorRecordStop);
+  // The new recording can be shared from here at once.
+  Modules::SetStatusButShareVideo(butShareVideo.Get());
 }
 
-void PageMainGame::ButtonUploadVideo() {
+void PageMainGame::ButtonStopRecord() {
+  Recorder* recorder = Recorder::Instance();
+  if (!recorder || !recorder->StopRecord()) return;
+  statusRecord = 0;
+  TintRecordIcon(imgRecordIcon, colorRecordStop);
+}
+
+void PageMainGame::ButtonUploadVideo() { UploadVideoFrom(butShareVideo.Get()); }
+
+void PageMainGame::UploadVideoFrom(GameObject* myButton) {
   PlayButtonSound();
-  // No recorded video: the share button is switched off.
-  if (GameObject* b = butShareVideo.Get())
-    if (auto* button = b->GetComponent<engine::Button>()) button->SetInteractable(false);
+  Recorder* recorder = Recorder::Instance();
+  if (recorder && recorder->isAvailableVideo) {
+    if (!recorder->ShareRecord()) return;
+    statusRecord = 0;
+    TintRecordIcon(imgRecordIcon, colorRecordStop);
+    return;
+  }
+  // No recorded video: only that button is switched off.
+  if (auto* status = myButton ? myButton->GetComponent<ButtonStatus>() : nullptr)
+    status->Disable();
+  else if (auto* button = myButton ? myButton->GetComponent<engine::Button>() : nullptr)
+    button->SetInteractable(false);
 }
 
 // ---- home counters and key texts
