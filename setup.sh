@@ -3,6 +3,8 @@
 #   ./setup.sh play   install what is missing, build (release) and start the game
 #   ./setup.sh test   install what is missing, build (debug) and run every test
 #   ./setup.sh fuzz [SECONDS]   also clang-16: build the fuzz targets, run each SECONDS (default 5)
+#   ./setup.sh web    also emscripten: build the browser page into build/web/site
+#   ./setup.sh web-test   also chromium: build the page and the server, and play it headless
 # Packages are installed with apt-get when run as root; otherwise the exact
 # apt-get line is printed and the script stops.
 set -euo pipefail
@@ -16,13 +18,18 @@ PACKAGES=(
   libgl1-mesa-dri libegl-mesa0 libegl-dev libgles-dev mesa-utils xvfb
   fonts-noto-core fonts-noto-cjk fonts-dejavu-core
   libcurl4-openssl-dev libpugixml-dev libenet-dev libcpp-httplib-dev libglib2.0-dev
-  libboost-dev libpq-dev postgresql redis-server libturbojpeg0-dev
+  libboost-dev libpq-dev postgresql redis-server zlib1g-dev libturbojpeg0-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   python3 sox libsox-fmt-all fluidsynth fluid-soundfont-gm
 )
 
 # Only for the fuzz build: clang-16 with libFuzzer and the sanitizers' runtime.
 FUZZ_PACKAGES=(clang-16 libclang-rt-16-dev)
+# Only for the browser build and its test: emscripten (with its own Node
+# modules), and chromium driven by playwright-core from npm.
+WEB_PACKAGES=(emscripten)
+WEB_TEST_PACKAGES=(emscripten chromium)
+command -v npm >/dev/null || WEB_TEST_PACKAGES+=(npm)
 
 install_missing() {
   local missing=()
@@ -81,8 +88,19 @@ case "${1:-}" in
     build fuzz
     tools/fuzz.sh "${2:-5}"
     ;;
+  web)
+    install_missing "${WEB_PACKAGES[@]}"
+    build web
+    echo "setup: the page is in build/web/site; serve it with zembrick-server --web build/web/site"
+    ;;
+  web-test)
+    install_missing "${WEB_TEST_PACKAGES[@]}"
+    build web
+    [ -x build/debug/zembrick-server ] || { cmake --preset debug >/dev/null && cmake --build --preset debug -j "$(jobs)" --target zembrick-server; }
+    tests/web/run.sh build/debug/zembrick-server
+    ;;
   *)
-    echo "usage: ./setup.sh play [game options] | ./setup.sh test | ./setup.sh fuzz [SECONDS]" >&2
+    echo "usage: ./setup.sh play [game options] | ./setup.sh test | ./setup.sh fuzz [SECONDS] | ./setup.sh web | ./setup.sh web-test" >&2
     exit 2
     ;;
 esac

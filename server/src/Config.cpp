@@ -47,6 +47,7 @@ static void RefuseUnknownKeys(const toml::table& t, const std::string& path) {
                                               "ads.fill",
                                               "goals.file",
                                               "goals.utc_offset_minutes",
+                                              "web.dir",
                                               "rooms.path",
                                               "rooms.max_message",
                                               "rooms.idle_seconds",
@@ -144,6 +145,7 @@ void LoadConfigFile(const std::string& path, ServerConfig& c) {
   if (offset < -14 * 60 || offset > 14 * 60) throw std::runtime_error(path + ": goals.utc_offset_minutes out of range");
   c.goalUtcOffsetMinutes = static_cast<int>(offset);
 
+  Read(t["web"]["dir"], "web.dir", c.webDir, path);
   Read(t["rooms"]["path"], "rooms.path", c.rooms.path, path);
   if (c.rooms.path.empty() || c.rooms.path[0] != '/') throw std::runtime_error(path + ": rooms.path must start with /");
   int64_t message = static_cast<int64_t>(c.rooms.maxMessageBytes), roomIdle = c.rooms.idleSeconds,

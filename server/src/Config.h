@@ -48,6 +48,7 @@ struct ServerConfig {
 
   std::string goalsFile;  // empty: goals.json in the data folder, else the installed one
   int goalUtcOffsetMinutes = 0;
+  std::string webDir;  // the browser build to serve (--web); empty: none
 
   RoomsConfig rooms;
 };

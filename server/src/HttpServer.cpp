@@ -172,6 +172,10 @@ class Session : public std::enable_shared_from_this<Session> {
     in.contentType = std::string_view(type.data(), type.size());
     in.body = req.body();
     in.peer = ClientAddress(req);
+    const auto encoding = req[http::field::accept_encoding];
+    const auto etags = req[http::field::if_none_match];
+    in.acceptEncoding = std::string_view(encoding.data(), encoding.size());
+    in.ifNoneMatch = std::string_view(etags.data(), etags.size());
     if (shared_.config.logRequests) Log(LogLevel::info, peer_, " ", in.method, " ", in.target);
     Reply now;
     const bool ready = shared_.service.Handle(in, now, [self = shared_from_this()](Reply r) mutable {
@@ -212,6 +216,7 @@ class Session : public std::enable_shared_from_this<Session> {
     res_.result(static_cast<http::status>(r.status));
     res_.set(http::field::content_type, r.contentType);
     if (!r.location.empty()) res_.set(http::field::location, r.location);
+    for (const auto& [name, value] : r.headers) res_.set(name, value);
     res_.keep_alive(keepAlive_ && !loop_.stopping);
     res_.body() = std::move(r.body);
     res_.prepare_payload();

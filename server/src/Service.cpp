@@ -1,5 +1,7 @@
 #include "Service.h"
 
+#include "web/WebSite.h"
+
 #include <chrono>
 
 #include "Log.h"
@@ -83,6 +85,7 @@ bool Service::Handle(const Request& req, Reply& now, std::function<void(Reply)> 
     now.body = icon_;
     return true;
   }
+  if (site_ && site_->Serve(req, now)) return true;
   const std::string_view base = config_.basePath;
   if (path.size() > base.size() && path.substr(0, base.size()) == base)
     return HandleScore(path.substr(base.size()), req, now, later);

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "Boards.h"
 #include "Config.h"
@@ -23,6 +25,8 @@ struct Request {
   std::string_view contentType;
   std::string_view body;
   std::string peer;  // client address, for the rate limit
+  std::string_view acceptEncoding;  // for the web site's files
+  std::string_view ifNoneMatch;
 };
 
 struct Reply {
@@ -30,10 +34,13 @@ struct Reply {
   std::string contentType = "text/plain; charset=utf-8";
   std::string body;
   std::string location;  // for redirects
+  std::vector<std::pair<std::string, std::string>> headers;  // any others, in order
   // A ready 200 answer (status line, headers and body) for a keep-alive
   // HTTP/1.1 connection, shared between readers; `body` is then left empty.
   std::shared_ptr<const std::string> wire;
 };
+
+class WebSite;
 
 class Service {
  public:
@@ -42,6 +49,8 @@ class Service {
   // once, from another thread, when the answer is ready (posts wait for disk).
   bool Handle(const Request& request, Reply& now, std::function<void(Reply)> later);
   void SetStopping() { stopping_ = true; }
+  // The browser build to serve beside the scores (not owned); nullptr: none.
+  void SetWebSite(const WebSite* site) { site_ = site; }
   // House ads, answered under their own path (after the rate limit).
   void SetAds(AdService* ads) { ads_ = ads; }
 
@@ -55,6 +64,7 @@ class Service {
   std::string icon_, iconType_;
   RateLimiter limiter_;
   std::atomic<bool> stopping_{false};
+  const WebSite* site_ = nullptr;
   AdService* ads_ = nullptr;
 };
 

@@ -16,6 +16,7 @@
 #include "HttpServer.h"
 #include "Log.h"
 #include "Service.h"
+#include "web/WebSite.h"
 #include "Store.h"
 #include "Writer.h"
 #include "WebSocketUpgrade.h"
@@ -129,6 +130,13 @@ int Serve(ServerConfig& config) {
                  config.adsFill});
   Service service(config, boards, writer, std::move(goals), std::move(icon));
   service.SetAds(&ads);
+  std::unique_ptr<WebSite> site;
+  if (!config.webDir.empty()) {
+    site = std::make_unique<WebSite>(config.webDir);
+    service.SetWebSite(site.get());
+    Log(LogLevel::info, "web: ", site->Files(), " files from ", config.webDir, ", ", site->PlainBytes(), " bytes, ",
+        site->SentBytes(), " sent compressed");
+  }
   // Before the loops: their last handlers may still reach the rooms.
   std::unique_ptr<UpgradeHandler> rooms = MakeRoomService(config.rooms);
   HttpServer http(service, config);
@@ -176,6 +184,8 @@ int main(int argc, char** argv) {
   app.add_option("--database", database, "postgresql://... to share one database between servers");
   app.add_option("--threads", threads, "event loops (default: one per core)");
   app.add_option("--log-level", logLevel, "debug, info, warn or error");
+  std::string webDir;
+  app.add_option("--web", webDir, "folder of the browser build to serve at / (the web preset's build/web/site)");
   CLI11_PARSE(app, argc, argv);
   try {
     ServerConfig config;
@@ -185,6 +195,7 @@ int main(int argc, char** argv) {
     if (!database.empty()) config.database = database;
     if (threads) config.threads = threads;
     if (!logLevel.empty()) config.logLevel = logLevel;
+    if (!webDir.empty()) config.webDir = webDir;
     return Serve(config);
   } catch (const std::exception& e) {
     Log(LogLevel::error, e.what());

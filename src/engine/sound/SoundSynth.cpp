@@ -98,7 +98,7 @@ void Melody(Buf& b, float start, float beat, std::initializer_list<std::pair<flo
   for (auto [note, beats] : notes) {
     if (note > 0)
       Tone(
-          b, t, beats * beat, [=](float) { return MidiHz(note); }, amp, wave, 0.005f, decay);
+          b, t, beats * beat, [hz = MidiHz(note)](float) { return hz; }, amp, wave, 0.005f, decay);
     t += beats * beat;
   }
 }

@@ -2,11 +2,11 @@
 
 #include <cmath>
 #include <map>
-#include <pugixml.hpp>
 
 #include "game/base/Modules.h"
 #include "game/base/SaveLoadData.h"
 #include "platform/Device.h"
+#include "platform/XmlTree.h"
 
 namespace score_service {
 
@@ -137,23 +137,20 @@ std::string ToCountryCode(int systemLanguage) {
 }
 
 std::string CountryOfGeocoding(const std::string& xml) {
-  pugi::xml_document doc;
-  if (!doc.load_buffer(xml.data(), xml.size())) return "";
-  const pugi::xml_node root = doc.document_element();
+  platform::XmlElement root;
+  if (!platform::ParseXml(xml, root)) return "";
   // The first "status" and the first "result" in document order.
-  const pugi::xml_node status = root.name() == std::string("status") ? root : root.find_node([](pugi::xml_node n) {
-    return std::string(n.name()) == "status";
-  });
-  if (!status || std::string(status.child_value()) != "OK") return "";
-  const pugi::xml_node result = root.find_node([](pugi::xml_node n) { return std::string(n.name()) == "result"; });
+  const platform::XmlElement* status = root.name == "status" ? &root : root.FindDescendant("status");
+  if (!status || status->text != "OK") return "";
+  const platform::XmlElement* result = root.FindDescendant("result");
   if (!result) return "";
   std::string candidate;
-  for (pugi::xml_node component : result.children("address_component")) {
+  for (const platform::XmlElement& component : result->children) {
+    if (component.name != "address_component") continue;
     bool isCountry = false;
-    for (pugi::xml_node child : component.children()) {
-      const std::string name = child.name();
-      if (name == "short_name") candidate = child.child_value();
-      if (name == "type" && std::string(child.child_value()) == "country") isCountry = true;
+    for (const platform::XmlElement& child : component.children) {
+      if (child.name == "short_name") candidate = child.text;
+      if (child.name == "type" && child.text == "country") isCountry = true;
     }
     if (isCountry) return candidate;
   }

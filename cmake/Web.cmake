@@ -1,0 +1,97 @@
+# The browser build: the game compiled to WebAssembly with Debian's
+# emscripten, drawn with the same GL ES 3.0 renderer on WebGL2, and the
+# platform's browser bindings (src/*/web/) in place of the desktop ones that
+# need SDL, SQLite, libcurl or D-Bus. Only the game target is built: the page
+# (zembrick.html), its script, the module and the packed data.
+#
+# Emscripten searches its own sysroot only, and the Debian header-only
+# packages' imported targets add -isystem /usr/include, which breaks every
+# compile: their headers come through a folder of links instead.
+
+set(ZEM_WEB_INCLUDE ${CMAKE_BINARY_DIR}/web-include)
+file(MAKE_DIRECTORY ${ZEM_WEB_INCLUDE})
+foreach(dir nlohmann glm toml++ stb)
+  if(NOT EXISTS /usr/include/${dir})
+    message(FATAL_ERROR "the browser build needs /usr/include/${dir} (./setup.sh web installs it)")
+  endif()
+  file(CREATE_LINK /usr/include/${dir} ${ZEM_WEB_INCLUDE}/${dir} SYMBOLIC)
+endforeach()
+
+add_library(zem_web_headers INTERFACE)
+# web/include: <epoxy/gl.h> as the browser's GLES3 header, for the renderers.
+target_include_directories(zem_web_headers SYSTEM INTERFACE ${ZEM_WEB_INCLUDE} ${ZEM_WEB_INCLUDE}/stb
+                           ${CMAKE_SOURCE_DIR}/src/engine/backends/web/include)
+target_compile_options(zem_web_headers INTERFACE -fwasm-exceptions)
+target_link_options(zem_web_headers INTERFACE -fwasm-exceptions)
+
+# Sources of some folders (with their subfolders, the web/ ones included),
+# without the desktop-only files named.
+function(zem_web_sources out)
+  cmake_parse_arguments(ARG "" "" "DIRS;SKIP" ${ARGN})
+  set(srcs)
+  foreach(dir ${ARG_DIRS})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND srcs ${found})
+  endforeach()
+  foreach(skip ${ARG_SKIP})
+    list(REMOVE_ITEM srcs ${CMAKE_SOURCE_DIR}/${skip})
+  endforeach()
+  set(${out} ${srcs} PARENT_SCOPE)
+endfunction()
+
+function(zem_web_library name)
+  cmake_parse_arguments(ARG "" "" "DIRS;SKIP;DEPS" ${ARGN})
+  zem_web_sources(srcs DIRS ${ARG_DIRS} SKIP ${ARG_SKIP})
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC zem_web_headers ${ARG_DEPS})
+endfunction()
+
+zem_web_library(zem_engine
+  DIRS src/engine/core src/engine/physics src/engine/anim src/engine/ui src/engine/app src/engine/render src/engine/sound)
+
+zem_web_library(zem_content DIRS src/content DEPS zem_engine)
+
+# The desktop's store (SQLite), HTTP (libcurl), location (GeoClue), local
+# server (processes), XML reader (pugixml) and room client (Beast over
+# sockets) give way to src/platform/web; the browser has no room client yet.
+# Video recording (FFmpeg) and reminders (systemd timers) stay unbound there,
+# which the game reads as unavailable.
+zem_web_library(zem_platform DIRS src/platform
+  SKIP src/platform/SettingsStore.cpp src/platform/Http.cpp src/platform/GeoClueLocation.cpp
+       src/platform/LocalServer.cpp src/platform/PlayerData.cpp src/platform/XmlTreePugi.cpp
+       src/platform/RoomClient.cpp src/platform/FfmpegVideoRecorder.cpp src/platform/SystemdReminders.cpp
+  DEPS zem_engine)
+
+# The autopilot, recordings and the level lint are tools: not in the page.
+zem_web_library(zem_game
+  DIRS src/game/base src/game/world src/game/hero src/game/progression src/game/online
+       src/game/presentation src/game/services src/game/screens
+  DEPS zem_engine zem_content zem_platform)
+file(GLOB ZEM_GAME_TOP CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/game/*.cpp)
+target_sources(zem_game PRIVATE ${ZEM_GAME_TOP})
+
+# The renderers are the desktop's; window, input, text and sound are the
+# browser's.
+zem_web_library(zem_backends DIRS src/engine/backends
+  SKIP src/engine/backends/SdlDriver.cpp src/engine/backends/SdlInput.cpp src/engine/backends/SdlSoundDevice.cpp
+       src/engine/backends/SdlWindow.cpp src/engine/backends/TextShaper.cpp
+  DEPS zem_engine)
+
+add_executable(zembrick ${CMAKE_SOURCE_DIR}/apps/web/WebMain.cpp)
+target_link_libraries(zembrick PRIVATE zem_game zem_backends)
+set(ZEM_WEB_SITE ${CMAKE_BINARY_DIR}/site)
+set_target_properties(zembrick PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${ZEM_WEB_SITE})
+set(ZEM_WEB_DATA ${CMAKE_SOURCE_DIR}/data)
+# The data the game reads, packed into zembrick.data; the renderer's demo
+# scene and the scripts that write the data stay out.
+target_link_options(zembrick PRIVATE
+  -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
+  -sENVIRONMENT=web -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,UTF8ToString
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free
+  "SHELL:--preload-file ${ZEM_WEB_DATA}@/data"
+  # (options given twice are merged by CMake unless grouped)
+  "SHELL:--exclude-file ${ZEM_WEB_DATA}/demo" "SHELL:--exclude-file *.py" "SHELL:--exclude-file *.md")
+# The page itself is written by hand (apps/web/index.html) and loads zembrick.js.
+add_custom_command(TARGET zembrick POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/apps/web/index.html ${ZEM_WEB_SITE}/index.html VERBATIM)

@@ -1,0 +1,231 @@
+// The browser build played in headless chromium as a phone player would:
+// the page comes from zembrick-server --web, the loading bar runs, a tap
+// starts a run, swipes change lanes (read back from the game), the picture
+// is not blank, and the run's score reaches the server.
+//
+// Needs: ZEM_WEB_SITE (build/web/site), ZEM_SERVER (a zembrick-server),
+// playwright-core on NODE_PATH and Debian's chromium. tests/web/run.sh sets
+// them up. Measures go to stdout and, with ZEM_WEB_REPORT=FILE, to a file.
+'use strict';
+const { test } = require('node:test');
+const assert = require('node:assert');
+const { spawn } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { chromium } = require('playwright-core');
+
+const site = process.env.ZEM_WEB_SITE;
+const serverExe = process.env.ZEM_SERVER;
+const shots = process.env.ZEM_WEB_SHOTS || '';
+const measures = {};
+
+function startServer(dataDir) {
+  return new Promise((resolve, reject) => {
+    const p = spawn(serverExe, ['--listen', '127.0.0.1:0', '--data-dir', dataDir, '--web', site, '--threads', '2']);
+    let log = '';
+    const seen = (chunk) => {
+      log += chunk;
+      const m = /listening on 127\.0\.0\.1:(\d+)/.exec(log);
+      if (m) resolve({ process: p, port: Number(m[1]), log: () => log });
+    };
+    p.stdout.on('data', seen);
+    p.stderr.on('data', seen);
+    p.on('exit', (code) => reject(new Error('zembrick-server exited (' + code + '):\n' + log)));
+  });
+}
+
+async function post(port, script, body) {
+  const r = await fetch('http://127.0.0.1:' + port + '/' + script, {
+    method: 'POST', headers: { 'Content-Type': 'application/x-www-form-urlencoded' }, body });
+  return r.text();
+}
+
+async function until(what, check, seconds, step = 100) {
+  const end = Date.now() + seconds * 1000;
+  for (;;) {
+    const v = await check();
+    if (v) return v;
+    if (Date.now() > end) throw new Error('timed out waiting for ' + what);
+    await new Promise((r) => setTimeout(r, step));
+  }
+}
+
+test('a phone player in the browser', { timeout: 300000 }, async (t) => {
+  assert.ok(site && fs.existsSync(path.join(site, 'index.html')), 'ZEM_WEB_SITE must hold the built page');
+  const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'zem-web-'));
+  const server = await startServer(dataDir);
+  const browser = await chromium.launch({
+    // Playwright gives the browser a fresh profile of its own.
+    executablePath: process.env.ZEM_CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-sandbox', '--disable-gpu', '--disable-quic',
+      '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+  });
+  const context = await browser.newContext({
+    viewport: { width: 480, height: 800 }, deviceScaleFactor: 1, isMobile: true, hasTouch: true, locale: 'en-US' });
+  const page = await context.newPage();
+  const problems = [];
+  const fetched = [];
+  page.on('console', (m) => { if (m.type() === 'error') problems.push('console: ' + m.text()); });
+  page.on('pageerror', (e) => problems.push('page: ' + e.message));
+  page.on('requestfailed', (r) => problems.push('request failed: ' + r.url()));
+  page.on('response', async (r) => {
+    if (r.status() >= 400) problems.push('HTTP ' + r.status() + ' ' + r.url());
+    const length = Number((await r.allHeaders())['content-length'] || 0);
+    fetched.push({ url: r.url(), bytes: length, encoding: (await r.allHeaders())['content-encoding'] || '' });
+  });
+  const cdp = await context.newCDPSession(page);
+  const state = async () => JSON.parse(await page.evaluate(
+    () => (typeof Module !== 'undefined' && Module.calledRun ? UTF8ToString(Module._zem_state()) : '{}')));
+  const touch = (type, x, y) => cdp.send('Input.dispatchTouchEvent',
+    { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y }] });
+  const tap = async (x, y) => { await touch('touchStart', x, y); await page.waitForTimeout(60); await touch('touchEnd'); };
+  // Each touch sent waits for the page to take it (about 0.15 s here), which
+  // is slower than a double tap: the four go out together and the page
+  // spreads them over four frames.
+  const doubleTap = (x, y) => Promise.all([touch('touchStart', x, y), touch('touchEnd'), touch('touchStart', x, y),
+    touch('touchEnd')]);
+  // A finger's swipe over a few frames, from the lower middle of the screen.
+  const swipe = async (dx, dy) => {
+    await touch('touchStart', 240, 520);
+    for (let i = 1; i <= 5; ++i) {
+      await page.waitForTimeout(25);
+      await touch('touchMove', 240 + (dx * i) / 5, 520 + (dy * i) / 5);
+    }
+    await page.waitForTimeout(25);
+    await touch('touchEnd');
+    // Swipes closer than a quarter second read as a double tap.
+    await page.waitForTimeout(700);
+  };
+
+  try {
+    await t.test('the page loads, its loading bar runs and the home screen answers', async () => {
+      const started = Date.now();
+      await page.goto('http://127.0.0.1:' + server.port + '/');
+      const seen = new Set();
+      await until('the home screen', async () => {
+        const s = await state();
+        if (s.scene === 'Loading' && s.loading >= 0) seen.add(Math.round(s.loading * 10));
+        return s.scene === 'MainGame' && s.frames > 0 && s.lane !== undefined;
+      }, 60, 50);
+      measures.homeSeconds = (Date.now() - started) / 1000;
+      // The bar was seen part way and full.
+      assert.ok([...seen].some((v) => v > 0 && v < 10), 'loading bar part way: ' + [...seen]);
+      assert.ok(seen.has(10), 'loading bar full: ' + [...seen]);
+      measures.download = fetched.filter((f) => f.url.startsWith('http://127.0.0.1:' + server.port + '/'));
+      measures.downloadBytes = measures.download.reduce((n, f) => n + f.bytes, 0);
+      const wasm = measures.download.find((f) => f.url.endsWith('.wasm'));
+      assert.ok(wasm && wasm.encoding === 'gzip', 'the module comes compressed');
+    });
+
+    await t.test('a tap starts a run and swipes move the hero between lanes', async () => {
+      await page.waitForTimeout(1000);
+      await tap(240, 560);
+      await until('the run to start', async () => (await state()).statusGame === 2, 20);
+      const lanes = [];
+      for (const [dx, want] of [[-160, -1], [160, 0], [160, 1], [-160, 0]]) {
+        await swipe(dx, 0);
+        const s = await until('lane ' + want, async () => { const v = await state(); return v.lane === want && v; }, 5);
+        lanes.push(s.lane);
+      }
+      assert.deepStrictEqual(lanes, [-1, 0, 1, 0]);
+    });
+
+    await t.test('the picture is not blank', async () => {
+      const png = await page.screenshot({ path: shots ? path.join(shots, 'run-480x800.png') : undefined });
+      const colours = await page.evaluate(async (b64) => {
+        const bitmap = await createImageBitmap(await (await fetch('data:image/png;base64,' + b64)).blob());
+        const c = new OffscreenCanvas(bitmap.width, bitmap.height);
+        const g = c.getContext('2d');
+        g.drawImage(bitmap, 0, 0);
+        const d = g.getImageData(0, 0, c.width, c.height).data;
+        const seen = new Set();
+        for (let i = 0; i < d.length; i += 4 * 97) seen.add((d[i] >> 3) << 10 | (d[i + 1] >> 3) << 5 | (d[i + 2] >> 3));
+        return seen.size;
+      }, png.toString('base64'));
+      assert.ok(colours > 40, 'only ' + colours + ' colours on screen');
+    });
+
+    await t.test('frames per second in play at 480x800', async () => {
+      const samples = [];
+      for (let i = 0; i < 5; ++i) {
+        await page.waitForTimeout(1000);
+        const s = await state();
+        if (s.statusGame === 2) samples.push(s.fps);
+      }
+      measures.fps = samples;
+      assert.ok(samples.length > 0 && samples.every((f) => f > 0), 'frames ran: ' + samples);
+    });
+
+    await t.test('the run ends and its score reaches the server', async () => {
+      // The first-run guide waits for a jump, a roll, a double tap (the
+      // hoverboard) and the head start; then the hero runs until it hits something.
+      // Each prompt waits for its command; a command the hero cannot take
+      // yet (a board in mid-roll) is simply given again.
+      let boardTries = 0;
+      const commands = {
+        0: () => swipe(-160, 0), 1: () => swipe(160, 0), 2: () => swipe(0, -160), 3: () => swipe(0, 160),
+        // On a slow machine the two taps may land more than a quarter second
+        // apart; after a few tries the keyboard's Space calls the board.
+        4: async () => {
+          if (++boardTries > 4) { measures.boardByKey = true; await page.keyboard.press(' '); }
+          else await doubleTap(240, 420);
+          await page.waitForTimeout(800);
+        },
+        5: async () => { await tap(418, 600); await page.waitForTimeout(700); },
+      };
+      for (let i = 0; i < 30; ++i) {
+        const step = (await state()).guideStep;
+        if (!(step in commands)) break;
+        await commands[step]();
+      }
+      assert.strictEqual((await state()).guideStep, -1, 'the first-run guide ended');
+      const end = Date.now() + 150000;
+      let over = false;
+      for (let i = 0; Date.now() < end && !over; ++i) {
+        const s = await state();
+        over = s.statusGame === 5 || s.statusGame === 0;
+        if (shots && i % 20 === 0) await page.screenshot({ path: path.join(shots, 'run-' + i + '.png') });
+        await page.waitForTimeout(500);
+      }
+      assert.ok(over, 'the run did not end');
+      // The home screen posts the starting record (100); the run's end posts the new one.
+      const best = await until('a new best score', async () => { const s = await state(); return s.best > 100 && s.best; }, 60);
+      if (shots) await page.screenshot({ path: path.join(shots, 'run-end-480x800.png') });
+      let last = '', waited = 0;
+      const rows = await until('the score on the server', async () => {
+        const text = (last = await post(server.port, 'GetScoreZR.php', 'table=useZembrick&limit=30'));
+        if (shots) await page.screenshot({ path: path.join(shots, 'waiting-' + waited + '.png') });
+        // The first game's bonus and the pages after a run go on with their button in the middle.
+        if (++waited % 3 === 0) await tap(240, 510);
+        const found = text.trim().split('\n').filter((l) => Math.abs(Number(l.split(';')[2]) - best) <= 1);
+        return found.length > 0 && found;
+      }, 90, 1000).catch((e) => { throw new Error(e.message + ' (best ' + best + ', board: ' + last + ')'); });
+      measures.best = best;
+      measures.board = rows;
+      if (shots) await page.screenshot({ path: path.join(shots, 'after-run-480x800.png') });
+    });
+
+    await t.test('the progress survives a reload (local storage, scrambled as on the desktop)', async () => {
+      await page.reload();
+      const s = await until('the home screen again', async () => {
+        const v = await state();
+        return v.scene === 'MainGame' && v.lane !== undefined && v;
+      }, 60, 100);
+      assert.ok(Math.abs(s.best - measures.best) <= 1, 'best ' + s.best + ' after the reload, ' + measures.best + ' before');
+      const keys = await page.evaluate(() => Object.keys(localStorage));
+      assert.ok(keys.includes('zembrick/SaveScore') && keys.includes('zembrick/SaveScoremh'), keys.join(' '));
+    });
+
+    await t.test('no errors on the page', () => {
+      assert.deepStrictEqual(problems, []);
+    });
+  } finally {
+    console.log('measures: ' + JSON.stringify(measures));
+    if (process.env.ZEM_WEB_REPORT) fs.writeFileSync(process.env.ZEM_WEB_REPORT, JSON.stringify(measures, null, 1));
+    await browser.close();
+    server.process.kill('SIGTERM');
+    fs.rmSync(dataDir, { recursive: true, force: true });
+  }
+});
