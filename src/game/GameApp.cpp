@@ -18,7 +18,9 @@
 #include "game/world/WorldTypes.h"
 #include "platform/Http.h"
 #include "platform/Multiplayer.h"
+#ifndef __EMSCRIPTEN__
 #include "platform/RoomClient.h"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -80,10 +82,13 @@ void GameApp::LoadData() {
 }
 
 void GameApp::Start() {
+#ifndef __EMSCRIPTEN__
+  // The browser has no room client yet: the race dialogs say the service is down.
   if (options_.rooms && !platform::Multiplayer::Current()) {
     rooms_ = std::make_unique<platform::RoomClient>();
     platform::Multiplayer::SetCurrent(rooms_.get());
   }
+#endif
   engine::RegisterEngineTypes();
   RegisterGameTypes();
   BindGameHooks([this](const std::string& name) { RequestScene(name); });

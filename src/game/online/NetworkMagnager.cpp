@@ -345,9 +345,11 @@ void NetworkMagnager::BindCalls() {
       {"SendKickPlayer", &NetworkMagnager::SendKickPlayer}, {"SendSyncAvatar", &NetworkMagnager::SendSyncAvatar},
       {"SendNullAvatar", &NetworkMagnager::SendNullAvatar}, {"SendSyncServer", &NetworkMagnager::SendSyncServer},
       {"SendSyncClient", &NetworkMagnager::SendSyncClient}, {"SendStartGame", &NetworkMagnager::SendStartGame}};
-  for (const auto& [name, handler] : calls) {
-    const std::string callName = name;
-    bound_->OnCall(name, [self, handler, callName](const RemoteCall& call) {
+  for (const auto& entry : calls) {
+    // Named copies: clang 14 cannot capture a structured binding.
+    const std::string callName = entry.first;
+    const auto handler = entry.second;
+    bound_->OnCall(callName, [self, handler, callName](const RemoteCall& call) {
       NetworkMagnager* n = self.Get();
       if (!n) return;
       try {
