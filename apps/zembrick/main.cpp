@@ -38,6 +38,7 @@
 #include "platform/LocalServer.h"
 #include "platform/PlayerData.h"
 #include "platform/RoomClient.h"
+#include "platform/SocialServiceNetwork.h"
 #include "platform/SoundFiles.h"
 #include "platform/SystemdReminders.h"
 #include "platform/WebBrowser.h"
@@ -558,6 +559,15 @@ int main(int argc, char** argv) {
   // outlives the game, whose objects may still talk to it as they go.
   static platform::RoomClient rooms;
   platform::Multiplayer::SetCurrent(&rooms);
+  // The social network is the configured graph service (the local server's
+  // /social by default); its login keeps the token in the desktop's secret store.
+  platform::SocialServiceSettings socialSettings;
+  socialSettings.graphBase = config.Get("social.graph");
+  socialSettings.appId = config.Get("social.app_id");
+  platform::SocialServiceNetwork social(socialSettings, platform::OpenSecretStore(dataDir + "/secrets"));
+  // Scripted and screenshot runs keep a stored login (to look at the boards)
+  // but never open a browser for a new one.
+  platform::SocialNetwork::SetCurrent(&social);
   // Data errors surface while the frames run (the main scene is loaded by
   // the loading screen), so the loop is inside the same guard.
   try {

@@ -54,6 +54,7 @@ static void RefuseUnknownKeys(const toml::table& t, const std::string& path) {
                                               "rooms.max_players"};
   for (const auto& [key, node] : t) {
     const std::string name(key.str());
+    if (name == "social") continue;  // LoadSocialSettings checks its own keys
     if (const toml::table* section = node.as_table()) {
       for (const auto& [inner, value] : *section) {
         (void)value;
@@ -159,6 +160,7 @@ void LoadConfigFile(const std::string& path, ServerConfig& c) {
   c.rooms.maxMessageBytes = static_cast<size_t>(message);
   c.rooms.idleSeconds = static_cast<unsigned>(roomIdle);
   c.rooms.maxPlayers = static_cast<unsigned>(players);
+  social::LoadSocialSettings(path, c.social);
 }
 
 void SplitListen(const std::string& text, std::string& address, unsigned short& port) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Form.h"
+#include "social/SocialConfig.h"
 
 namespace zem::server {
 
@@ -51,6 +52,7 @@ struct ServerConfig {
   std::string webDir;  // the browser build to serve (--web); empty: none
 
   RoomsConfig rooms;
+  social::SocialConfig social;  // [social], read by its own loader
 };
 
 // Reads a TOML file over `config`; throws std::runtime_error with the file and key at fault.

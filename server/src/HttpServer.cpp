@@ -99,7 +99,7 @@ class Session : public std::enable_shared_from_this<Session> {
  private:
   void Read() {
     parser_.emplace();
-    parser_->body_limit(shared_.config.maxBodyBytes);
+    parser_->body_limit(std::max<uint64_t>(shared_.config.maxBodyBytes, shared_.config.social.maxPhotoBytes));
     parser_->header_limit(8 * 1024);
     since_ = loop_.now;
     http::async_read_header(socket_, buffer_, *parser_,
@@ -113,6 +113,15 @@ class Session : public std::enable_shared_from_this<Session> {
       OnRead(ec);
       return;
     }
+    // Photo posts to the social service are larger than any score form: the
+    // header is read under the largest limit, then the address sets its own.
+    const auto target = parser_->get().target();
+    const size_t limit = shared_.service.BodyLimit(std::string_view(target.data(), target.size()));
+    if (parser_->content_length() && *parser_->content_length() > limit) {
+      OnRead(http::error::body_limit);
+      return;
+    }
+    parser_->body_limit(limit);
     const auto expect = parser_->get()[http::field::expect];
     if (beast::iequals(expect, "100-continue")) {
       static const std::string goAhead = "HTTP/1.1 100 Continue\r\n\r\n";
@@ -167,10 +176,12 @@ class Session : public std::enable_shared_from_this<Session> {
     const auto method = req.method_string();
     const auto target = req.target();
     const auto type = req[http::field::content_type];
+    const auto authorization = req[http::field::authorization];
     in.method = std::string_view(method.data(), method.size());
     in.target = std::string_view(target.data(), target.size());
     in.contentType = std::string_view(type.data(), type.size());
     in.body = req.body();
+    in.authorization = std::string_view(authorization.data(), authorization.size());
     in.peer = ClientAddress(req);
     const auto encoding = req[http::field::accept_encoding];
     const auto etags = req[http::field::if_none_match];

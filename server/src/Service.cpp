@@ -6,6 +6,7 @@
 
 #include "Log.h"
 #include "ads/AdService.h"
+#include "social/SocialService.h"
 
 namespace zem::server {
 
@@ -57,6 +58,10 @@ bool Service::Handle(const Request& req, Reply& now, std::function<void(Reply)> 
     Fail(now, 429, "too many requests");
     return true;
   }
+  if (social_ && social_->Owns(path)) {
+    social_->Handle(req, now);
+    return true;
+  }
   if (ads_ && ads_->Handles(path)) {
     ads_->Handle(req, path, now);
     return true;
@@ -91,6 +96,11 @@ bool Service::Handle(const Request& req, Reply& now, std::function<void(Reply)> 
     return HandleScore(path.substr(base.size()), req, now, later);
   Fail(now, 404, "not found");
   return true;
+}
+
+size_t Service::BodyLimit(std::string_view target) const {
+  const std::string_view path = target.substr(0, target.find('?'));
+  return social_ && social_->Owns(path) ? social_->BodyLimit(target) : config_.maxBodyBytes;
 }
 
 bool Service::HandleScore(std::string_view script, const Request& req, Reply& now, std::function<void(Reply)>& later) {

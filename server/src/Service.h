@@ -16,6 +16,9 @@
 #include "Writer.h"
 
 namespace zem::server {
+namespace social {
+class SocialService;
+}
 
 class AdService;
 
@@ -24,7 +27,8 @@ struct Request {
   std::string_view target;  // path and query
   std::string_view contentType;
   std::string_view body;
-  std::string peer;  // client address, for the rate limit
+  std::string peer;                 // client address, for the rate limit
+  std::string_view authorization;   // the Authorization header (social graph requests)
   std::string_view acceptEncoding;  // for the web site's files
   std::string_view ifNoneMatch;
 };
@@ -49,6 +53,10 @@ class Service {
   // once, from another thread, when the answer is ready (posts wait for disk).
   bool Handle(const Request& request, Reply& now, std::function<void(Reply)> later);
   void SetStopping() { stopping_ = true; }
+  // The social service answers under its own path (not owned).
+  void SetSocial(social::SocialService* social) { social_ = social; }
+  // The largest body a request to `target` may carry.
+  size_t BodyLimit(std::string_view target) const;
   // The browser build to serve beside the scores (not owned); nullptr: none.
   void SetWebSite(const WebSite* site) { site_ = site; }
   // House ads, answered under their own path (after the rate limit).
@@ -64,6 +72,7 @@ class Service {
   std::string icon_, iconType_;
   RateLimiter limiter_;
   std::atomic<bool> stopping_{false};
+  social::SocialService* social_ = nullptr;
   const WebSite* site_ = nullptr;
   AdService* ads_ = nullptr;
 };

@@ -22,6 +22,7 @@
 #include "WebSocketUpgrade.h"
 #include "ads/AdService.h"
 #include "rooms/RoomService.h"
+#include "social/SocialService.h"
 
 using namespace zem::server;
 namespace fs = std::filesystem;
@@ -139,6 +140,15 @@ int Serve(ServerConfig& config) {
   }
   // Before the loops: their last handlers may still reach the rooms.
   std::unique_ptr<UpgradeHandler> rooms = MakeRoomService(config.rooms);
+  // The social tables sit beside the score table, on a connection of their own.
+  std::unique_ptr<social::SocialService> socialService;
+  if (config.social.enabled) {
+    socialService = std::make_unique<social::SocialService>(
+        config.social, config.database.empty()
+                           ? social::OpenSocialSqlite((fs::path(config.dataDir) / "scores.sqlite").string())
+                           : social::OpenSocialPostgres(config.database));
+    service.SetSocial(socialService.get());
+  }
   HttpServer http(service, config);
   http.ServeUpgrades(*rooms);
   answering = &http;

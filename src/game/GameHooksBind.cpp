@@ -13,6 +13,7 @@
 #include "game/hero/PanelShowUseItem.h"
 #include "game/hero/PlaySparksSkis.h"
 #include "game/online/AvatarDownload.h"
+#include "game/online/FacebookController.h"
 #include "game/online/LoadListEnemy.h"
 #include "game/online/NetworkMagnager.h"
 #include "game/screens/MessageSaveMe.h"
@@ -140,6 +141,10 @@ void BindGameHooks(std::function<void(const std::string& sceneName)> loadScene) 
   // Online: the rivals of a run and avatar pictures.
   GameHooks::reloadRivals = [](engine::GameObject& holder) {
     if (auto* rivals = holder.GetComponent<LoadListEnemy>()) rivals->CallStart();
+  };
+  // A run's rivals from the social network's friends (rival mode not "Country").
+  GameHooks::loadFriendRivals = [] {
+    if (FacebookController* fb = FacebookController::Instance()) fb->LoadFriendRivals();
   };
   GameHooks::downloadPicture = [](const std::string& url, std::function<void(const std::string&)> done) {
     AvatarDownload::Start(url, std::move(done));

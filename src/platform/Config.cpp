@@ -21,6 +21,11 @@ const std::map<std::string, std::string>& Config::Defaults() {
       {"device.location", "off"},
       {"ads.interstitial", "house-interstitial"},
       {"ads.rewarded", "house-rewarded"},
+      // The social network: its graph address, the game's app id there and
+      // the title of a shared link.
+      {"social.graph", "http://127.0.0.1:8080/social/"},
+      {"social.app_id", "zembrick"},
+      {"social.share_title", "Zembrick - Multiplayer Runner"},
   };
   return d;
 }
@@ -60,7 +65,7 @@ Config Config::Parse(const std::string& text, const std::string& name) {
       if (!str) throw ConfigError(name + ": \"" + full + "\" must be a text in quotes");
       const std::string v = str->get();
       // Addresses go to the HTTP client and the browser: web addresses only.
-      if (s == "services" && v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0)
+      if ((s == "services" || full == "social.graph") && v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0)
         throw ConfigError(name + ": \"" + full + "\" must be an http:// or https:// address");
       if (full == "device.location" && v != "on" && v != "off")
         throw ConfigError(name + ": \"" + full + "\" must be \"on\" or \"off\"");

@@ -14,6 +14,11 @@
 //   privacy_policy = "http://127.0.0.1:8080/privacy.html"
 //   ads = "http://127.0.0.1:8080/"          # the server that fills house ads
 //
+//   [social]
+//   graph = "http://127.0.0.1:8080/social/" # the social network's graph address
+//   app_id = "zembrick"                      # the game's app id there
+//   share_title = "Zembrick - Multiplayer Runner"  # title of a shared link
+//
 //   [ads]
 //   interstitial = "house-interstitial"     # ad unit of the interstitial
 //   rewarded = "house-rewarded"             # ad unit of the rewarded video

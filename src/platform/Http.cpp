@@ -31,7 +31,9 @@ Multi& M() {
 
 class CurlRequest : public HttpRequest {
  public:
-  CurlRequest(const std::string& url, const std::string* postBody, double timeoutSeconds) {
+  CurlRequest(const std::string& url, const std::string* postBody, double timeoutSeconds,
+              const std::vector<std::string>& headers = {}, bool keepErrorBody = false)
+      : keepErrorBody_(keepErrorBody) {
     easy_ = curl_easy_init();
     if (!easy_) {
       Finish("could not start a request");
@@ -58,6 +60,8 @@ class CurlRequest : public HttpRequest {
       curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, postBody_.c_str());
       curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE, static_cast<long>(postBody_.size()));
     }
+    for (const std::string& h : headers) headers_ = curl_slist_append(headers_, h.c_str());
+    if (headers_) curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
     if (curl_multi_add_handle(M().handle, easy_) != CURLM_OK) {
       Finish("could not start a request");
       return;
@@ -68,6 +72,7 @@ class CurlRequest : public HttpRequest {
   ~CurlRequest() override {
     Detach();
     if (easy_) curl_easy_cleanup(easy_);
+    if (headers_) curl_slist_free_all(headers_);
   }
 
   bool IsDone() override {
@@ -128,10 +133,12 @@ class CurlRequest : public HttpRequest {
   void Finish(std::string error) {
     error_ = std::move(error);
     done_ = true;
-    if (!error_.empty()) body_.clear();
+    if (!error_.empty() && !(keepErrorBody_ && status_ >= 300)) body_.clear();
   }
 
   CURL* easy_ = nullptr;
+  curl_slist* headers_ = nullptr;
+  bool keepErrorBody_ = false;
   std::string postBody_;
   std::string body_;
   std::string error_;
@@ -201,6 +208,18 @@ std::shared_ptr<HttpRequest> Http::PostForm(const std::string& url, const FormFi
 std::shared_ptr<HttpRequest> Http::Get(const std::string& url, double timeoutSeconds) {
   if (gOffline) return std::make_shared<RefusedRequest>();
   auto r = std::make_shared<CurlRequest>(url, nullptr, timeoutSeconds);
+  Poll();
+  return r;
+}
+
+std::shared_ptr<HttpRequest> Http::Request(const Send& s) {
+  if (gOffline) return std::make_shared<RefusedRequest>();
+  std::vector<std::string> headers = s.headers;
+  if (!s.contentType.empty()) headers.push_back("Content-Type: " + s.contentType);
+  // Bodies over 1 KiB would otherwise wait for a "100 Continue".
+  headers.push_back("Expect:");
+  auto r = std::make_shared<CurlRequest>(s.url, s.method == "POST" ? &s.body : nullptr, s.timeoutSeconds, headers,
+                                         s.keepErrorBody);
   Poll();
   return r;
 }

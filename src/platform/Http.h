@@ -43,6 +43,19 @@ class Http {
   static std::shared_ptr<HttpRequest> PostForm(const std::string& url, const FormFields& fields,
                                                double timeoutSeconds = 15.0);
   static std::shared_ptr<HttpRequest> Get(const std::string& url, double timeoutSeconds = 15.0);
+  // Any request: method "GET" or "POST", extra header lines ("Name: value"),
+  // a body of `contentType` (POST). With `keepErrorBody` an answer outside
+  // 2xx keeps its body, for services that explain their refusals in it.
+  struct Send {
+    std::string method = "GET";
+    std::string url;
+    std::vector<std::string> headers;
+    std::string body;
+    std::string contentType;
+    bool keepErrorBody = false;
+    double timeoutSeconds = 15.0;
+  };
+  static std::shared_ptr<HttpRequest> Request(const Send& send);
   // Moves every running transfer on without blocking; call once a frame.
   static void Poll();
   // Transfers still running.

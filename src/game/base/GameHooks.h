@@ -82,7 +82,7 @@ class GameObject;
   X(reloadRivals, void(engine::GameObject & listResources), needed)                                              \
   X(downloadPicture, void(const std::string& url, std::function<void(const std::string& picture)> done), needed) \
   /* rivals from social-network friends when countryEnemy is not 1 */                                            \
-  X(loadFriendRivals, void(), pending)                                                                           \
+  X(loadFriendRivals, void(), needed)                                                                           \
   /* ---- recording: a recorded video can be shared now */                                                       \
   X(videoAvailable, bool(), needed)                                                                              \
   /* the language table takes the flags and font sets of the resource holder */                                  \

@@ -186,6 +186,7 @@ using ObjectList = std::vector<GameObjectRef>;
 
 // Social network and online race.
 #define ZEM_MODULES_ONLINE(X)                                                              \
+  X(std::string, fbID, "")                                                                 \
   X(std::string, fbName, "Null")                                                           \
   X(std::string, fbLinkAvatar, "Null")                                                     \
   X(Picture, fbMyAvatar, "")                                                               \
@@ -420,6 +421,11 @@ class Modules {
   static void SaveCheckLanguage();
   static void SaveRateGame();
   static void SaveCheckInviteFB();
+  // ---- social network sharing (ModulesSocial.cpp): share the store link;
+  // its answer unlocks the share hero once; true once it is unlocked.
+  static void ClickShareFB();
+  static void RewardShareFB(const std::string& result);
+  static bool CheckReceivedFB();
   static void SaveIndexTypeTerrain();
   static void SaveIndexRunTerrain();
   static void SavePointRunTerrain();

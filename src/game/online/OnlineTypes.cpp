@@ -2,12 +2,15 @@
 
 #include "engine/core/TypeInfo.h"
 #include "game/online/ButtonRoom.h"
+#include "game/online/FacebookController.h"
 #include "game/online/GetCountryPlayer.h"
 #include "game/online/LoadListEnemy.h"
 #include "game/online/MessageFindOpponent.h"
+#include "game/online/MessageInviteFB.h"
 #include "game/online/MessageNetwork.h"
 #include "game/online/MessageResultOnline.h"
 #include "game/online/MessageRoom.h"
+#include "game/online/MessageShareFB.h"
 #include "game/online/NetworkMagnager.h"
 #include "game/online/RunEffectViewEnemy.h"
 #include "game/online/SendViewEnemyNew.h"
@@ -23,4 +26,7 @@ void RegisterOnlineTypes() {
   engine::TypeRegistry::Register<SendViewEnemyNew>();
   engine::TypeRegistry::Register<RunEffectViewEnemy>();
   engine::TypeRegistry::Register<MessageResultOnline>();
+  engine::TypeRegistry::Register<FacebookController>();
+  engine::TypeRegistry::Register<MessageShareFB>();
+  engine::TypeRegistry::Register<MessageInviteFB>();
 }

@@ -12,6 +12,7 @@
 #include "game/base/Modules.h"
 #include "game/base/UiControl.h"
 #include "game/hero/HeroController.h"
+#include "game/online/FacebookController.h"
 #include "game/online/PostRecord.h"
 #include "game/presentation/EffectUpScore.h"
 #include "game/presentation/TextLoading.h"
@@ -189,7 +190,13 @@ void PageAchievement::CallStart() {
   ShowLoading(panelLoadingD.Get(), !panelTopMultiplayer);
 
   // The friends board is built again on every visit.
-  if (GameObject* board = FriendBoard()) world().Destroy(board);
+  if (FacebookController* fb = Controller()) {
+    fb->isPostDone = false;
+    fb->isGetDone = false;
+    fb->getEnemy = false;
+    if (GameObject* board = fb->panelGetInfo.Get()) world().Destroy(board);
+    fb->panelGetInfo.Reset();
+  }
   if (LoggedIn()) {
     UiControl::SetActive(panelFBLogin.Get(), false);
     ShowLoading(panelLoadingA.Get(), true);
@@ -258,25 +265,12 @@ void PageAchievement::ShowHero(bool afterRun) {
   }
 }
 
-GameObject* PageAchievement::FriendBoard() const {
-  GameObject* parent = parentListFriend.Get();
-  if (!parent) return nullptr;
-  // Anything under the friends tab besides the page's own panels and row is
-  // a board the social client put there.
-  GameObject* row = fbName ? fbName.Get()->transform().parent()->gameObject() : nullptr;
-  for (engine::Transform* child : parent->transform().children()) {
-    GameObject* o = child->gameObject();
-    if (o != panelFBLogin.Get() && o != panelLoadingA.Get() && o != row) return o;
-  }
-  return nullptr;
+FacebookController* PageAchievement::Controller() const {
+  GameObject* o = fbController ? fbController.Get() : Modules::facebookController.Get();
+  return o ? o->GetComponent<FacebookController>() : nullptr;
 }
 
-bool PageAchievement::LoggedIn() const {
-  // The social network's controller keeps the player's picture address once
-  // logged in; without a controller there is no login.
-  GameObject* controller = fbController ? fbController.Get() : Modules::facebookController.Get();
-  return controller && !Modules::fbLinkAvatar.empty() && Modules::fbLinkAvatar != "Null";
-}
+bool PageAchievement::LoggedIn() const { return Controller() && FacebookController::LoggedIn(); }
 
 // ---- timed board steps (the requests themselves belong to the score and
 // social clients, which set statusPost and build the boards)
@@ -286,22 +280,30 @@ void PageAchievement::PostScoreFacebook() {
     Invoke("PostScoreFacebook", 1.0f);
     return;
   }
-  UiControl::SetPicture(fbAvatar.Get(), Modules::fbMyAvatar);
+  if (!Modules::fbMyAvatar.empty()) UiControl::SetPicture(fbAvatar.Get(), Modules::fbMyAvatar);
   UiControl::SetText(fbName.Get(), Modules::fbName);
   UiControl::SetText(fbScore.Get(), Whole(Modules::totalScore));
   UiControl::SetText(fbIndex.Get(), "1");
-  CallOn(fbController ? fbController.Get() : Modules::facebookController.Get(), "PostScore");
+  if (fbName) UiControl::SetActive(fbName.Get()->transform().parent()->gameObject(), true);
+  Controller()->PostScore(true);
 }
 
 void PageAchievement::GetScoreFacebook() {
-  // The controller's score post is not known here until it reports it.
-  if (!LoggedIn() || !CallOn(fbController ? fbController.Get() : Modules::facebookController.Get(), "GetScores"))
+  FacebookController* fb = Controller();
+  if (!fb || !fb->isPostDone) {
     Invoke("GetScoreFacebook", 1.0f);
+    return;
+  }
+  fb->isPostDone = false;
+  fb->GetScores();
 }
 
 void PageAchievement::GetBoardScoreFacebook() {
-  GameObject* board = FriendBoard();
+  FacebookController* fb = Controller();
+  GameObject* board = fb && fb->isGetDone ? fb->panelGetInfo.Get() : nullptr;
   if (!board) return;
+  fb->isGetDone = false;
+  if (GameObject* parent = parentListFriend.Get()) board->transform().SetParent(&parent->transform(), false);
   board->transform().SetLocalPosition(pointListFriend);
   UiControl::SetActive(panelFBLogin.Get(), false);
   UiControl::SetActive(panelLoadingA.Get(), false);
@@ -398,7 +400,15 @@ void PageAchievement::ButtonTopMultiplayerClick() {
 
 void PageAchievement::ButtonLoginFacebook() {
   run_end::PlayClip(Modules::audioButton);
-  if (CallOn(fbController ? fbController.Get() : Modules::facebookController.Get(), "FBlogin")) return;
+  FacebookController* fb = Controller();
+  if (fb && platform::SocialNetwork::Current()) {
+    fb->FBlogin();
+    // The login page opens in the browser: say where to look for a while.
+    UiControl::SetText(textNoteBonus.Get(), GameTexts::Get("topLoginInBrowser"));
+    CancelInvoke("ShowLoginNote");
+    Invoke("ShowLoginNote", 8.0f);
+    return;
+  }
   // No social network to log in to: say so for a second instead of doing nothing.
   UiControl::SetText(textNoteBonus.Get(), GameTexts::Get("topLoginUnavailable"));
   CancelInvoke("ShowLoginNote");

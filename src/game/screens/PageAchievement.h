@@ -17,6 +17,8 @@
 #include "game/online/ScoreService.h"
 #include "game/online/TopListBoard.h"
 
+class FacebookController;
+
 class PageAchievement : public engine::Component {
   ZEM_COMPONENT(PageAchievement)
   static void Declare(engine::TypeBuilder<PageAchievement>& t);
@@ -98,7 +100,7 @@ class PageAchievement : public engine::Component {
   void CountUp(engine::GameObject* label, float value);
   void SetDoubleCoinLook(const engine::Color& picture, const engine::Color& text, bool usable);
   bool LoggedIn() const;
-  engine::GameObject* FriendBoard() const;
+  FacebookController* Controller() const;
   void ShowTabs(int friends, int country, int world, int multiplayer);
   void LeaveTo(engine::GameObject* page);
   bool doubled_ = false;

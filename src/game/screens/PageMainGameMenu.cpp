@@ -9,6 +9,8 @@
 #include "game/base/Modules.h"
 #include "game/base/UiControl.h"
 #include "game/online/MessageFindOpponent.h"
+#include "game/online/MessageInviteFB.h"
+#include "game/online/MessageShareFB.h"
 #include "game/progression/ChallengeController.h"
 #include "game/progression/MissionsController.h"
 #include "game/screens/CooldownKey.h"
@@ -98,14 +100,18 @@ void PageMainGame::ButtonRateClick() {
 
 void PageMainGame::ButtonShareFacebook() {
   PlayButtonSound();
-  // Without the social network's reward record the reward counts as not yet
-  // received, so the share dialog opens.
+  // Once the share hero is unlocked, sharing needs no dialog.
+  if (Modules::CheckReceivedFB()) return Modules::ClickShareFB();
+  if (auto* box = shareFBBox ? shareFBBox.Get()->GetComponent<MessageShareFB>() : nullptr) box->StartShowMessage();
   UiControl::OpenBox(shareFBBox.Get());
 }
 
 void PageMainGame::ButtonInviteFacebook() {
   PlayButtonSound();
-  if (Modules::coinMaxInvite > 0) UiControl::OpenBox(inviteFBBox.Get());
+  // With the day's allowance spent, invitations go out without a dialog or a reward.
+  if (Modules::coinMaxInvite <= 0) return MessageInviteFB::SendWithoutReward();
+  if (auto* box = inviteFBBox ? inviteFBBox.Get()->GetComponent<MessageInviteFB>() : nullptr) box->StartShowMessage();
+  UiControl::OpenBox(inviteFBBox.Get());
 }
 
 void PageMainGame::ButtonPauseGameClick() {
