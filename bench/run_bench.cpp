@@ -21,6 +21,8 @@
 
 namespace {
 
+constexpr uint64_t kFirstSeed = 9;
+
 void BM_AutopilotTenMinutes(benchmark::State& state) {
   // One core, as a phone's main thread has: the one it started on, so
   // `taskset -c N` picks a quiet core on a busy machine.
@@ -34,8 +36,10 @@ void BM_AutopilotTenMinutes(benchmark::State& state) {
     double wall = 0.0, playFrames = 0.0, allocs = 0.0, play = 0.0;
     // After a run's first minute every list has grown to its size.
     double steadyAllocs = 0.0, steadyFrames = 0.0;
-    // A run that ends is followed by the next seed's, until ten minutes were played.
-    for (uint64_t seed = 1; play < 600.0 && seed <= 50; ++seed) {
+    int balloons = 0, bonusRoads = 0;
+    // A run that ends is followed by the next seed's, until ten minutes were played. The first
+    // seed's ten minutes take balloons and bonus roads and pass through all four scenes.
+    for (uint64_t seed = kFirstSeed; play < 600.0 && seed < kFirstSeed + 50; ++seed) {
       std::string dir = (std::filesystem::temp_directory_path() / "zembrick-bench-XXXXXX").string();
       if (!mkdtemp(dir.data())) {
         state.SkipWithError("no temporary folder");
@@ -82,6 +86,8 @@ void BM_AutopilotTenMinutes(benchmark::State& state) {
         steadyFrames += static_cast<double>(frames - framesAtMinute);
       }
       play += r.playSeconds;
+      balloons += r.balloons;
+      bonusRoads += r.bonusRoads;
       std::printf("seed %llu: %s\n", static_cast<unsigned long long>(seed), r.Json().c_str());
       std::error_code ec;
       std::filesystem::remove_all(dir, ec);
@@ -93,12 +99,14 @@ void BM_AutopilotTenMinutes(benchmark::State& state) {
     state.counters["allocs_per_frame_after_1min"] = steadyFrames > 0 ? steadyAllocs / steadyFrames : 0.0;
     state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
     state.counters["play_s"] = play;
+    state.counters["balloons"] = balloons;
+    state.counters["bonus_roads"] = bonusRoads;
     // The counters above print with SI prefixes (m = 1/1000); the plain figures:
     std::printf(
         "%.0f simulated s per wall s; %.0f allocations in %.0f play frames (%.5f per frame), %.0f after each "
-        "run's first minute; peak memory %.1f MiB\n",
+        "run's first minute; peak memory %.1f MiB; %d balloons, %d bonus roads\n",
         playFrames / 60.0 / wall, allocs, playFrames, allocs / playFrames, steadyAllocs,
-        static_cast<double>(usage.ru_maxrss) / 1024.0);
+        static_cast<double>(usage.ru_maxrss) / 1024.0, balloons, bonusRoads);
   }
 }
 BENCHMARK(BM_AutopilotTenMinutes)->Iterations(1)->Unit(benchmark::kSecond);

@@ -75,7 +75,7 @@ void PrintSites() {
   }
   std::fprintf(stderr, "allocation stacks while traced (%d, %llu not recorded):\n", gSiteCount,
                static_cast<unsigned long long>(gDropped));
-  for (int i = 0; i < gSiteCount && i < 20; ++i) {
+  for (int i = 0; i < gSiteCount; ++i) {
     std::fprintf(stderr, "%llu allocations:\n", static_cast<unsigned long long>(gSites[i].count));
     for (int f = 0; f < gSites[i].depth; ++f) {
       Dl_info info{};

@@ -131,10 +131,12 @@ TEST(InputScriptTest, TouchesAndPressesTapTheirPoints) {
 
 // Commands added while the script plays, as the autopilot adds them, some
 // for a moment before ones already waiting: every gesture still comes on its
-// frame, long after the first consumed events were dropped.
+// frame, long after the first consumed events were dropped, and (as for an
+// autopilot that records nothing) without a growing list of entries.
 TEST(InputScriptTest, CommandsAddedWhilePlayingComeInTimeOrderAfterOldOnesAreDropped) {
   engine::Screen::SetSize(480, 800);
   engine::InputScript script;
+  script.KeepAddedEntries(false);
   engine::World world;
   engine::HeadlessDriver driver;
   int downs = 0, backs = 0;
@@ -166,4 +168,5 @@ TEST(InputScriptTest, CommandsAddedWhilePlayingComeInTimeOrderAfterOldOnesAreDro
   EXPECT_TRUE(inOrder);
   EXPECT_GE(downs, 299);  // 300 taps, the last maybe past the end
   EXPECT_GE(backs, 299);
+  EXPECT_TRUE(script.Entries().empty());
 }

@@ -187,7 +187,7 @@ TEST_F(ModulesTest, EachSaveMeCountsAndPutsTheChaserFarther) {
   EXPECT_EQ(Modules::timeSaveMe, 2);  // the next save-me costs 2^2 = 4 keys
 }
 
-TEST_F(ModulesTest, ShowPanelEffectAddPointPlacesATimedCopyUnderTheParent) {
+TEST_F(ModulesTest, ShowPanelEffectAddPointShowsATimedCopyUnderTheParentAndReusesIt) {
   GameObject* panel = world.CreateTemplate("AddPoint");
   Label("TextXPoint", panel);
   Modules::panelEffectAddPoint = panel;
@@ -201,9 +201,22 @@ TEST_F(ModulesTest, ShowPanelEffectAddPointPlacesATimedCopyUnderTheParent) {
   EXPECT_EQ(copy->transform().localPosition(), engine::Vec3(1.0f, 2.0f, 3.0f));
   EXPECT_EQ(copy->FindDescendant("TextXPoint")->GetComponent<engine::Text>()->text, "+5");
 
-  engine::Ref<GameObject> ref = copy;
-  for (int i = 0; i < 20 && ref; ++i) world.Step(0.05f);
-  EXPECT_FALSE(ref);
+  // Hidden when its time is up, and shown again by the next call instead of a new copy.
+  for (int i = 0; i < 9; ++i) world.Step(0.05f);
+  EXPECT_TRUE(copy->activeSelf());
+  for (int i = 0; i < 3; ++i) world.Step(0.05f);
+  EXPECT_FALSE(copy->activeSelf());
+  GameObject* other = world.CreateObject("Other");
+  Modules::ShowPanelEffectAddPoint(12, {4.0f, 0.0f, 0.0f}, other, 0.3f);
+  ASSERT_EQ(other->transform().childCount(), 1);
+  EXPECT_EQ(other->transform().GetChild(0)->gameObject(), copy);
+  EXPECT_EQ(parent->transform().childCount(), 0);
+  EXPECT_TRUE(copy->activeSelf());
+  EXPECT_EQ(copy->transform().localPosition(), engine::Vec3(4.0f, 0.0f, 0.0f));
+  EXPECT_EQ(copy->FindDescendant("TextXPoint")->GetComponent<engine::Text>()->text, "+12");
+  // One still showing is never taken: a second call at once makes a second copy.
+  Modules::ShowPanelEffectAddPoint(3, {}, other, 0.3f);
+  EXPECT_EQ(other->transform().childCount(), 2);
 
   Modules::panelEffectAddPoint.Reset();
   Modules::ShowPanelEffectAddPoint(5, {}, parent, 0.5f);  // nothing to copy: skipped

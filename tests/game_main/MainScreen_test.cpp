@@ -299,22 +299,29 @@ TEST_F(MainGameTest, HomeCountersFloatTheDifferenceThenShowTheNewTotal) {
   const std::string keys = std::string(kMenu) + "/ButtonKeyMenu";
   Modules::totalKey += 2;
   engine::GameObject* anchor = world.Find(keys + "/ParentKey");
+  // The floating plus is kept for the next one, hidden.
+  auto shown = [&] {
+    int n = 0;
+    for (engine::Transform* c : anchor->transform().children()) n += c->gameObject()->activeSelf() ? 1 : 0;
+    return n;
+  };
   std::string floated;
   for (int i = 0; i < 130 && floated.empty(); ++i) {
     Frame();
     for (engine::Transform* c : anchor->transform().children())
-      floated = UiControl::GetText(Modules::GetChildObject(c->gameObject(), "TextXPoint"));
+      if (c->gameObject()->activeSelf())
+        floated = UiControl::GetText(Modules::GetChildObject(c->gameObject(), "TextXPoint"));
   }
   EXPECT_EQ(floated, "+2");
   Frames(25);  // 0.3 s later the counter shows the new total and the plus is gone
   EXPECT_EQ(TextAt(keys + "/TextTotalKeys"), std::to_string(Modules::totalKey));
-  EXPECT_EQ(anchor->transform().childCount(), 0);
+  EXPECT_EQ(shown(), 0);
 
   // Not during a run.
   StartRun();
   Modules::totalKey += 1;
   Frames(150);
-  EXPECT_EQ(anchor->transform().childCount(), 0);
+  EXPECT_EQ(shown(), 0);
 }
 
 TEST_F(MainGameTest, WithoutRivalsTheMarkerShowsTheOwnBestAfterFiveRetries) {

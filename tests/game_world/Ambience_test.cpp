@@ -1,14 +1,18 @@
 // The city's look: the horizon's sway, the fog of the balloon flight, the
-// traffic and rail signals, and the bonus road's trap floor coming back.
+// traffic and rail signals, the bonus road's trap floor coming back, the
+// turning sky, spinners and one-shot effects.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "engine/EngineTypes.h"
+#include "engine/anim/ParticleEmitter.h"
+#include "engine/core/Input.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Renderer.h"
+#include "engine/sound/AudioSource.h"
 #include "game/base/Modules.h"
 #include "game/hero/HeroTypes.h"
 #include "game/hero/ShadowFixed.h"
@@ -16,6 +20,10 @@
 #include "game/world/ChangeHeightFog.h"
 #include "game/world/ChangeLightFence.h"
 #include "game/world/CurvedController.h"
+#include "game/world/DestroyParticle.h"
+#include "game/world/RotateParticleSpeed.h"
+#include "game/world/RotateQuads.h"
+#include "game/world/RotateSkyBox.h"
 #include "game/world/WorldTypes.h"
 
 using engine::GameObject;
@@ -178,6 +186,95 @@ TEST_F(AmbienceTest, AFallenTrapFloorStandsAgainWhenItsSegmentIsPlacedAgain) {
   segment->SetActive(true);
   EXPECT_EQ(piece->transform().localPosition(), engine::Vec3(5.0f, 0.0f, 3.0f));
   EXPECT_FALSE(trap->GetStatusTrap());
+}
+
+TEST_F(AmbienceTest, ATrapFloorGivingWayLeavesAOneShotDustThatPlaysItsSoundAndGoes) {
+  GameObject* player = world.CreateObject("Player");
+  auto* audio = player->AddComponent<engine::AudioSource>();
+  Modules::audioSource = {player};
+  GameObject* dust = world.CreateTemplate("TrapDust");
+  auto* emitter = dust->AddComponent<engine::ParticleEmitter>();
+  emitter->duration = 0.3f;
+  emitter->lifetime = {0.2f, 0.5f};
+  dust->AddComponent<DestroyParticle>()->listSound = {"audioBrokenGlass"};
+  dust->GetComponent<DestroyParticle>()->timeMore = 0.2f;
+
+  GameObject* segment = world.CreateObject("Segment");
+  segment->transform().SetPosition({0.0f, 0.0f, 40.0f});
+  GameObject* piece = world.CreateObject("Trap", segment);
+  piece->transform().SetLocalPosition({-5.0f, 0.0f, 8.0f});
+  auto* trap = piece->AddComponent<BonusRoadDown>();
+  trap->parentTran = piece;
+  trap->effectTrap = dust;
+  world.Step(kFrame);
+  trap->StartTrap();
+  ASSERT_EQ(segment->transform().childCount(), 2);
+  GameObject* shown = segment->transform().GetChild(1)->gameObject();
+  EXPECT_EQ(shown->transform().position(), engine::Vec3(-5.0f, 0.0f, 48.0f));
+  world.Step(kFrame);
+  EXPECT_EQ(audio->clip, "audioBrokenGlass");
+  EXPECT_TRUE(audio->isPlaying());
+  // Gone after its emission, its particles' longest life and its extra time (1.0 s).
+  engine::Ref<GameObject> ref = shown;
+  Seconds(0.9f);
+  EXPECT_TRUE(ref);
+  Seconds(0.2f);
+  EXPECT_FALSE(ref);
+
+  // A negative extra time keeps it.
+  dust->GetComponent<DestroyParticle>()->timeMore = -1.0f;
+  engine::Ref<GameObject> kept = world.Instantiate(dust, segment);
+  Seconds(3.0f);
+  EXPECT_TRUE(kept);
+}
+
+TEST_F(AmbienceTest, TheSkyTurnsWithGameTimeExceptAtTheLowestEffectLevel) {
+  GameObject* envObject = world.CreateObject("Environment");
+  auto* sky = envObject->AddComponent<engine::Environment>();
+  auto* turn = envObject->AddComponent<RotateSkyBox>();
+  turn->myMatSky = sky;
+  turn->speed = 3.0f;
+  Seconds(2.0f);
+  EXPECT_NEAR(sky->skyRotation, 6.0f, 0.06f);
+  Modules::reducedEffect = 2;
+  Seconds(1.0f);
+  EXPECT_NEAR(sky->skyRotation, 6.0f, 0.06f);
+  Modules::reducedEffect = 1;
+  Seconds(0.5f);
+  EXPECT_NEAR(sky->skyRotation, 10.5f, 0.06f);
+}
+
+TEST_F(AmbienceTest, QuadsSpinAboutTheirOwnZAxisEveryPhysicsStep) {
+  GameObject* glow = world.CreateObject("Glow");
+  glow->transform().SetLocalRotation(engine::QuatFromEuler({90.0f, 0.0f, 0.0f}));
+  glow->AddComponent<RotateQuads>()->speedRotate = 90.0f;
+  Seconds(1.0f);  // 50 steps of 0.02 s
+  const engine::Quat expected = engine::QuatFromEuler({90.0f, 0.0f, 0.0f}) * engine::QuatFromEuler({0.0f, 0.0f, 90.0f});
+  EXPECT_NEAR(std::abs(glm::dot(glow->transform().localRotation(), expected)), 1.0f, 1e-4f);
+}
+
+TEST_F(AmbienceTest, SpeedLinesTurnByTheScreensShape) {
+  const struct {
+    int w, h;
+    float numChange, angle;
+  } rows[] = {
+      {480, 800, 15.0f, -135.0f},   // portrait
+      {1280, 720, 15.0f, -110.0f},  // landscape: -135 + 25
+      {2000, 800, 15.0f, -110.0f},  // wider than twice its height: held at the bound
+      {1280, 720, 6.0f, -116.0f},   // -126 + 10
+      {800, 0, 15.0f, -135.0f},     // no height yet
+  };
+  for (const auto& r : rows) EXPECT_FLOAT_EQ(RotateParticleSpeed::AngleFor(r.w, r.h, r.numChange), r.angle) << r.w;
+  const int w = engine::Screen::width(), h = engine::Screen::height();
+  engine::Screen::SetSize(1280, 720);
+  GameObject* parent = world.CreateObject("Camera");
+  parent->transform().SetRotation(engine::QuatFromEuler({20.0f, 0.0f, 0.0f}));
+  GameObject* lines = world.CreateObject("ParSpeedFly", parent);
+  lines->AddComponent<RotateParticleSpeed>();
+  world.Step(kFrame);
+  const engine::Quat expected = engine::QuatFromEuler({0.0f, -110.0f, 0.0f});
+  EXPECT_NEAR(std::abs(glm::dot(lines->transform().rotation(), expected)), 1.0f, 1e-4f);
+  engine::Screen::SetSize(w, h);
 }
 
 }  // namespace

@@ -77,6 +77,12 @@ class Animator : public Animated {
   void OnEnable() override;
   void Advance(float seconds) override;
 
+  // Binds states, clips and transitions now instead of at the first show,
+  // so a pooled object shown in play allocates nothing.
+  void Prepare() {
+    if (!built_) Build();
+  }
+
  private:
   struct Runtime {
     ClipBinding binding;  // empty when the state has no clip

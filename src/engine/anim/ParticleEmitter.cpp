@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 
 namespace engine {
 
 void ParticleEmitter::OnCreate() {
   rng_ = 0x9e3779b97f4a7c15ull ^ static_cast<uint64_t>(static_cast<uint32_t>(seed));
-  particles_.reserve(static_cast<size_t>(std::max(0, maxParticles)));
+  Reserve();
 }
 
 void ParticleEmitter::OnEnable() {
@@ -114,6 +115,11 @@ void RestartParticles(GameObject* effect) {
         e->Play();
       },
       true);
+}
+
+void PrepareAnimated(GameObject& root) {
+  root.ForEachComponentInChildren<Animator>([](Animator* a) { a->Prepare(); }, true);
+  root.ForEachComponentInChildren<ParticleEmitter>([](ParticleEmitter* e) { e->Reserve(); }, true);
 }
 
 }  // namespace engine

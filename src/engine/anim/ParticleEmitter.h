@@ -79,6 +79,9 @@ class ParticleEmitter : public Animated {
   void OnEnable() override;
   void Advance(float seconds) override;
 
+  // Room for every particle it may hold, taken now rather than at its first show.
+  void Reserve() { particles_.reserve(static_cast<size_t>(maxParticles > 0 ? maxParticles : 0)); }
+
  private:
   float Random01();
   void EmitOne();
@@ -92,5 +95,9 @@ class ParticleEmitter : public Animated {
 // Shows an effect object and restarts every emitter below it from empty,
 // the way pickups and hits fire their sparkles. Null does nothing.
 void RestartParticles(GameObject* effect);
+
+// Takes, at load, what animators and emitters below `root` (shown or not)
+// would otherwise take when first shown in play.
+void PrepareAnimated(GameObject& root);
 
 }  // namespace engine

@@ -97,7 +97,9 @@ void InputScript::Add(double seconds, Command c) {
 }
 
 void InputScript::Add(Entry entry) {
-  entries_.push_back(std::move(entry));
+  // Only a touch or a press reads its entry again (when it falls due).
+  const bool kept = keepAdded_ || entry.command == Command::Touch || entry.command == Command::Press;
+  if (kept) entries_.push_back(std::move(entry));
   // Consumed events are dropped now and then, keeping the storage: a long
   // autopilot run adds commands all the time.
   if (next_ >= 256 && next_ * 2 >= events_.size()) {
@@ -105,7 +107,7 @@ void InputScript::Add(Entry entry) {
     next_ = 0;
   }
   const size_t first = events_.size();
-  Expand(entries_.back(), entries_.size() - 1);
+  Expand(kept ? entries_.back() : entry, kept ? entries_.size() - 1 : 0);
   // The new events go among the pending ones by time, then by order; new
   // commands are mostly the latest, so this insertion walks little and,
   // unlike a stable sort, takes no buffer.

@@ -37,6 +37,10 @@ class InputScript {
   void Add(double seconds, Command c);
   void Add(Entry e);
   const std::vector<Entry>& Entries() const { return entries_; }
+  // With false, commands added later that need no entry when they fall due
+  // (all but touch and press) are not listed in Entries(): a long autopilot
+  // run that records nothing keeps no growing list.
+  void KeepAddedEntries(bool keep) { keepAdded_ = keep; }
 
   // Finds a control by name for "press": its centre in screen pixels
   // (origin bottom-left), or false with why it cannot be pressed now.
@@ -66,7 +70,12 @@ class InputScript {
   void Expand(const Entry& e, size_t index);
   Vec2 PointOf(const Raw& r, Vec2 screen);
   std::vector<Entry> entries_;
-  std::vector<Raw> events_;  // from next_ on: pending, by time then order
+  bool keepAdded_ = true;
+  std::vector<Raw> events_ = [] {  // from next_ on: pending, by time then order
+    std::vector<Raw> v;
+    v.reserve(1024);  // an autopilot run's pending commands fit; consumed ones are dropped
+    return v;
+  }();
   std::vector<Target> targets_;
   size_t next_ = 0;
   uint64_t nextOrder_ = 0;

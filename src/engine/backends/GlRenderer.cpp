@@ -157,7 +157,9 @@ void main() {
   // The view ray through a far-plane point is linear across the screen, and
   // w is 1 here, so it can be interpolated instead of worked out per pixel.
   vec4 far = uInvViewProj * vec4(p, 1.0, 1.0);
-  vDir = far.xyz / far.w - uCamPos;
+  // Scaled down: a far-plane distance squared overflows mediump in the
+  // fragment shader's normalize (the sky came out all horizon colour).
+  vDir = (far.xyz / far.w - uCamPos) * 0.001;
   gl_Position = vec4(p, 1.0, 1.0);  // the far plane: drawn where the depth is still clear
 }
 )";
@@ -168,10 +170,23 @@ in vec3 vDir;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
+uniform vec4 uCloud;  // rgb, cover
+uniform float uSkyTurn;  // radians
 out vec4 fragColor;
 void main() {
-  float h = normalize(vDir).y;
+  vec3 d = normalize(vDir);
+  float h = d.y;
   vec3 c = h >= 0.0 ? mix(uHorizon, uTop, smoothstep(0.0, 0.7, h)) : mix(uHorizon, uGround, smoothstep(0.0, 0.2, -h));
+  if (uCloud.a > 0.0) {
+    // Puffs of cloud in a band around the horizon, by direction, turned with
+    // the sky. The band reaches below the true horizon: the bent world drops
+    // away in the distance and shows sky there.
+    float a = atan(d.x, d.z) + uSkyTurn;
+    float n = (0.5 + 0.5 * sin(a * 8.0 + 2.0 * sin(h * 25.0))) * (0.5 + 0.5 * sin(h * 45.0 + 3.0 * sin(a * 4.0)));
+    float band = smoothstep(-0.2, -0.1, h) * (1.0 - smoothstep(0.15, 0.3, h));
+    float cover = smoothstep(0.55, 0.75, n * band * 1.6 * uCloud.a);
+    c = mix(c, uCloud.rgb, 0.85 * cover);
+  }
   fragColor = vec4(c, 1.0);
 }
 )";
@@ -181,7 +196,7 @@ struct MeshUniforms {
 };
 constexpr int kModes = 5;
 MeshUniforms gU[kModes];
-GLint gSkyInv, gSkyCam, gSkyTop, gSkyHorizon, gSkyGround;
+GLint gSkyInv, gSkyCam, gSkyTop, gSkyHorizon, gSkyGround, gSkyCloud, gSkyTurn;
 struct ParticleUniforms {
   GLint viewProj, camPos, camAhead, camRight, camUp, bend, fog;
 };
@@ -272,6 +287,8 @@ bool GlRenderer::Init(std::string* error) {
   gSkyTop = glGetUniformLocation(skyProgram_, "uTop");
   gSkyHorizon = glGetUniformLocation(skyProgram_, "uHorizon");
   gSkyGround = glGetUniformLocation(skyProgram_, "uGround");
+  gSkyCloud = glGetUniformLocation(skyProgram_, "uCloud");
+  gSkyTurn = glGetUniformLocation(skyProgram_, "uSkyTurn");
   glGenVertexArrays(1, &skyVao_);
 
   std::vector<std::pair<std::string, int>> variants;
@@ -452,6 +469,8 @@ void GlRenderer::DrawCamera(const Camera& cam, int width, int height, const Envi
     glUniform3fv(gSkyTop, 1, glm::value_ptr(Vec3(env.skyTop)));
     glUniform3fv(gSkyHorizon, 1, glm::value_ptr(Vec3(env.skyHorizon)));
     glUniform3fv(gSkyGround, 1, glm::value_ptr(ground));
+    glUniform4f(gSkyCloud, env.cloudColor.x, env.cloudColor.y, env.cloudColor.z, std::clamp(env.clouds, 0.0f, 1.0f));
+    glUniform1f(gSkyTurn, glm::radians(env.skyRotation));
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glDepthMask(GL_FALSE);

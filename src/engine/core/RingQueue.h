@@ -31,6 +31,10 @@ class RingQueue {
     head_ = Wrap(head_ + 1);
     --size_;
   }
+  // Room for n values without growing.
+  void reserve(size_t n) {
+    while (slots_.size() < n) Grow();
+  }
   // Keeps the slots for the next fill.
   void clear() {
     for (size_t i = 0; i < size_; ++i) (*this)[i] = T{};

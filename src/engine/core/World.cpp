@@ -24,6 +24,7 @@ World::World() : previousCurrent_(CurrentWorld()) {
   calls_.reserve(512);
   dueScratch_.reserve(512);
   destroyQueue_.reserve(256);
+  timedDestroys_.reserve(64);
 }
 
 World::~World() {
@@ -297,6 +298,11 @@ void World::Destroy(GameObject* object, float delay) {
   destroyQueue_.push_back(object);
 }
 
+void World::DeactivateLater(GameObject* object, float delay) {
+  if (!object) return;
+  timedDestroys_.push_back({object, time_.time + std::max(0.0f, delay), true});
+}
+
 void World::Destroy(Component* component) {
   if (!component || component->destroyQueued_) return;
   component->destroyQueued_ = true;
@@ -335,7 +341,10 @@ void World::ProcessDestroys() {
   if (!timedDestroys_.empty()) {
     for (auto& t : timedDestroys_)
       if (t.due <= time_.time + 1e-9) {
-        Destroy(t.object.Get());
+        if (t.hideOnly) {
+          if (GameObject* o = t.object.Get()) o->SetActive(false);
+        } else
+          Destroy(t.object.Get());
         t.object.Reset();
       }
     timedDestroys_.erase(

@@ -74,6 +74,9 @@ class World {
   // of the frame, or after `delay` seconds of game time.
   void Destroy(GameObject* object, float delay = 0.0f);
   void Destroy(Component* component);
+  // Hides an object after `delay` seconds of game time (pooled effects that
+  // would otherwise be copied and destroyed each time).
+  void DeactivateLater(GameObject* object, float delay);
   // Turns a root scene object into a template root (used by data loading).
   void MakeTemplate(GameObject* root);
   // Runs the destroys requested so far now instead of at the end of the frame.
@@ -124,6 +127,7 @@ class World {
   struct TimedDestroy {
     Ref<GameObject> object;
     double due;
+    bool hideOnly = false;
   };
 
   GameObject* NewObject(std::string name, GameObject* parent, bool isTemplate);

@@ -248,6 +248,25 @@ PhysicsWorld* PhysicsWorld::Of(const World& world) {
   return nullptr;
 }
 
+void PhysicsWorld::ReserveForAll() {
+  size_t n = 0;
+  for (Collider* c : physics_detail::Colliders())
+    if (&c->world() == &world_) ++n;
+  n += 256;  // the hero's own, the worn items and panels set up at a run's start
+  for (auto* v : {&entries_, &previousEntries_}) v->reserve(n);
+  live_.reserve(n);
+  order_.reserve(n);
+  loZ_.reserve(n);
+  bodied_.reserve(n);
+  special_.reserve(n);
+  // Pairs and touches: far fewer than colliders touch at once.
+  const size_t touching = std::max<size_t>(n / 4, 256);
+  pairs_.reserve(touching);
+  touches_.reserve(touching);
+  previous_.reserve(touching);
+  dynamics_.reserve(64);
+}
+
 void PhysicsWorld::GatherColliders() {
   SyncColliders();
   special_.clear();

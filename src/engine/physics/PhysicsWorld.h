@@ -67,6 +67,10 @@ class PhysicsWorld : public WorldSystem {
   int OverlapSphere(const Vec3& center, float radius, std::vector<Collider*>& out, uint32_t layerMask = Layers::kAll,
                     QueryTriggers triggers = QueryTriggers::Collide);
 
+  // Room in every per-step list for all of this world's colliders, shown or
+  // not (taken at load, so showing a pooled segment in play allocates nothing).
+  void ReserveForAll();
+
   // Counters of the last step, for tests and benchmarks.
   struct StepStats {
     int colliders = 0;

@@ -101,6 +101,9 @@ class Environment : public Component {
     t.Field("fogEnd", &Environment::fogEnd);
     t.Field("skyTop", &Environment::skyTop);
     t.Field("skyHorizon", &Environment::skyHorizon);
+    t.Field("clouds", &Environment::clouds);
+    t.Field("cloudColor", &Environment::cloudColor);
+    t.Field("skyRotation", &Environment::skyRotation);
   }
   Vec3 sunDirection{-0.4f, -1.0f, 0.5f};  // the way the light travels
   Color sunColor{1.0f, 0.96f, 0.88f, 1.0f};
@@ -111,6 +114,9 @@ class Environment : public Component {
   float fogEnd = 130.0f;
   Color skyTop{0.3f, 0.55f, 0.9f, 1.0f};
   Color skyHorizon{0.78f, 0.86f, 0.95f, 1.0f};
+  float clouds = 0.0f;  // cover of the cloud bands above the horizon, 0 (none) to 1
+  Color cloudColor{1.0f, 1.0f, 1.0f, 1.0f};
+  float skyRotation = 0.0f;  // degrees the clouds are turned about the vertical
 };
 
 // The curved horizon. Everything drawn is moved, in the vertex shader, by

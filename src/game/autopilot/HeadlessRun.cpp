@@ -380,6 +380,8 @@ RunReport PlayHeadless(const RunOptions& o, Recording* record, const Recording* 
       return ui.FindControl(name, at, why);
     };
     script.source = replay ? "recording" : o.inputsSource;
+    // Only a recording reads back the autopilot's commands.
+    script.KeepAddedEntries(record != nullptr);
     TouchFeed touches;
     if (replay)
       for (const Recording::Input& i : replay->inputs) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -185,16 +186,62 @@ void Modules::SetLayer(GameObject* obj, const std::string& layerName, bool inclu
   for (engine::Transform* child : obj->transform().children()) SetLayer(child->gameObject(), layerName, true);
 }
 
+namespace {
+// Copies of panelEffectAddPoint are kept and hidden rather than destroyed, so
+// a pickup in play copies nothing.
+struct ShownEffect {
+  GameObjectRef copy;
+  const GameObject* from;
+  double freeAt;
+};
+std::vector<ShownEffect>& ShownEffects() {
+  static std::vector<ShownEffect> shown;
+  return shown;
+}
+GameObject* NewEffectCopy(GameObject* original, const engine::Vec3& location, double freeAt) {
+  GameObject* copy = original->world().Instantiate(original, location, original->transform().rotation());
+  std::erase_if(ShownEffects(), [](const ShownEffect& s) { return !s.copy.Get(); });
+  ShownEffects().push_back({copy, original, freeAt});
+  return copy;
+}
+}  // namespace
+
+void Modules::PrepareEffectAddPoint(int count) {
+  GameObject* original = panelEffectAddPoint.Get();
+  if (!original) return;
+  ShownEffects().reserve(static_cast<size_t>(std::max(count, 0)) + 8);
+  int have = 0;
+  for (const ShownEffect& s : ShownEffects())
+    if (s.copy.Get() && s.from == original) ++have;
+  for (; have < count; ++have) NewEffectCopy(original, engine::Vec3(0.0f), 0.0)->SetActive(false);
+}
+
 void Modules::ShowPanelEffectAddPoint(int pointAdd, const engine::Vec3& location, GameObject* parent,
                                       float timeDestroy) {
   GameObject* original = panelEffectAddPoint.Get();
   if (!original) return;
-  engine::World& world = original->world();
-  GameObject* copy = world.Instantiate(original, location, original->transform().rotation());
-  // Local placement kept: the location is taken relative to the parent.
-  if (parent) copy->transform().SetParent(&parent->transform(), false);
-  SetText(GetChildObject(copy, "TextXPoint"), "+" + std::to_string(pointAdd));
-  world.Destroy(copy, timeDestroy);
+  const double now = engine::Time::time();
+  GameObject* copy = nullptr;
+  for (ShownEffect& s : ShownEffects())
+    if (GameObject* c = s.copy.Get(); c && s.from == original && !c->activeSelf() && now >= s.freeAt) {
+      copy = c;
+      s.freeAt = now + timeDestroy;
+      break;
+    }
+  if (copy) {
+    copy->transform().SetParent(parent ? &parent->transform() : nullptr, false);
+    copy->transform().SetLocalPosition(location);
+    copy->transform().SetLocalRotation(original->transform().rotation());
+    copy->SetActive(true);
+  } else {
+    copy = NewEffectCopy(original, location, now + timeDestroy);
+    // Local placement kept: the location is taken relative to the parent.
+    if (parent) copy->transform().SetParent(&parent->transform(), false);
+  }
+  char label[16];
+  std::snprintf(label, sizeof label, "+%d", pointAdd);
+  SetText(GetChildObject(copy, "TextXPoint"), label);
+  copy->world().DeactivateLater(copy, timeDestroy);
 }
 
 void Modules::SetAllowHoverbike(bool valueSet) {

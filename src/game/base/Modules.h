@@ -297,9 +297,10 @@ using ObjectList = std::vector<GameObjectRef>;
   X(SoundClip, audioPoNear, "")                \
   X(SoundClip, audioPoFar, "")
 
-#define ZEM_MODULES_ALL(X)                                                                                           \
-  ZEM_MODULES_BALANCES(X)                                                                                            \
-  ZEM_MODULES_RUN(X) ZEM_MODULES_POWERUPS(X) ZEM_MODULES_CONSTANTS(X) ZEM_MODULES_WORKING(X) ZEM_MODULES_SETTINGS(X) \
+#define ZEM_MODULES_ALL(X)                                                                        \
+  ZEM_MODULES_BALANCES(X)                                                                         \
+  ZEM_MODULES_RUN(X)                                                                              \
+  ZEM_MODULES_POWERUPS(X) ZEM_MODULES_CONSTANTS(X) ZEM_MODULES_WORKING(X) ZEM_MODULES_SETTINGS(X) \
       ZEM_MODULES_TERRAIN(X) ZEM_MODULES_GOALS(X) ZEM_MODULES_ONLINE(X) ZEM_MODULES_ADDRESSES(X) ZEM_MODULES_SCENE(X)
 
 class Modules {
@@ -328,6 +329,8 @@ class Modules {
   static engine::GameObject* GetChildObject(engine::GameObject* obj, const std::string& name);
   static void SetAllRenderer(engine::GameObject* obj, const std::vector<std::string>& nameStop, bool on);
   static void SetLayer(engine::GameObject* obj, const std::string& layerName, bool includeChildren);
+  // Makes hidden copies for ShowPanelEffectAddPoint ahead of play.
+  static void PrepareEffectAddPoint(int count);
   static void ShowPanelEffectAddPoint(int pointAdd, const engine::Vec3& location, engine::GameObject* parent,
                                       float timeDestroy);
   // Sets the text of the label on `label`; no object or no label: skipped.

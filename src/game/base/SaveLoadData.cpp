@@ -60,23 +60,47 @@ std::vector<int> SaveLoadData::ViTriPhanTuKhoa(std::string_view chuoi, std::stri
   return R;
 }
 
+namespace {
+
+// The shifts of ViTriPhanTuKhoa one at a time, without a list (a save in play
+// allocates nothing).
+class Shifts {
+ public:
+  Shifts(std::string_view khoa, size_t length) : khoa_(khoa), length_(length) {}
+  int Next() {
+    while (!khoa_.empty() && at_ < length_) {
+      const int j = IndexOf(khoa_[at_++ % khoa_.size()]);
+      if (j >= 0) return j;
+    }
+    return 0;
+  }
+
+ private:
+  std::string_view khoa_;
+  size_t length_, at_ = 0;
+};
+
+}  // namespace
+
 std::string SaveLoadData::MaHoaVigenere(std::string_view banro, std::string_view khoa) {
-  const std::vector<int> R = ViTriPhanTuKhoa(banro, khoa);
+  Shifts R(khoa, banro.size());
   std::string out;
   for (size_t i = 0; i < banro.size(); ++i) {
+    const int r = R.Next();
     const int j = IndexOf(banro[i]);
-    if (j >= 0) out += kTable[static_cast<size_t>((R[i] + j) % static_cast<int>(N))];
+    if (j >= 0) out += kTable[static_cast<size_t>((r + j) % static_cast<int>(N))];
   }
   return out;
 }
 
 std::string SaveLoadData::GiaiMaVigenere(std::string_view banma, std::string_view khoa) {
-  const std::vector<int> R = ViTriPhanTuKhoa(banma, khoa);
+  Shifts R(khoa, banma.size());
   std::string out;
   for (size_t i = 0; i < banma.size(); ++i) {
+    const int r = R.Next();
     const int j = IndexOf(banma[i]);
     if (j < 0) continue;
-    int d = j - R[i];
+    int d = j - r;
     if (d < 0) d += static_cast<int>(N);
     out += kTable[static_cast<size_t>(d)];
   }
@@ -85,9 +109,18 @@ std::string SaveLoadData::GiaiMaVigenere(std::string_view banma, std::string_vie
 
 void SaveLoadData::SaveData(std::string_view varName, std::string_view data, bool MaHoa) {
   platform::SettingsStore& store = platform::SettingsStore::Current();
-  const std::string key(varName);
-  store.SetString(key, data);
-  if (MaHoa) store.SetString(Scrambled(key), MaHoaVigenere(data, khoaBiMat));
+  store.SetString(varName, data);
+  if (MaHoa) {
+    // Kept between saves: a save in play allocates nothing once the longest key was written.
+    static std::string scrambledKey = [] {
+      std::string k;
+      k.reserve(64);
+      return k;
+    }();
+    scrambledKey.assign(varName);
+    scrambledKey += "mh";
+    store.SetString(scrambledKey, MaHoaVigenere(data, khoaBiMat));
+  }
   // Both copies go out in one commit, so a kill cannot leave them disagreeing.
   store.Save();
 }

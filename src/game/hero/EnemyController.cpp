@@ -98,6 +98,9 @@ void EnemyController::ReStart(bool firstStart) {
   overGame = false;
   stepHero.clear();
   aniHero.clear();
+  // The echo never grows in play.
+  stepHero.reserve(static_cast<size_t>(std::max(timeDelayFollow, 0)) + 1);
+  aniHero.reserve(static_cast<size_t>(std::max(timeDelayFollow, 0)) + 1);
   SetNearFarPoint(true);
   engine::GameObject* hero = Modules::mainCharacter.Get();
   myHero = hero ? hero->GetComponent<HeroController>() : nullptr;

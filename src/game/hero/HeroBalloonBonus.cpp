@@ -67,8 +67,16 @@ void LoopOnCamera(const std::string& clip) {
   if (CameraController* camera = CameraController::Current()) GameAudio::PlayLoop(clip, camera->gameObject());
 }
 
+// Kept, with room to spare, from the start of the program, so a pickup
+// allocates nothing.
+std::vector<engine::Collider*> gColliders = [] {
+  std::vector<engine::Collider*> v;
+  v.reserve(64);
+  return v;
+}();
+
 void SetCollidersEnabled(GameObject& object, bool on) {
-  thread_local std::vector<engine::Collider*> colliders;  // kept: a pickup allocates nothing
+  std::vector<engine::Collider*>& colliders = gColliders;
   colliders.clear();
   object.GetComponentsInChildren(colliders, true);
   for (engine::Collider* c : colliders) c->SetEnabled(on);

@@ -58,11 +58,21 @@ void HeroController::SetAniFalling() {
   statusHero = StatusHero::fall;
 }
 
+namespace {
+// Kept, with room for every hit a probe meets, from the start of the program,
+// so a probe allocates nothing.
+std::vector<engine::RaycastHit> gProbeHits = [] {
+  std::vector<engine::RaycastHit> v;
+  v.reserve(64);
+  return v;
+}();
+}  // namespace
+
 bool HeroController::ProbeRay(bool up, engine::RaycastHit& hit) const {
   engine::PhysicsWorld* physics = engine::PhysicsWorld::Of(world());
   GameObject* point = pointCheckRay.Get();
   if (!physics || !point) return false;
-  thread_local std::vector<engine::RaycastHit> hits;  // kept so a probe allocates nothing
+  std::vector<engine::RaycastHit>& hits = gProbeHits;
   physics->RaycastAll(point->transform().position(), Vec3(0.0f, up ? 1.0f : -1.0f, 0.0f),
                       std::numeric_limits<float>::max(), hits);
   // The hero's own box never counts as ground or ceiling.

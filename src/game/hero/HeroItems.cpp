@@ -175,9 +175,9 @@ namespace {
 void SetEmitting(GameObject* par, bool on) {
   if (!par) return;
   if (on) par->SetActive(true);
-  std::vector<engine::ParticleEmitter*> emitters;
-  par->GetComponentsInChildren(emitters, true);
-  for (engine::ParticleEmitter* e : emitters) on ? e->Play() : e->Stop(false);
+  // Walked in place: a flight's start and end allocate nothing.
+  par->ForEachComponentInChildren<engine::ParticleEmitter>(
+      [on](engine::ParticleEmitter* e) { on ? e->Play() : e->Stop(false); }, true);
 }
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "engine/core/Layers.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -16,6 +17,7 @@ void BonusRoadDown::Declare(engine::TypeBuilder<BonusRoadDown>& t) {
       .Field("speedDownEnd", &BonusRoadDown::speedDownEnd)
       .Field("speedDownTrap", &BonusRoadDown::speedDownTrap)
       .Field("percentPlay", &BonusRoadDown::percentPlay)
+      .Field("effectTrap", &BonusRoadDown::effectTrap)
       .Routine("StartTrap", &BonusRoadDown::StartTrap);
 }
 
@@ -48,6 +50,11 @@ void BonusRoadDown::OnContactBegin(const engine::Collision& collision) {
 void BonusRoadDown::StartTrap() {
   runTrap = 0.0f;
   startRunTrap = true;
+  // The dust rides with the road, not with the dropping piece.
+  engine::GameObject* moved = parentTran.Get();
+  if (engine::GameObject* effect = effectTrap.Get(); effect && moved)
+    world().Instantiate(effect, moved->transform().position(), engine::Quat(1.0f, 0.0f, 0.0f, 0.0f),
+                        moved->transform().parent() ? moved->transform().parent()->gameObject() : nullptr);
 }
 
 void BonusRoadDown::MoveDown(float amount) {

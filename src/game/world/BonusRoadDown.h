@@ -21,6 +21,8 @@ class BonusRoadDown : public engine::Component {
   float runStart = 0.0f, runEnd = 0.0f, runTrap = 0.0f;
   bool startRunStart = false, startRunEnd = false, startRunTrap = false;
   int percentPlay = 100;
+  // Shown where the piece gives way (a one-shot: it plays its sound and goes).
+  engine::Ref<engine::GameObject> effectTrap;
 
   // True while the piece is dropping away: no ground to stand on.
   bool GetStatusTrap() const { return startRunTrap; }

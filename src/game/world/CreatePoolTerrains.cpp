@@ -81,6 +81,8 @@ void CreatePoolTerrains::BuildOne() {
   GameObject* segment = nullptr;
   if (GameObject* source = FindTemplate(code)) {
     segment = world().Instantiate(source, gameObject());
+    // The air lines of coins and items ride on the last shown segment.
+    segment->transform().ReserveChildren(segment->transform().childCount() + 64);
   } else {
     // Keep element j matching code j: an empty gap of the default length
     // stands in, so the stream still runs and the log names the culprit.

@@ -11,6 +11,7 @@
 
 class HighItemsController : public engine::Component {
   ZEM_COMPONENT(HighItemsController)
+  HighItemsController() { candidates_.reserve(64); }
   static void Declare(engine::TypeBuilder<HighItemsController>& t);
 
   float heighItems = 27.0f;

@@ -1,9 +1,14 @@
 #include "game/world/ListResourcesGame.h"
-#include "game/base/GameHooks.h"
 
 #include <nlohmann/json.hpp>
 
+#include "engine/anim/ParticleEmitter.h"
+#include "engine/core/World.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/sound/AudioSource.h"
+#include "engine/sound/SoundDevice.h"
 #include "engine/ui/Graphic.h"
+#include "game/base/GameHooks.h"
 #include "game/base/Modules.h"
 #include "game/base/UiControl.h"
 
@@ -124,5 +129,18 @@ void ListResourcesGame::HandOver() {
   if (engine::GameObject* label = textWaitAMoment.Get()) {
     if (GameHooks::menuWaitMoment)
       UiControl::SetTextInFont(label, GameHooks::menuWaitMoment(Modules::indexLanguage), 'B');
+  }
+  PrepareForPlay();
+}
+
+void ListResourcesGame::PrepareForPlay() {
+  // Play frames allocate nothing: the clips are made, every animator bound and
+  // every emitter and sound player given its room before the first run.
+  engine::Sound::LoadBuiltInClips();
+  Modules::PrepareEffectAddPoint(4);
+  if (engine::PhysicsWorld* physics = engine::PhysicsWorld::Of(world())) physics->ReserveForAll();
+  for (engine::GameObject* root : world().Roots()) {
+    engine::PrepareAnimated(*root);
+    root->ForEachComponentInChildren<engine::AudioSource>([](engine::AudioSource* a) { a->clip.reserve(48); }, true);
   }
 }

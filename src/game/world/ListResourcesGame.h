@@ -53,4 +53,7 @@ class ListResourcesGame : public engine::Component {
   void OnStart() override;
   // Copies everything into the registry.
   void HandOver();
+
+ private:
+  void PrepareForPlay();
 };

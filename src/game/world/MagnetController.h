@@ -14,6 +14,11 @@ class Collider;
 
 class MagnetController : public engine::Component {
   ZEM_COMPONENT(MagnetController)
+  // Room for every coin one scan may find, so a scan allocates nothing.
+  MagnetController() {
+    near_.reserve(256);
+    coins_.reserve(256);
+  }
   static void Declare(engine::TypeBuilder<MagnetController>& t);
 
   float radiusMagnet = 10.0f;

@@ -8,11 +8,15 @@
 #include "game/world/ChangeLightFence.h"
 #include "game/world/CreatePoolTerrains.h"
 #include "game/world/CurvedController.h"
+#include "game/world/DestroyParticle.h"
 #include "game/world/HighItemsController.h"
 #include "game/world/ItemInformation.h"
 #include "game/world/ListResourcesGame.h"
 #include "game/world/MagnetController.h"
 #include "game/world/MoveToMagnet.h"
+#include "game/world/RotateParticleSpeed.h"
+#include "game/world/RotateQuads.h"
+#include "game/world/RotateSkyBox.h"
 #include "game/world/TerrainController.h"
 #include "game/world/TerrainInformation.h"
 
@@ -31,6 +35,10 @@ void RegisterWorldTypes() {
   engine::TypeRegistry::Register<MagnetController>();
   engine::TypeRegistry::Register<MoveToMagnet>();
   engine::TypeRegistry::Register<ListResourcesGame>();
+  engine::TypeRegistry::Register<RotateSkyBox>();
+  engine::TypeRegistry::Register<RotateQuads>();
+  engine::TypeRegistry::Register<RotateParticleSpeed>();
+  engine::TypeRegistry::Register<DestroyParticle>();
 }
 
 content::LoadResult LoadTerrainData(engine::World& world, const std::string& contentDir) {
