@@ -19,6 +19,7 @@
 #include "game/hero/EnemyController.h"
 #include "game/hero/HeroController.h"
 #include "game/hero/MenuCameraMove.h"
+#include "game/online/RunEffectViewEnemy.h"
 #include "game/progression/ChallengeController.h"
 #include "game/progression/MissionsController.h"
 #include "game/screens/ButtonItemBuy.h"
@@ -31,38 +32,39 @@ using engine::Vec3;
 void PageMainGame::Declare(engine::TypeBuilder<PageMainGame>& t) {
 #define F(name) t.Field(#name, &PageMainGame::name);
   F(containMainGame)
-  F(containHeroConstruct) F(containAchievement) F(containShopItem) F(containHighScore) F(containOpenBox) F(
-      containUIMenu) F(containUIPlay) F(textTotalSkis) F(textTotalKeys) F(textCoinPlay) F(textScorePlay)
-      F(textXPointPlay) F(textHighScore) F(textSkis) F(textKey) F(textNeedKeys) F(textTotalKeySave) F(textTapToPlay) F(
-          textButMission) F(textButChallenge) F(textButTopRun) F(textButHero) F(textButShop) F(textButOnline)
-          F(textButApply) F(textButCancel) F(textButUpVideo) F(textFindOpponents) F(textTitleBonusFirst) F(
-              textContentBonusFirst) F(textButtonBonusFirst) F(textNoteGetFree) F(containMesItems) F(containButtonBuy)
-              F(containEffectAddPoint) F(panelShowBuyItems) F(panelEffectAddPoint) F(panelHighScoreNow) F(
-                  panelViewEnemy) F(panelGameGuide) F(panelMissions) F(panelChallenge) F(panelBonus) F(panelCrackGlass)
-                  F(panelFakeCity) F(panelBGEffectBonus) F(panelTextEffectBonus) F(panelTextEffectWinLose)
-                      F(parentResultOnline) F(parSpeedFly) F(parReborn) F(parSkisCollider) F(itemShoeLeft) F(
-                          itemShoeRight) F(itemMagnet) F(itemRocket) F(itemCable) F(mesSaveMeBox) F(mesPauseGame)
-                          F(mesCountTime) F(mesNotEnoughKey) F(mesSetting) F(getSkisBox) F(getKeysBox) F(
-                              missionsBox) F(challengeBox) F(listLanguageBox) F(rateBox) F(shareFBBox) F(inviteFBBox)
-                              F(networkBox) F(roomBox) F(bonusFirstBox) F(findOpponentsBox) F(resultOnlineBox) F(
-                                  enemyLeft) F(pointStartEnemyLeft) F(policeCar)
-                                  F(pointPoliceCar) F(parentCam) F(parentSkis)
-                                      F(parentKey) F(butShareVideo) F(buttonPause) F(imgRecordIcon) F(
-                                          colorRecordStop) F(colorRecordStart) F(minSwipeDistX) F(minSwipeDistY)
-                                          F(maxTime) F(timeAniStart)
+  F(containHeroConstruct)
+  F(containAchievement)
+  F(containShopItem) F(containHighScore) F(containOpenBox) F(containUIMenu) F(containUIPlay) F(textTotalSkis)
+      F(textTotalKeys) F(textCoinPlay) F(textScorePlay) F(textXPointPlay) F(textHighScore) F(textSkis) F(textKey) F(
+          textNeedKeys) F(textTotalKeySave) F(textTapToPlay) F(textButMission) F(textButChallenge) F(textButTopRun)
+          F(textButHero) F(textButShop) F(textButOnline) F(textButApply) F(textButCancel) F(textButUpVideo) F(
+              textFindOpponents) F(textTitleBonusFirst) F(textContentBonusFirst) F(textButtonBonusFirst)
+              F(textNoteGetFree) F(containMesItems) F(containButtonBuy) F(containEffectAddPoint) F(panelShowBuyItems) F(
+                  panelEffectAddPoint) F(panelHighScoreNow) F(panelViewEnemy) F(panelGameGuide) F(panelMissions)
+                  F(panelChallenge) F(panelBonus) F(panelCrackGlass) F(panelFakeCity) F(panelBGEffectBonus) F(
+                      panelTextEffectBonus) F(panelTextEffectWinLose) F(parentResultOnline) F(parSpeedFly) F(parReborn)
+                      F(parSkisCollider) F(itemShoeLeft) F(itemShoeRight) F(itemMagnet) F(itemRocket) F(itemCable)
+                          F(mesSaveMeBox) F(mesPauseGame) F(mesCountTime) F(mesNotEnoughKey) F(mesSetting) F(getSkisBox)
+                              F(getKeysBox) F(missionsBox) F(challengeBox) F(listLanguageBox) F(rateBox) F(shareFBBox)
+                                  F(inviteFBBox) F(networkBox) F(roomBox) F(bonusFirstBox) F(findOpponentsBox)
+                                      F(resultOnlineBox) F(enemyLeft) F(pointStartEnemyLeft) F(policeCar) F(
+                                          pointPoliceCar) F(parentCam) F(parentSkis)
+                                          F(parentKey) F(butShareVideo) F(buttonPause) F(imgRecordIcon) F(
+                                              colorRecordStop) F(colorRecordStart) F(minSwipeDistX) F(minSwipeDistY)
+                                              F(maxTime) F(timeAniStart)
 #undef F
 #define R(name) t.Routine(#name, &PageMainGame::name);
-                                              R(ResetGame) R(
-                                                  CheckTapNow) R(ShowRateBox) R(ChangeAllLanguage) R(StartMainGame)
-                                                  R(HideCarPolice) R(ShowMissionsChallenge) R(AudoHideChallenge) R(
-                                                      CheckAvatarEnemy) R(ReCreateButtonItemBuys)
-                                                      R(InputButtonDown) R(InputButtonStay) R(InputButtonUp) R(
-                                                          ResetDoubleTap) R(EffectAddSkisKeys) R(UpdateNewTotalSkis)
-                                                          R(UpdateNewTotalKey) R(UpdateKeys) R(ButtonRankingClick)
-                                                              R(ButtonHeroClick) R(ButtonShopClick) R(ButtonOnlineClick)
-                                                                  R(ButtonSettingClick) R(ButtonSkisMenuClick)
-                                                                      R(ButtonKeyMenuClick) R(ButtonMissionsClick)
-                                                                          R(ButtonChallengeClick)
+                                                  R(ResetGame) R(
+                                                      CheckTapNow) R(ShowRateBox) R(ChangeAllLanguage) R(StartMainGame)
+                                                      R(HideCarPolice) R(ShowMissionsChallenge) R(AudoHideChallenge) R(
+                                                          CheckAvatarEnemy) R(ReCreateButtonItemBuys)
+                                                          R(InputButtonDown) R(InputButtonStay) R(InputButtonUp) R(
+                                                              ResetDoubleTap) R(EffectAddSkisKeys) R(UpdateNewTotalSkis)
+                                                              R(UpdateNewTotalKey) R(UpdateKeys) R(ButtonRankingClick)
+                                                                  R(ButtonHeroClick) R(ButtonShopClick)
+                                                                      R(ButtonOnlineClick) R(ButtonSettingClick) R(
+                                                                          ButtonSkisMenuClick) R(ButtonKeyMenuClick)
+                                                                          R(ButtonMissionsClick) R(ButtonChallengeClick)
                                                                               R(ButtonRateClick) R(ButtonShareFacebook)
                                                                                   R(ButtonInviteFacebook)
                                                                                       R(ButtonPauseGameClick)
@@ -376,6 +378,8 @@ void PageMainGame::RunStartAnimation() {
   }
   mesAniStart = false;
   if (HeroController* hero = Hero()) hero->transform().SetPosition(pointHeroTarget);
+  // A race won before its run got going: the hero stays stopped.
+  if (Modules::statusGame == StatusGame::stop) return;
   Modules::statusGame = StatusGame::play;
   UiControl::SetActive(containUIPlay.Get(), true);
   if (GameObject* pause = buttonPause.Get())
@@ -425,7 +429,8 @@ void PageMainGame::ShowMissionsChallenge() {
 void PageMainGame::AudoHideChallenge() { UiControl::SetActive(panelChallenge.Get(), false); }
 
 void PageMainGame::CheckAvatarEnemy() {
-  if (Modules::fbHighScore.empty()) {
+  // A race shows the opponent's live view, not a rival: no list to wait for.
+  if (Modules::fbHighScore.empty() && !Modules::startViewOnline) {
     Runtime += 1;
     if (Runtime <= maxTime) {
       Invoke("CheckAvatarEnemy", 1.0f);
@@ -439,6 +444,12 @@ void PageMainGame::CheckAvatarEnemy() {
 void PageMainGame::UpdateAvatarEnemy() {
   GameObject* marker = Modules::startViewOnline ? panelViewEnemy.Get() : panelHighScoreNow.Get();
   UiControl::SetActive(marker, true);
+  if (Modules::startViewOnline) {
+    // The race reset the view at its start; a race already decided keeps its effect.
+    if (auto* view = marker ? marker->GetComponent<RunEffectViewEnemy>() : nullptr; view && !view->statusRun)
+      view->ResetView();
+    return;
+  }
   Modules::totalScoreNow = Modules::totalScore;
   auto upper = [](std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
