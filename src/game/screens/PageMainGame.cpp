@@ -58,9 +58,9 @@ void PageMainGame::Declare(engine::TypeBuilder<PageMainGame>& t) {
   R(ButtonRateClick) R(ButtonShareFacebook) R(ButtonInviteFacebook) R(ButtonPauseGameClick) R(ButtonRecord)
   R(ButtonStopRecord) R(ButtonUploadVideo)
 #undef R
-  // clang-format on
   // The tap-to-play control plays the tap sound; code starts without it.
   t.Routine("ClickPlayGame", &PageMainGame::ClickPlayGameTap);
+  // clang-format on
 }
 
 PageMainGame* PageMainGame::Current() { return current_.Get(); }
