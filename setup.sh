@@ -18,7 +18,7 @@ PACKAGES=(
   libgl1-mesa-dri libegl-mesa0 libegl-dev libgles-dev mesa-utils xvfb
   fonts-noto-core fonts-noto-cjk fonts-dejavu-core
   libcurl4-openssl-dev libpugixml-dev libenet-dev libcpp-httplib-dev libglib2.0-dev libsecret-1-dev
-  libboost-dev libpq-dev postgresql redis-server zlib1g-dev
+  libboost-dev libpq-dev postgresql redis-server zlib1g-dev libturbojpeg0-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   python3 sox libsox-fmt-all fluidsynth fluid-soundfont-gm
 )

@@ -55,7 +55,7 @@ zem_web_library(zem_content DIRS src/content DEPS zem_engine)
 # The desktop's store (SQLite), HTTP (libcurl), location (GeoClue), local
 # server (processes), XML reader (pugixml) and room client's transport
 # (Beast over sockets) give way to src/platform/web (the rooms over the
-# page's WebSocket).
+# page's WebSocket). JPEG (libturbojpeg) is stb's there (src/platform/web/JpegWeb.cpp).
 # Video recording (FFmpeg), reminders (systemd timers) and the social network
 # (browser login to a local port, the secret store) stay unbound there,
 # which the game reads as unavailable.
@@ -64,6 +64,7 @@ zem_web_library(zem_platform DIRS src/platform
        src/platform/LocalServer.cpp src/platform/PlayerData.cpp src/platform/XmlTreePugi.cpp
        src/platform/RoomClient.cpp src/platform/FfmpegVideoRecorder.cpp src/platform/SystemdReminders.cpp
        src/platform/SocialServiceNetwork.cpp src/platform/LoopbackRedirect.cpp src/platform/SecretStore.cpp
+       src/platform/Jpeg.cpp
   DEPS zem_engine)
 
 # The autopilot, recordings and the level lint are tools: not in the page.

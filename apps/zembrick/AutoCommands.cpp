@@ -7,12 +7,15 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "engine/core/GameObject.h"
 #include "game/autopilot/Autopilot.h"
 #include "game/autopilot/HeadlessRun.h"
 #include "game/autopilot/LevelLint.h"
 #include "game/base/Modules.h"
+#include "game/base/UiControl.h"
+#include "game/online/NetworkMagnager.h"
 #include "game/screens/PageMainGame.h"
 #include "platform/VideoRecorder.h"
 
@@ -28,6 +31,52 @@ bool ReadText(const std::string& path, std::string& out) {
   out = s.str();
   return true;
 }
+
+// How an online race goes, read after each frame: when it starts, how it
+// ends, and when its counters were posted after the result box.
+struct RaceWatch {
+  int64_t startFrame = -1, resultFrame = -1, homeFrame = -1, idleFrames = 0;
+  int winNow = 0, loseNow = 0, failNow = 0;
+  bool shotTaken = false, shotOk = false, posted = false;
+
+  // False once the race is over and posted (or never came).
+  bool After(int64_t frame, const Autopilot* pilot) {
+    const NetworkMagnager::LiveStats& st = NetworkMagnager::Stats();
+    if (startFrame < 0 && Modules::startViewOnline) startFrame = frame;
+    if (st.result != 0 && resultFrame < 0) {
+      resultFrame = frame;
+      winNow = Modules::winNow, loseNow = Modules::loseNow, failNow = Modules::failNow;
+    }
+    PageMainGame* page = PageMainGame::Current();
+    const bool home = Modules::statusGame == StatusGame::menu && page && page->CheckNoMessageShow();
+    if (resultFrame >= 0 && home) {
+      if (homeFrame < 0) homeFrame = frame;
+      posted = Modules::winNow + Modules::loseNow + Modules::failNow == 0;
+      // The post is sent when the result box opens; ten seconds at most.
+      return !posted && frame - homeFrame < 600;
+    }
+    // Asked for a match and back home without a race: the service said no.
+    idleFrames = pilot && pilot->RaceAsked() && startFrame < 0 && home ? idleFrames + 1 : 0;
+    return idleFrames < 120;
+  }
+
+  std::string Json() const {
+    const NetworkMagnager::LiveStats& st = NetworkMagnager::Stats();
+    const double seconds = startFrame >= 0 && resultFrame >= 0 ? (resultFrame - startFrame) / 60.0 : 0.0;
+    char buf[512];
+    std::snprintf(buf, sizeof buf,
+                  "{\"race\": \"%s\", \"raceSeconds\": %.2f, \"winNow\": %d, \"loseNow\": %d, \"failNow\": %d, "
+                  "\"posted\": %s, \"totalWin\": %d, \"bonusWin\": %d, \"totalCoin\": %d, \"framesSent\": %d, "
+                  "\"bytesSent\": %lld, \"framesShown\": %d, \"framesNonBlank\": %d}",
+                  st.result == 1    ? "won"
+                  : st.result == 2  ? "lost"
+                  : startFrame >= 0 ? "unfinished"
+                                    : "none",
+                  seconds, winNow, loseNow, failNow, posted ? "true" : "false", Modules::totalWin, Modules::bonusWin,
+                  Modules::totalCoin, st.framesSent, st.bytesSent, st.framesShown, st.framesNonBlank);
+    return buf;
+  }
+};
 
 // Ctrl-C or a kill ends the run after its frame, so the replay's temporary
 // folder is removed on the way out.
@@ -70,21 +119,33 @@ int RunAutopilotCommand(const AutoCommand& c) {
   const Autopilot::Videos videos = c.videos == "watch"  ? Autopilot::Videos::watch
                                    : c.videos == "skip" ? Autopilot::Videos::skip
                                                         : Autopilot::Videos::none;
-  o.makePilot = [skill, seed, videos](Autopilot& pilot) {
+  Autopilot* pilotNow = nullptr;
+  o.makePilot = [skill, seed, videos, &pilotNow](Autopilot& pilot) {
     pilot.videos = videos;
     if (skill < 1.0) pilot.SetSkill(skill, seed);
+    pilotNow = &pilot;
   };
+  RaceWatch race;
+  if (c.race) {
+    o.race = true;
+    o.stopAtRunEnd = false;
+    if (o.seconds < 0.0 && o.frames < 0) o.seconds = 600.0;
+  }
   const RunReport* live = nullptr;
   o.report = [&](RunReport& r) { live = &r; };
   double nextProgress = 10.0;
-  if (c.progress)
-    o.afterFrame = [&](int64_t) {
-      if (live && live->playSeconds >= nextProgress) {
+  const auto started = std::chrono::steady_clock::now();
+  if (c.progress || c.race)
+    o.afterFrame = [&](int64_t frame) {
+      if (c.progress && live && live->playSeconds >= nextProgress) {
         nextProgress += 10.0;
         std::fprintf(stderr, "zembrick: %.0f s in play (run %d): score %.0f, coins %d, distance %.0f\n",
                      live->playSeconds, live->runs, live->score, live->coins, live->distance);
       }
-      return true;
+      if (!c.race) return true;
+      // A race is played against another device in real time.
+      std::this_thread::sleep_until(started + std::chrono::microseconds((frame + 1) * 1000000 / 60));
+      return race.After(frame, pilotNow);
     };
   // The record button, pressed as a player would when the run begins.
   const int64_t recordFrames = std::llround(c.recordVideoSeconds * 60.0);
@@ -114,6 +175,15 @@ int RunAutopilotCommand(const AutoCommand& c) {
   if (o.seconds >= 0.0 && (lastFrame < 0 || std::llround(o.seconds * 60.0) < lastFrame))
     lastFrame = std::llround(o.seconds * 60.0);
   const Recording* replaying = nullptr;
+  if (c.race)
+    o.render = [&](engine::World& world, int64_t frame) {
+      if (c.drawFrame) c.drawFrame(world);
+      if (c.raceShot && !race.shotTaken && race.startFrame >= 0 && (frame - race.startFrame) / 60.0 >= c.raceShotAt &&
+          c.raceShotAt >= 0.0) {
+        race.shotTaken = true;
+        race.shotOk = c.raceShot(world);
+      }
+    };
   if (c.picture || c.videoFrame)
     o.render = [&](engine::World& world, int64_t frame) {
       if (c.videoFrame) c.videoFrame(world);
@@ -161,6 +231,15 @@ int RunAutopilotCommand(const AutoCommand& c) {
     }
     Recording recording;
     const RunReport r = PlayHeadless(o, c.recordFile.empty() ? nullptr : &recording);
+    if (c.race) {
+      std::printf("%s\n", race.Json().c_str());
+      if (c.raceShot && !race.shotOk) {
+        std::fprintf(stderr, "zembrick: the picture of the race was %s\n",
+                     race.shotTaken ? "not written" : "not taken");
+        return finish(1);
+      }
+      return finish(0);
+    }
     std::printf("%s\n", r.Json().c_str());
     if (c.videoDone) c.videoDone();
     if (!c.recordFile.empty() && !StopRequested()) {

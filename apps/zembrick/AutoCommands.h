@@ -30,6 +30,13 @@ struct AutoCommand {
   // the last frame); false when it could not be written.
   std::function<bool(engine::World&)> picture;
   std::string videos = "none";  // rewarded videos: none, watch (to the end) or skip (closed at once)
+  // One online race (quick match) instead of a run, paced to real time and
+  // drawn every frame (drawFrame) so the live view has pictures to send.
+  bool race = false;
+  std::function<void(engine::World&)> drawFrame;
+  // A picture of the race, written at this second of the race (< 0: none).
+  double raceShotAt = -1.0;
+  std::function<bool(engine::World&)> raceShot;
   // > 0: press the record button when play begins and stop after this many
   // seconds (or at the crash); `videoFrame` draws and reads back a frame
   // when the recorder asks for one, `videoDone` waits for the file.

@@ -43,6 +43,7 @@
 #include "platform/SystemdReminders.h"
 #include "platform/WebBrowser.h"
 #ifdef ZEM_HAVE_BACKENDS
+#include "Pictures.h"
 #include "VideoFeed.h"
 #include "engine/backends/SdlDriver.h"
 #include "engine/backends/UiRenderer.h"
@@ -200,6 +201,13 @@ int main(int argc, char** argv) {
       app.add_option("--autopilot-skill", skill, "With --autopilot: the share of its moves that are right (0..1)")
           ->check(CLI::Range(0.0, 1.0));
   app.add_flag("--progress", progress, "Headless: a line on stderr every ten seconds in play");
+  bool race = false;
+  double raceShotAt = 6.0;
+  app.add_flag("--race", race,
+               "With --autopilot: play one online race (quick match through the configured server), drawn offscreen "
+               "every frame; prints the race's result line");
+  app.add_option("--race-shot-at", raceShotAt, "With --race and --screenshot: the second of the race to picture")
+      ->check(CLI::NonNegativeNumber);
   bool online = false;
   app.add_flag("--online", online,
                "Headless: talk to the configured score service as a windowed game does (not with recordings)");
@@ -234,10 +242,34 @@ int main(int argc, char** argv) {
   lint->add_option("--content", contentDir, "The game's data files (scenes, segments, texts)");
   lint->add_option("--seed", seed, "Seed of the random source");
   lint->add_option("codes", lintCodes, "Only these segment codes");
+  PicturesCommand pictures;
+  pictures.sizes = {"480x800", "720x1280", "1280x720"};
+  CLI::App* picturesCmd = app.add_subcommand(
+      "pictures", "Render the home screen, every dialog and page and the run at several moments into a folder");
+  picturesCmd->add_option("--out", pictures.outDir, "The folder for the pictures and contact sheets")->required();
+  picturesCmd->add_option("--sizes", pictures.sizes, "Window sizes WxH")->delimiter(',');
+  picturesCmd->add_option("--only", pictures.only, "Only the pictures of these names (home, run_4s, ...)")
+      ->delimiter(',');
+  picturesCmd->add_option("--jobs", pictures.jobs, "Games drawing at once")->check(CLI::Range(1, 8));
+  picturesCmd->add_option("--content", contentDir, "The game's data files (scenes, segments, texts)");
   std::string configFile;
   app.add_option("--config", configFile, "Settings file (default: $XDG_CONFIG_HOME/zembrick/zembrick.toml)");
   CLI11_PARSE(app, argc, argv);
   if (*lint) return RunLintLevelsCommand(contentDir, seed, lintCodes);
+  if (*picturesCmd) {
+#ifdef ZEM_HAVE_BACKENDS
+    int w = 0, h = 0;
+    for (const std::string& s : pictures.sizes)
+      if (!ParseSize(s, w, h)) return Refuse("pictures: --sizes wants WxH,WxH,... (" + s + ")");
+    std::error_code ec;
+    pictures.program = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+    if (ec) pictures.program = argv[0];
+    pictures.contentDir = std::filesystem::absolute(contentDir).string();
+    return RunPicturesCommand(pictures);
+#else
+    return Refuse("pictures: this build has no renderer");
+#endif
+  }
 
   platform::Config config;
   try {
@@ -286,6 +318,8 @@ int main(int argc, char** argv) {
                       "folder of its own)");
   }
   if (skillOpt->count() > 0 && !autopilot) return Refuse("--autopilot-skill needs --autopilot");
+  if (race && !autopilot) return Refuse("--race needs --autopilot: the autopilot plays the race");
+  if (race && (!recordFile.empty() || replaying)) return Refuse("--race does not go with --record or --replay");
   if (online && (!recordFile.empty() || replaying))
     return Refuse("--online does not go with --record or --replay: a recording plays without the network");
   if (online && !headlessGame) return Refuse("--online is for headless runs; a windowed game is always online");
@@ -345,8 +379,10 @@ int main(int argc, char** argv) {
   c.inputs = script.Entries();
   c.inputsSource = inputsFile;
   c.progress = progress;
-  c.online = online;
+  c.online = online || race;
   c.videos = videos;
+  c.race = race;
+  c.raceShotAt = raceShotAt;
   c.recordVideoSeconds = recordVideo;
 
 #ifdef ZEM_HAVE_BACKENDS
@@ -405,7 +441,24 @@ int main(int argc, char** argv) {
 #endif
 
   // Headless play is for tests and tools: the same run whatever the network does.
-  if (headlessGame) platform::Http::SetOffline(!online);
+  if (headlessGame) platform::Http::SetOffline(!c.online);
+  if (race) {
+#ifdef ZEM_HAVE_BACKENDS
+    // The live view is a picture of the run: the race is drawn, offscreen
+    // where there is no display.
+    if (!display) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    const std::string shot = screenshot;
+    screenshot.clear();
+    openWindow(false, -1);
+    if (!window) return Refuse("--race: no picture can be drawn here (no window or GL) for the live view");
+    c.drawFrame = [&](engine::World& world) { window->EndFrame(world); };
+    if (!shot.empty()) c.raceShot = [&window, shot](engine::World& world) { return window->WritePicture(world, shot); };
+#else
+    return Refuse("--race: this build has no renderer for the live view");
+#endif
+    if (seconds < 0 && frames < 0) c.seconds = 600.0;
+    return RunAutopilotCommand(c);
+  }
   if (headlessGame) {
     if (!headless && !replaying && screenshot.empty())
       engine::Log("zembrick: the autopilot and recordings run headless");
@@ -545,7 +598,7 @@ int main(int argc, char** argv) {
   try {
     if (!demo) {
       player = std::make_unique<platform::PlayerData>(dataDir);
-      game = std::make_unique<GameApp>(world, GameApp::Options{contentDir, showFps});
+      game = std::make_unique<GameApp>(world, GameApp::Options{contentDir, showFps, true});
       game->Start();
     } else {
       content::DataLoader(world).LoadFile(contentDir + "/demo/demo.json");

@@ -14,6 +14,8 @@ the fold button is AllElements/ButDown, so the row is its grandparent.
 import json
 import os
 
+import style_widgets
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 BG = "#16324f"
@@ -321,7 +323,7 @@ def shop():
                 fix(v)
     fix(panel_up)
     fix(panel_buy)
-    page = node(root, (0, 0), [stretch(), {"type": "Canvas", "matchWidthOrHeight": 1, "sortingOrder": 5}, comp], [
+    page = node(root, (0, 0), [stretch(), {"type": "Canvas", "matchWidthOrHeight": 1, "fitInside": True, "sortingOrder": 5}, comp], [
         node("Back", (0, 0), [stretch(), image(BG)]),
         node("Column", (0, 0), [rt((0.5, 0), (0.5, 1), (480, 0))], [panel_up, panel_buy]),
         counters(root),
@@ -440,7 +442,7 @@ def heroes_page():
             {"type": "Camera", "fieldOfView": 30, "nearClip": 0.3, "farClip": 24, "targetTexture": "heroStage",
              "targetWidth": 480, "targetHeight": 380}]},
     ]}
-    page = node(root, (0, 0), [stretch(), {"type": "Canvas", "matchWidthOrHeight": 1, "sortingOrder": 5}, comp], [
+    page = node(root, (0, 0), [stretch(), {"type": "Canvas", "matchWidthOrHeight": 1, "fitInside": True, "sortingOrder": 5}, comp], [
         node("Back", (0, 0), [stretch(), image("#203a5c")]),
         node("Display", (0, 50), [rt((0.5, 0.5), (0.5, 0.5), (480, 380)), image(WHITE, "rt:heroStage",
                                                                                raycastTarget=False)],
@@ -467,6 +469,8 @@ def main():
             json.dump(doc, f, indent=1)
             f.write("\n")
         print("wrote", os.path.relpath(path))
+    # the buttons' and frames' pictures, as on every other page
+    style_widgets.main([os.path.join(HERE, n) for n in ("shop.json", "heroes.json")])
 
 
 if __name__ == "__main__":

@@ -17,6 +17,10 @@
 #include "game/screens/LoadController.h"
 #include "game/world/WorldTypes.h"
 #include "platform/Http.h"
+#include "platform/Multiplayer.h"
+#ifndef __EMSCRIPTEN__
+#include "platform/RoomClient.h"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -36,6 +40,7 @@ GameApp::GameApp(engine::World& world, Options options)
       animation_(std::make_unique<engine::AnimationSystem>(world)) {}
 
 GameApp::~GameApp() {
+  if (rooms_ && platform::Multiplayer::Current() == rooms_.get()) platform::Multiplayer::SetCurrent(nullptr);
   GameHooks::Reset();
   AvatarDownload::Clear();
   if (platform::AdNetwork::Current() == &houseAds_) platform::AdNetwork::SetCurrent(nullptr);
@@ -77,6 +82,13 @@ void GameApp::LoadData() {
 }
 
 void GameApp::Start() {
+#ifndef __EMSCRIPTEN__
+  // The browser has no room client yet: the race dialogs say the service is down.
+  if (options_.rooms && !platform::Multiplayer::Current()) {
+    rooms_ = std::make_unique<platform::RoomClient>();
+    platform::Multiplayer::SetCurrent(rooms_.get());
+  }
+#endif
   engine::RegisterEngineTypes();
   RegisterGameTypes();
   BindGameHooks([this](const std::string& name) { RequestScene(name); });
@@ -114,6 +126,7 @@ void GameApp::AfterFrame() {
   // Network transfers move on between frames; none is waited for.
   platform::Http::Poll();
   AvatarDownload::Poll();
+  if (platform::Multiplayer* rooms = platform::Multiplayer::Current()) rooms->Poll();
   if (houseAdServer_) houseAdServer_->Poll();
   if (pendingScene_.empty()) return;
   const std::string name = std::move(pendingScene_);

@@ -12,12 +12,14 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "platform/HouseAdServer.h"
 #include "platform/HouseAds.h"
+#include "platform/Multiplayer.h"
 
 class GameApp {
  public:
   struct Options {
     std::string contentDir;
     bool showFps = false;  // the frame-rate and log overlay
+    bool rooms = false;    // talk to the race's room service (the windowed game, online runs)
   };
 
   GameApp(engine::World& world, Options options);
@@ -47,6 +49,8 @@ class GameApp {
   std::unique_ptr<engine::AnimationSystem> animation_;
   // The advertising network: the game's own house ads (data/ads).
   platform::HouseAds houseAds_;
+  // The room service of the online race, when asked for.
+  std::unique_ptr<platform::Multiplayer> rooms_;
   // Its catalogue and impression counts on the game's server.
   std::unique_ptr<platform::HouseAdServer> houseAdServer_;
   std::string sceneName_, pendingScene_;

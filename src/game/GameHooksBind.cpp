@@ -1,5 +1,7 @@
 #include "game/GameHooksBind.h"
 
+#include "engine/ui/Selectable.h"
+
 #include "game/base/AllLanguages.h"
 #include "game/base/GameAudio.h"
 #include "game/base/GameHooks.h"
@@ -13,6 +15,7 @@
 #include "game/online/AvatarDownload.h"
 #include "game/online/FacebookController.h"
 #include "game/online/LoadListEnemy.h"
+#include "game/online/NetworkMagnager.h"
 #include "game/screens/MessageSaveMe.h"
 #include "game/screens/PageAchievement.h"
 #include "game/screens/PageMainGame.h"
@@ -145,6 +148,29 @@ void BindGameHooks(std::function<void(const std::string& sceneName)> loadScene) 
   };
   GameHooks::downloadPicture = [](const std::string& url, std::function<void(const std::string&)> done) {
     AvatarDownload::Start(url, std::move(done));
+  };
+
+  // The online race: the room goes with a race run's end; its run starts and
+  // ends on the main screen.
+  GameHooks::resetRoom = [] {
+    if (NetworkMagnager* net = NetworkMagnager::Current()) net->ResetRoom();
+  };
+  GameHooks::cancelRoom = [] {
+    if (NetworkMagnager* net = NetworkMagnager::Current()) net->CancelRoom();
+  };
+  GameHooks::startRaceRun = [] {
+    if (PageMainGame* page = PageMainGame::Current()) page->ClickPlayGame(false);
+  };
+  GameHooks::resetMainScreen = [] {
+    if (PageMainGame* page = PageMainGame::Current()) page->ResetGame();
+  };
+  GameHooks::showRunControls = [](bool shown) {
+    if (PageMainGame* page = PageMainGame::Current()) UiControl::SetActive(page->containUIPlay.Get(), shown);
+  };
+  GameHooks::enablePause = [](bool usable) {
+    PageMainGame* page = PageMainGame::Current();
+    engine::GameObject* pause = page ? page->buttonPause.Get() : nullptr;
+    if (auto* b = pause ? pause->GetComponent<engine::Button>() : nullptr) b->SetInteractable(usable);
   };
 
   // Goals and rewards.

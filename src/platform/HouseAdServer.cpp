@@ -21,7 +21,8 @@ void HouseAdServer::Fetch() {
 void HouseAdServer::Poll() {
   reports_.erase(std::remove_if(reports_.begin(), reports_.end(), [](const auto& r) { return r->IsDone(); }),
                  reports_.end());
-  if (sinceFailure_ >= 0 && ++sinceFailure_ >= retryPolls) Fetch();
+  // Offline a retry could only fail at once; the bundled ads play meanwhile.
+  if (sinceFailure_ >= 0 && !Http::IsOffline() && ++sinceFailure_ >= retryPolls) Fetch();
   if (!catalogue_ || !catalogue_->IsDone()) return;
   const std::shared_ptr<HttpRequest> done = std::move(catalogue_);
   catalogue_.reset();

@@ -28,7 +28,7 @@ class HouseAdServer {
   HouseAdServer& operator=(const HouseAdServer&) = delete;
 
   // Asks for the catalogue (again). A failed fetch is tried again every
-  // `retryPolls` polls.
+  // `retryPolls` polls while the game is online.
   void Fetch();
   // Once a frame: applies a catalogue that arrived, drops finished reports.
   void Poll();

@@ -196,6 +196,7 @@ class RefusedRequest : public HttpRequest {
 }  // namespace
 
 void Http::SetOffline(bool offline) { gOffline = offline; }
+bool Http::IsOffline() { return gOffline; }
 
 std::shared_ptr<HttpRequest> Http::PostForm(const std::string& url, const FormFields& fields, double timeoutSeconds) {
   if (gOffline) return std::make_shared<RefusedRequest>();

@@ -63,6 +63,7 @@ class Http {
   // Offline, every new request fails at once ("offline"): headless runs,
   // recordings and replays play the same with or without a network.
   static void SetOffline(bool offline);
+  static bool IsOffline();
   // "a=1&b=x%20y": the form body PostForm sends.
   static std::string EncodeForm(const FormFields& fields);
 };

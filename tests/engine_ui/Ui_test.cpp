@@ -366,9 +366,19 @@ TEST_F(UiTest, InputFieldTakesFocusTypedTextAndShowsThePlaceholderWhenEmpty) {
   EXPECT_EQ(field->text, "A\xc3\xa9");
   EXPECT_EQ(canvas->FindDescendant("Text")->GetComponent<Text>()->text, "A\xc3\xa9");
   EXPECT_FALSE(hint->activeSelf());
+  // The device's input method runs while the field has the focus; what it
+  // composes shows after the text without being typed yet.
+  EXPECT_TRUE(Input::S().textInputWanted);
+  Input::S().composition = "\xe6\x97\xa5";
+  Frame();
+  EXPECT_EQ(canvas->FindDescendant("Text")->GetComponent<Text>()->text, "A\xc3\xa9\xe6\x97\xa5");
+  EXPECT_EQ(field->text, "A\xc3\xa9");
+  Input::S().composition.clear();
   // A tap elsewhere ends the edit and calls its handler once.
   Tap({10, 10});
   EXPECT_FALSE(field->IsFocused());
+  EXPECT_FALSE(Input::S().textInputWanted);
+  EXPECT_EQ(canvas->FindDescendant("Text")->GetComponent<Text>()->text, "A\xc3\xa9");
   EXPECT_EQ(canvas->GetComponent<Listener>()->log, (std::vector<std::string>{"name"}));
 }
 

@@ -154,3 +154,24 @@ TEST_F(CameraTest, TheHerosLinksReachTheCamera) {
   GameHooks::lowerCameraPitch(100.0f);
   EXPECT_FLOAT_EQ(camera->Angles().x, 0.0f) << "never below 0";
 }
+
+TEST_F(CameraTest, ALongLagStillKeepsTheHeroWithinTheHeightLimit) {
+  HandOver();
+  Modules::useJumper = true;  // a flight: the full height is followed
+  camera->maxLagHeight = 2.0f;
+  camera->timeFollow = 3.0f;  // a flight's lag grows with the height
+  Seconds(1.0f);
+  const float rest = CamPos().y - camera->deltaPoint.y;
+  // Up 12 units in a few frames, then down again as fast.
+  for (int i = 1; i <= 6; ++i) {
+    hero->transform().SetPosition({0.0f, 2.0f * static_cast<float>(i), 0.0f});
+    Frame();
+    EXPECT_LE(hero->transform().position().y - (CamPos().y - camera->deltaPoint.y), 2.0f + 1e-3f);
+  }
+  for (int i = 5; i >= 0; --i) {
+    hero->transform().SetPosition({0.0f, 2.0f * static_cast<float>(i), 0.0f});
+    Frame();
+    EXPECT_LE((CamPos().y - camera->deltaPoint.y) - hero->transform().position().y, 2.0f + 1e-3f);
+  }
+  EXPECT_NEAR(rest, 0.0f, 0.05f);
+}

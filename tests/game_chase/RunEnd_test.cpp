@@ -249,6 +249,10 @@ TEST_F(RunEndTest, ANewBestScoreIsStoredAndShownAnEqualOneIsNot) {
   auto* page = world.Find("PageHighScore")->GetComponent<PageHighScore>();
   ASSERT_NE(page->myHero.Get(), nullptr) << "the hero runs in";
   EXPECT_TRUE(Modules::showScorePlay);
+  // The new best counts up to the run's score.
+  EXPECT_LT(std::stoi(TextAt("PageHighScore/TextHighScore")), 812);
+  Frames(90);
+  EXPECT_EQ(TextAt("PageHighScore/TextHighScore"), "812");
   // An advertisement over the page takes the back key first.
   if (Shown("HouseAdScreen/Panel")) {
     Key(engine::Key::Back);

@@ -13,6 +13,7 @@
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/render/RenderTextures.h"
 #include "engine/sound/SoundDevice.h"
 
 namespace engine {
@@ -28,6 +29,16 @@ std::unique_ptr<SdlDriver> SdlDriver::Create(const DriverOptions& options, std::
   if (!d->ui_->Init(error)) return nullptr;
   // Images named "rt:NAME" show what a texture camera drew.
   d->ui_->SetRenderTextureSource(d->renderer_.get());
+  // Game code reads texture cameras top row first, as pictures are stored.
+  GlRenderer* renderer = d->renderer_.get();
+  RenderTextures::SetReader([renderer](const std::string& name, std::vector<uint8_t>& rgba, int& w, int& h) {
+    if (!renderer->ReadRenderTexture(name, rgba, w, h)) return false;
+    const size_t row = static_cast<size_t>(w) * 4;
+    for (int y = 0; y < h / 2; ++y)
+      std::swap_ranges(rgba.begin() + static_cast<long>(y * row), rgba.begin() + static_cast<long>((y + 1) * row),
+                       rgba.begin() + static_cast<long>((h - 1 - y) * row));
+    return true;
+  });
   d->input_ = std::make_unique<SdlInput>();
   if (options.sound) {
     d->sound_ = std::make_unique<SdlSoundDevice>();
@@ -49,6 +60,7 @@ SdlDriver::~SdlDriver() {
   if (!options_.screenshotPath.empty() && !screenshotTaken_)
     Log("screenshot: not taken, the run ended before frame " + std::to_string(options_.screenshotFrame + 1));
   if (sound_ && &Sound::Device() == sound_.get()) Sound::SetDevice(nullptr);
+  RenderTextures::SetReader(nullptr);
   // GL objects go while the context is still current.
   ui_.reset();
   renderer_.reset();
@@ -60,6 +72,17 @@ bool SdlDriver::BeginFrame(float& frameSeconds) {
   SDL_GetWindowSize(window_->window(), &ww, &wh);
   window_->DrawableSize(dw, dh);
   Screen::SetSize(dw, dh);
+  // The device's text input (input method, on-screen keyboard) runs only
+  // while a text field has the focus.
+  const bool wanted = Input::S().textInputWanted;
+  if (wanted != (SDL_IsTextInputActive() == SDL_TRUE)) {
+    if (wanted) {
+      SDL_StartTextInput();
+    } else {
+      SDL_StopTextInput();
+      Input::S().composition.clear();
+    }
+  }
   SDL_Event e;
   bool running = true;
   while (SDL_PollEvent(&e))

@@ -122,11 +122,22 @@ bool SdlInput::Handle(const SDL_Event& e, int ww, int wh, int dw, int dh) {
       break;
     case SDL_KEYDOWN:
       if (!e.key.repeat) Press(KeyOf(e.key.keysym.sym), true);
+      // Text input carries no editing keys: they come as key presses. While
+      // an input method composes, they edit its composition instead.
+      if (SDL_IsTextInputActive() && Input::S().composition.empty()) {
+        const SDL_Keycode k = e.key.keysym.sym;
+        if (k == SDLK_BACKSPACE) Input::S().typed.push_back(8);
+        if ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && !e.key.repeat) Input::S().typed.push_back(13);
+      }
+      break;
+    case SDL_TEXTEDITING:
+      Input::S().composition = e.edit.text;
       break;
     case SDL_KEYUP:
       Press(KeyOf(e.key.keysym.sym), false);
       break;
     case SDL_TEXTINPUT: {
+      Input::S().composition.clear();
       // UTF-8 of the typed text to code points for the input fields.
       const auto* p = reinterpret_cast<const unsigned char*>(e.text.text);
       while (*p) {

@@ -10,19 +10,27 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/MeshEffect.h"
 #include "engine/ui/PictureStore.h"
 
 namespace engine {
 namespace {
 
-const char* kUiVs = R"(#version 300 es
+const char* kUiVs = R"(
 uniform vec4 uRect;   // x0, y0, x1, y1 in clip space
 uniform vec4 uUv;     // u0, v0, u1, v1
 out vec2 vUv;
 out vec2 vLocal;      // 0..1 over the rectangle, y up
+#if CORNERS
+uniform vec4 uCorner[4];  // colour of each corner: bottom-left, bottom-right, top-left, top-right
+out vec4 vCorner;
+#endif
 void main() {
   vec2 c = vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1));
   vLocal = c;
+#if CORNERS
+  vCorner = uCorner[gl_VertexID];
+#endif
   vUv = mix(uUv.xy, uUv.zw, c);
   gl_Position = vec4(mix(uRect.xy, uRect.zw, c), 0.0, 1.0);
 }
@@ -34,11 +42,32 @@ const char* kUiFs = R"(
 precision mediump float;
 in vec2 vUv;
 in vec2 vLocal;
+#if CORNERS
+in vec4 vCorner;
+#define SHADE(c) ((c) * vCorner)
+#else
+#define SHADE(c) (c)
+#endif
 uniform sampler2D uTex;
 uniform vec4 uColor;
 uniform vec4 uFill;
+uniform vec4 uUvRange;  // u0, v0, u1, v1 (sliced pictures)
+uniform vec4 uSlice;    // border as a share of the rectangle (x, y) and of the picture (z, w)
 out vec4 fragColor;
+#if SLICE
+// One axis of a nine-slice: the ends keep the picture's border, the middle stretches.
+float Slice(float t, float b, float p) {
+  if (t < b) return t / b * p;
+  if (t > 1.0 - b) return 1.0 - (1.0 - t) / b * p;
+  return p + (t - b) / (1.0 - 2.0 * b) * (1.0 - 2.0 * p);
+}
+#endif
 void main() {
+#if SLICE
+  vec2 s = vec2(Slice(vLocal.x, uSlice.x, uSlice.z), Slice(vLocal.y, uSlice.y, uSlice.w));
+  fragColor = SHADE(texture(uTex, mix(uUvRange.xy, uUvRange.zw, s)) * uColor);
+  return;
+#endif
 #if FILL
   int mode = int(uFill.x + 0.5);
   int origin = int(uFill.z + 0.5);
@@ -57,7 +86,7 @@ void main() {
     if (t > uFill.y || uFill.y <= 0.0) discard;
   }
 #endif
-  fragColor = texture(uTex, vUv) * uColor;
+  fragColor = SHADE(texture(uTex, vUv) * uColor);
 }
 )";
 
@@ -102,26 +131,31 @@ UiRenderer::~UiRenderer() {
   for (auto& [_, s] : sprites_) glDeleteTextures(1, &s.texture);
   glDeleteTextures(1, &white_);
   glDeleteVertexArrays(1, &vao_);
-  glDeleteProgram(programs_[0]);
-  glDeleteProgram(programs_[1]);
+  for (unsigned p : programs_) glDeleteProgram(p);
 }
 
 bool UiRenderer::Init(std::string* error) {
   if (!shaper_.Init(error)) return false;
-  // Two builds of one shader: with the fill cut-off for filled images, and
-  // without for everything else (llvmpipe runs both sides of a branch).
-  const std::string plain = std::string("#version 300 es\n#define FILL 0\n") + kUiFs;
-  const std::string fill = std::string("#version 300 es\n#define FILL 1\n") + kUiFs;
-  programs_[0] = gl::Program(kUiVs, plain.c_str(), error);
-  programs_[1] = gl::Program(kUiVs, fill.c_str(), error);
-  if (!programs_[0] || !programs_[1]) return false;
-  for (int i = 0; i < 2; ++i) {
-    const GLuint p = programs_[i];
-    u_[i] = {glGetUniformLocation(p, "uRect"), glGetUniformLocation(p, "uUv"), glGetUniformLocation(p, "uColor"),
-             glGetUniformLocation(p, "uFill")};
-    glUseProgram(p);
-    glUniform1i(glGetUniformLocation(p, "uTex"), 0);
-  }
+  // Builds of one shader: plain, with the fill cut-off for filled images,
+  // nine-slice, each with and without corner colours (llvmpipe runs both
+  // sides of a branch, and an unused varying still costs every pixel).
+  for (int corners = 0; corners < 2; ++corners)
+    for (int kind = 0; kind < 3; ++kind) {
+      const std::string defs = std::string("#version 300 es\n#define FILL ") + (kind == 1 ? "1" : "0") +
+                               "\n#define SLICE " + (kind == 2 ? "1" : "0") + "\n#define CORNERS " +
+                               (corners ? "1" : "0") + "\n";
+      const std::string vs = defs + kUiVs, fs = defs + kUiFs;
+      const int i = kind + 3 * corners;
+      programs_[i] = gl::Program(vs.c_str(), fs.c_str(), error);
+      if (!programs_[i]) return false;
+      const GLuint p = programs_[i];
+      u_[i] = {glGetUniformLocation(p, "uRect"),   glGetUniformLocation(p, "uUv"),
+               glGetUniformLocation(p, "uColor"),  glGetUniformLocation(p, "uFill"),
+               glGetUniformLocation(p, "uCorner"), glGetUniformLocation(p, "uSlice"),
+               glGetUniformLocation(p, "uUvRange")};
+      glUseProgram(p);
+      glUniform1i(glGetUniformLocation(p, "uTex"), 0);
+    }
   glGenVertexArrays(1, &vao_);
   const uint8_t white[4] = {255, 255, 255, 255};
   white_ = MakeTexture(1, 1, white);
@@ -202,19 +236,37 @@ unsigned UiRenderer::SpriteTexture(const std::string& name) {
 
 void UiRenderer::DrawQuad(const UiNode& node, const UiRect& r, Color color, unsigned texture, int fillMode, float fill,
                           int fillOrigin, bool clockwise, int width, int height) {
-  (void)node;
-  const int want = fillMode ? 1 : 0;
+  const int kind = slice_[0] > 0.0f ? 2 : fillMode ? 1 : 0;
+  const int want = kind + (node.effect ? 3 : 0);
   if (want != current_) {
     current_ = want;
     glUseProgram(programs_[want]);
   }
   const Uniforms& u = u_[want];
   glUniform4fv(u.uv, 1, uv_);
+  if (kind == 2) {
+    glUniform4fv(u.slice, 1, slice_);
+    glUniform4fv(u.uvRange, 1, uv_);
+  }
+  // Corner colours, from white, as a mesh effect on the object rewrites them.
+  if (node.effect) {
+    float corners[16];
+    std::fill(std::begin(corners), std::end(corners), 1.0f);
+    corners_.assign(4, UiVertex{});
+    corners_[0].position = r.min;
+    corners_[1].position = Vec2(r.min.x + r.size.x, r.min.y);
+    corners_[2].position = Vec2(r.min.x, r.min.y + r.size.y);
+    corners_[3].position = r.min + r.size;
+    node.effect->ModifyMesh(corners_);
+    for (size_t i = 0; i < 4 && i < corners_.size(); ++i)
+      for (int k = 0; k < 4; ++k) corners[i * 4 + k] = corners_[i].color[k];
+    glUniform4fv(u.corner, 4, corners);
+  }
   const float x0 = r.min.x / width * 2.0f - 1.0f, y0 = r.min.y / height * 2.0f - 1.0f;
   const float x1 = (r.min.x + r.size.x) / width * 2.0f - 1.0f, y1 = (r.min.y + r.size.y) / height * 2.0f - 1.0f;
   glUniform4f(u.rect, x0, y0, x1, y1);
   glUniform4f(u.color, color.x, color.y, color.z, color.w);
-  if (want)
+  if (kind == 1)
     glUniform4f(u.fill, static_cast<float>(fillMode), fill, static_cast<float>(fillOrigin), clockwise ? 1.0f : 0.0f);
   glBindTexture(GL_TEXTURE_2D, texture);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
@@ -227,12 +279,13 @@ void UiRenderer::DrawImage(const UiNode& node, const Image& image, int width, in
   if (image.type == ImageType::Filled)
     mode = image.fillMethod == FillMethod::Horizontal ? 1 : image.fillMethod == FillMethod::Vertical ? 2 : 3;
   if (mode && image.VisibleFill() <= 0.0f) return;
-  SetUv(0.0f, 1.0f, 1.0f, 0.0f);                                         // pictures are stored top row first
-  if (image.sprite.rfind("rt:", 0) == 0) SetUv(0.0f, 0.0f, 1.0f, 1.0f);  // GL targets are bottom-up
+  const std::string& sprite = image.ShownSprite();
+  SetUv(0.0f, 1.0f, 1.0f, 0.0f);                                   // pictures are stored top row first
+  if (sprite.rfind("rt:", 0) == 0) SetUv(0.0f, 0.0f, 1.0f, 1.0f);  // GL targets are bottom-up
   UiRect r = node.rect;
-  const unsigned tex = SpriteTexture(image.sprite);
+  const unsigned tex = SpriteTexture(sprite);
   if (image.preserveAspect && tex != white_) {
-    auto it = sprites_.find(image.sprite);
+    auto it = sprites_.find(sprite);
     if (it != sprites_.end() && it->second.height > 0 && r.size.y > 0) {
       const float want = static_cast<float>(it->second.width) / it->second.height;
       const float have = r.size.x / r.size.y;
@@ -247,7 +300,19 @@ void UiRenderer::DrawImage(const UiNode& node, const Image& image, int width, in
       }
     }
   }
+  if (image.type == ImageType::Sliced && image.border > 0.0f && tex != white_) {
+    auto it = sprites_.find(sprite);
+    if (it != sprites_.end() && it->second.width > 0 && it->second.height > 0 && r.size.x > 0 && r.size.y > 0) {
+      const float drawn = image.borderSize > 0.0f ? image.borderSize : image.border;
+      const float bx = drawn * node.scale.x, by = drawn * node.scale.y;
+      slice_[0] = std::min(0.5f, bx / r.size.x);
+      slice_[1] = std::min(0.5f, by / r.size.y);
+      slice_[2] = std::min(0.5f, image.border / it->second.width);
+      slice_[3] = std::min(0.5f, image.border / it->second.height);
+    }
+  }
   DrawQuad(node, r, c, tex, mode, image.VisibleFill(), image.fillOrigin, image.fillClockwise, width, height);
+  slice_[0] = 0.0f;
 }
 
 void UiRenderer::DrawText(const UiNode& node, const Text& text, int width, int height, RenderStats& stats) {

@@ -12,6 +12,7 @@
 #include "engine/backends/TextShaper.h"
 #include "engine/core/World.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/MeshEffect.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -81,11 +82,14 @@ class UiRenderer {
 
   TextShaper shaper_;
   struct Uniforms {
-    int rect = -1, uv = -1, color = -1, fill = -1;
+    int rect = -1, uv = -1, color = -1, fill = -1, corner = -1, slice = -1, uvRange = -1;
   };
   void SetUv(float u0, float v0, float u1, float v1) { uv_[0] = u0, uv_[1] = v0, uv_[2] = u1, uv_[3] = v1; }
-  unsigned programs_[2] = {0, 0};  // plain, with fill
-  Uniforms u_[2];
+  // plain, with fill, nine-slice; then the same with corner colours
+  unsigned programs_[6] = {0, 0, 0, 0, 0, 0};
+  Uniforms u_[6];
+  float slice_[4] = {0.0f, 0.0f, 0.0f, 0.0f};  // the next quad's nine-slice; x 0: none
+  std::vector<UiVertex> corners_;
   int current_ = -1;
   float uv_[4] = {0.0f, 1.0f, 1.0f, 0.0f};
   unsigned vao_ = 0, white_ = 0;

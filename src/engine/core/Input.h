@@ -4,6 +4,7 @@
 // Touch-area and button events are built on this by the interface model.
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -21,6 +22,12 @@ struct InputState {
   std::array<bool, static_cast<size_t>(Key::Count)> pressed{};
   std::array<bool, static_cast<size_t>(Key::Count)> released{};
   std::vector<uint32_t> typed;  // text typed this frame, code points
+  // Text an input method is composing (UTF-8), not typed yet: shown in the
+  // focused field until the method commits it as typed text. Kept across frames.
+  std::string composition;
+  // A text field has the focus: the driver turns the device's text input
+  // (and its on-screen keyboard or input method) on while this is set.
+  bool textInputWanted = false;
 };
 
 // Static view for game code, like the device input of a phone.

@@ -1,5 +1,7 @@
 #include "engine/ui/Canvas.h"
 
+#include "engine/ui/MeshEffect.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -49,6 +51,7 @@ float Canvas::ScaleFactor(int w, int h) const {
   // when the match is 0.5, as a linear blend would not.
   const float lw = std::log2(static_cast<float>(w) / referenceResolution.x);
   const float lh = std::log2(static_cast<float>(h) / referenceResolution.y);
+  if (fitInside) return std::exp2(std::min(lw, lh));
   const float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
   return std::exp2(lw + (lh - lw) * m);
 }
@@ -97,6 +100,8 @@ void Canvas::Walk(GameObject* obj, const UiRect& parentLocal, Vec2 parentScale, 
   n.object = obj;
   n.graphic = obj->GetComponent<Graphic>();
   n.selectable = obj->GetComponent<Selectable>();
+  if (n.graphic)
+    if (const MeshEffect* e = obj->GetComponent<MeshEffect>(); e && e->enabled()) n.effect = e;
   const Vec2 a = local.min * scale + offset;
   const Vec2 b = local.max() * scale + offset;
   n.rect = {glm::min(a, b), glm::abs(b - a)};

@@ -13,17 +13,19 @@ namespace engine {
 
 class Graphic;
 class Selectable;
+class MeshEffect;
 
 // One shown object of a canvas, with its placement on the screen.
 struct UiNode {
   GameObject* object = nullptr;
-  Graphic* graphic = nullptr;        // first Graphic on the object, or null
-  Selectable* selectable = nullptr;  // first Selectable on the object, or null
-  UiRect rect;                       // screen pixels, origin bottom-left
-  UiRect clip;                       // screen pixels: draw and hit only inside
-  Vec2 scale{1.0f};                  // canvas scale times local scales up the tree
-  int depth = 0;                     // tree depth below the canvas
-  int parent = -1;                   // index of the nearest shown ancestor node
+  Graphic* graphic = nullptr;          // first Graphic on the object, or null
+  Selectable* selectable = nullptr;    // first Selectable on the object, or null
+  const MeshEffect* effect = nullptr;  // first enabled MeshEffect beside the graphic, or null
+  UiRect rect;                         // screen pixels, origin bottom-left
+  UiRect clip;                         // screen pixels: draw and hit only inside
+  Vec2 scale{1.0f};                    // canvas scale times local scales up the tree
+  int depth = 0;                       // tree depth below the canvas
+  int parent = -1;                     // index of the nearest shown ancestor node
 };
 
 class Canvas : public Component {
@@ -32,10 +34,15 @@ class Canvas : public Component {
     t.Field("referenceResolution", &Canvas::referenceResolution);
     t.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
     t.Field("sortingOrder", &Canvas::sortingOrder);
+    t.Field("fitInside", &Canvas::fitInside);
   }
   Vec2 referenceResolution{480.0f, 800.0f};
   // 0 fits the width, 1 the height, between blends them (logarithmically).
   float matchWidthOrHeight = 0.5f;
+  // True: the whole reference layout fits on any screen, tall or wide (the
+  // smaller of the width and height scales; matchWidthOrHeight is unused),
+  // and elements anchored to an edge move out to it.
+  bool fitInside = false;
   // Canvases are drawn in rising order; the highest gets taps first.
   int sortingOrder = 0;
 

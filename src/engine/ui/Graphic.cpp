@@ -16,7 +16,7 @@ const std::vector<std::string>* EnumNames<FontSet>::Get() {
   return &n;
 }
 const std::vector<std::string>* EnumNames<ImageType>::Get() {
-  static const std::vector<std::string> n = {"Simple", "Filled"};
+  static const std::vector<std::string> n = {"Simple", "Filled", "Sliced"};
   return &n;
 }
 const std::vector<std::string>* EnumNames<FillMethod>::Get() {

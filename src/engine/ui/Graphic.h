@@ -26,6 +26,8 @@ class Graphic : public Component {
   // Blocks and receives taps over its rectangle.
   bool raycastTarget = true;
   Color tint{1.0f, 1.0f, 1.0f, 1.0f};  // runtime, not data
+  // Set beside the tint by a Selectable: 0 normal, 1 pressed, 2 disabled.
+  int selectState = 0;  // runtime, not data
 
   // What the renderer uses: colour times tint.
   Color DrawColor() const { return color * tint; }
@@ -117,7 +119,9 @@ class Text : public Graphic {
   mutable bool runsValid_ = false;
 };
 
-enum class ImageType { Simple, Filled };
+// Sliced: a nine-slice picture; its corners keep their size (border
+// picture pixels, drawn one canvas unit each) and its edges and middle stretch.
+enum class ImageType { Simple, Filled, Sliced };
 template <>
 struct EnumNames<ImageType> {
   static const std::vector<std::string>* Get();
@@ -142,6 +146,10 @@ class Image : public Graphic {
     t.Field("fillOrigin", &Image::fillOrigin);
     t.Field("fillClockwise", &Image::fillClockwise);
     t.Field("preserveAspect", &Image::preserveAspect);
+    t.Field("border", &Image::border);
+    t.Field("borderSize", &Image::borderSize);
+    t.Field("pressedSprite", &Image::pressedSprite);
+    t.Field("disabledSprite", &Image::disabledSprite);
   }
   std::string sprite;  // picture name; empty: a plain rectangle of the colour
   ImageType type = ImageType::Simple;
@@ -150,6 +158,17 @@ class Image : public Graphic {
   int fillOrigin = 0;
   bool fillClockwise = true;
   bool preserveAspect = false;
+  float border = 0.0f;      // Sliced: corner size in picture pixels
+  float borderSize = 0.0f;  // Sliced: drawn corner size in canvas units; 0: border
+  // Pictures while its button is held or switched off; empty: the sprite.
+  std::string pressedSprite;
+  std::string disabledSprite;
+  // The picture to draw for the current select state.
+  const std::string& ShownSprite() const {
+    if (selectState == 1 && !pressedSprite.empty()) return pressedSprite;
+    if (selectState == 2 && !disabledSprite.empty()) return disabledSprite;
+    return sprite;
+  }
 
   // fillAmount cut to 0..1 (1 when not Filled).
   float VisibleFill() const;

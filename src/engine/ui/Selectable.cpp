@@ -91,7 +91,10 @@ Graphic* Selectable::Target() const {
 }
 
 void Selectable::ApplyTint() {
-  if (Graphic* g = Target()) g->tint = !interactable ? disabledColor : pressed_ ? pressedColor : normalColor;
+  if (Graphic* g = Target()) {
+    g->tint = !interactable ? disabledColor : pressed_ ? pressedColor : normalColor;
+    g->selectState = !interactable ? 2 : pressed_ ? 1 : 0;
+  }
 }
 
 void Selectable::SetPressed(bool on) {
@@ -216,6 +219,13 @@ void InputField::OnCreate() {
 void InputField::OnDisable() {
   Selectable::OnDisable();
   focused_ = false;
+  composition_.clear();
+}
+
+void InputField::SetComposition(std::string_view composing) {
+  if (composition_ == composing) return;
+  composition_.assign(composing);
+  Refresh();
 }
 
 void InputField::Focus() {
@@ -225,6 +235,8 @@ void InputField::Focus() {
 void InputField::EndEdit() {
   if (!focused_) return;
   focused_ = false;
+  composition_.clear();
+  Refresh();
   RunAll(bound_);
 }
 
@@ -250,10 +262,10 @@ void InputField::Type(const std::vector<uint32_t>& cps) {
 }
 
 void InputField::Refresh() {
-  if (textComponent) textComponent->text = text;
+  if (textComponent) textComponent->text = text + composition_;
   if (placeholder) {
     placeholder->color = placeholderColor;
-    placeholder->gameObject()->SetActive(text.empty());
+    placeholder->gameObject()->SetActive(text.empty() && composition_.empty());
   }
 }
 

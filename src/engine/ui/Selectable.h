@@ -191,6 +191,9 @@ class InputField : public Selectable {
   void SetText(std::string_view t);
   // Adds typed code points (used by the interface system each frame).
   void Type(const std::vector<uint32_t>& codePoints);
+  // Shows text an input method is still composing after the typed text
+  // (not part of `text` until it is typed).
+  void SetComposition(std::string_view composing);
 
   void OnCreate() override;
   void OnDisable() override;
@@ -200,6 +203,7 @@ class InputField : public Selectable {
   void Refresh();
   std::vector<BoundHandler> bound_;
   bool focused_ = false;
+  std::string composition_;
 };
 
 // A viewport (this object's rectangle, which clips what lies below it)

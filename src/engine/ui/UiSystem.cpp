@@ -196,11 +196,15 @@ void UiSystem::ForwardTyping(const InputState& in) {
   if (InputField* f = focused_.Get()) {
     if (!f->IsFocused() || !f->IsActiveAndEnabled()) {
       focused_.Reset();
-    } else if (!in.typed.empty()) {
-      f->Type(in.typed);
-      if (!f->IsFocused()) focused_.Reset();
+    } else {
+      if (!in.typed.empty()) f->Type(in.typed);
+      if (f->IsFocused())
+        f->SetComposition(in.composition);
+      else
+        focused_.Reset();
     }
   }
+  Input::S().textInputWanted = static_cast<bool>(focused_.Get());
 }
 
 }  // namespace engine

@@ -582,8 +582,14 @@ void Autopilot::Think(double now, engine::InputScript& script) {
     if (!results) askedDouble_ = false;
     const bool homeShown = status == StatusGame::menu && page && UiControl::IsShown(page->containUIMenu.Get()) &&
                            page->CheckNoMessageShow();
+    const bool raceResultShown = race && UiControl::IsShown(Modules::resultOnlineBox.Get());
+    if (race && !raceResultShown && !(homeShown && !raceAsked_)) {
+      // The quick match, the race's end and the home screen after it wait.
+      menuSince_ = -1.0;
+      return;
+    }
     if (ad && videos == Videos::watch && !ad->Watched() && ad->SecondsLeft() > 0.0f) return;
-    if (!ad && !boxShown && !bestShown && !openBoxShown && !results && !homeShown) {
+    if (!ad && !boxShown && !bestShown && !openBoxShown && !results && !homeShown && !raceResultShown) {
       menuSince_ = -1.0;
       return;
     }
@@ -592,7 +598,15 @@ void Autopilot::Think(double now, engine::InputScript& script) {
       menuSince_ = -1.0;
       // Buttons off the middle of the screen are tapped where they are.
       const engine::GameObject* button = nullptr;
-      if (ad) {
+      if (race && raceResultShown) {
+        button = ButtonIn(Modules::resultOnlineBox.Get());
+      } else if (race) {
+        // The ONLINE button is the parent of its label.
+        raceAsked_ = true;
+        const engine::GameObject* label = page->textButOnline.Get();
+        engine::Transform* at = label ? label->transform().parent() : nullptr;
+        button = at ? at->gameObject() : nullptr;
+      } else if (ad) {
         button = ad->buttonClose.Get();
       } else if (boxShown) {
         button = ButtonIn(Modules::bonusFirstBox.Get());
@@ -611,7 +625,7 @@ void Autopilot::Think(double now, engine::InputScript& script) {
         ++commands_;
         return;
       }
-      Give(now, Command::Tap, script);
+      if (!race) Give(now, Command::Tap, script);
     }
     return;
   }

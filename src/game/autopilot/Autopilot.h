@@ -35,6 +35,12 @@ class Autopilot {
   enum class Videos { none, watch, skip };
   Videos videos = Videos::none;
 
+  // An online race instead of a run: on the home screen it taps ONLINE once
+  // (the quick match does the rest), plays the race's run and taps the
+  // result box's OKAY; it never starts an ordinary run.
+  bool race = false;
+  bool RaceAsked() const { return raceAsked_; }
+
   // Looks at the game after a frame; `now` is the driver's clock of the next
   // frame. Adds at most one command to `script`.
   void Think(double now, engine::InputScript& script);
@@ -127,5 +133,6 @@ class Autopilot {
   std::mt19937_64 slips_;
   bool touchAsked_ = false;
   bool askedDouble_ = false;  // for the results page shown now
+  bool raceAsked_ = false;
   engine::Vec2 touchAt_{0.5f, 0.5f};
 };

@@ -20,6 +20,7 @@
 #include "engine/ui/UiSystem.h"
 #include "game/GameApp.h"
 #include "game/autopilot/Autopilot.h"
+#include "game/base/GameSettings.h"
 #include "game/base/Modules.h"
 #include "game/base/SaveLoadData.h"
 #include "game/hero/HeroCollisionReport.h"
@@ -345,6 +346,8 @@ RunReport PlayHeadless(const RunOptions& o, Recording* record, const Recording* 
 
   // The process-wide state a start would find.
   Modules::ResetToDefaults();
+  // The addresses of the settings in force (an online run talks to them).
+  Modules::SetServiceAddresses(GameSettings::Get("services.score"), GameSettings::Get("services.link"));
   SaveLoadData::khoaBiMat = SaveLoadData::kStartingKey;
   engine::Input::Reset();
   hero_crash::Clear();  // a crash of an earlier game in this process is not this one's
@@ -369,8 +372,8 @@ RunReport PlayHeadless(const RunOptions& o, Recording* record, const Recording* 
     engine::World world;
     engine::UiSystem ui(world);
     // A headless run plays the same whatever the network does, unless asked.
-    platform::Http::SetOffline(!o.online);
-    GameApp game(world, GameApp::Options{o.contentDir, false});
+    platform::Http::SetOffline(!(o.online || o.race));
+    GameApp game(world, GameApp::Options{o.contentDir, false, o.online || o.race});
     game.Start();
     engine::InputScript script;
     script.locate = [&ui](const std::string& name, engine::Vec2& at, std::string& why) {
@@ -404,6 +407,7 @@ RunReport PlayHeadless(const RunOptions& o, Recording* record, const Recording* 
     }
     std::unique_ptr<Autopilot> pilot;
     if (o.autopilot && !replay) pilot = std::make_unique<Autopilot>(world);
+    if (pilot) pilot->race = o.race;
     if (pilot && o.makePilot) o.makePilot(*pilot);
     if (o.report) o.report(report);
 

@@ -72,6 +72,9 @@ struct RunOptions {
   // Talk to the score service as a windowed game does (for measuring with a
   // server); off, every request fails at once, so a run plays the same anywhere.
   bool online = false;
+  // One online race through the room service (online too): the autopilot
+  // asks for a quick match instead of tapping play.
+  bool race = false;
   // Called once the main scene is made, before its first frame: the place
   // to change profile values the reset reads.
   std::function<void()> onMainScene;

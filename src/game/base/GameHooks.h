@@ -71,8 +71,14 @@ class GameObject;
   /* ---- online: the race room is left, or cancelled when a race run ends; the rival                            \
      list held by `listResources` is reloaded; a picture download (`done` gets the                               \
      picture, or "" on failure) */                                                                               \
-  X(resetRoom, void(), pending)                                                                                  \
-  X(cancelRoom, void(), pending)                                                                                 \
+  X(resetRoom, void(), needed)                                                                                   \
+  X(cancelRoom, void(), needed)                                                                                  \
+  /* the race's own run: starts as the play button does; the main screen again after the                         \
+     result; the in-run controls shown or hidden; the pause button usable (false in a race) */                  \
+  X(startRaceRun, void(), needed)                                                                                \
+  X(resetMainScreen, void(), needed)                                                                             \
+  X(showRunControls, void(bool shown), needed)                                                                   \
+  X(enablePause, void(bool usable), needed)                                                                      \
   X(reloadRivals, void(engine::GameObject & listResources), needed)                                              \
   X(downloadPicture, void(const std::string& url, std::function<void(const std::string& picture)> done), needed) \
   /* rivals from social-network friends when countryEnemy is not 1 */                                            \

@@ -54,7 +54,8 @@ void CameraController::Declare(engine::TypeBuilder<CameraController>& t) {
       .Field("heightBasic", &CameraController::heightBasic)
       .Field("heightUnder", &CameraController::heightUnder)
       .Field("numConver", &CameraController::numConver)
-      .Field("heightMaxAllow", &CameraController::heightMaxAllow);
+      .Field("heightMaxAllow", &CameraController::heightMaxAllow)
+      .Field("maxLagHeight", &CameraController::maxLagHeight);
   t.Routine("CallStart", &CameraController::CallStart)
       .Routine("CheckDoneAnimation", &CameraController::CheckDoneAnimation)
       .Routine("ResetTimeFollow", &CameraController::ResetTimeFollow)
@@ -158,8 +159,13 @@ void CameraController::Follow(float dt) {
     if (at.y < base + heightMaxAllow) offset.y = deltaPoint.y - (at.y - base) / numConver;
   }
 
-  transform().SetPosition(
-      camera_smooth::SmoothDamp(transform().position(), at + offset, velocityPoint, timeFollow, dt));
+  const Vec3 want = at + offset;
+  Vec3 next = camera_smooth::SmoothDamp(transform().position(), want, velocityPoint, timeFollow, dt);
+  if (maxLagHeight > 0.0f && std::abs(next.y - want.y) > maxLagHeight) {
+    next.y = want.y + (next.y > want.y ? maxLagHeight : -maxLagHeight);
+    velocityPoint.y = 0.0f;
+  }
+  transform().SetPosition(next);
   // Plain numbers per component, as given; the followed object's angles are
   // read in the same (-180, 180] form as the camera's own.
   const Vec3 aim = Wrap180(target->transform().eulerAngles()) + angleOffset;

@@ -31,6 +31,11 @@ class CameraController : public engine::Component {
   float numConver = 2.5f;
   float heightMaxAllow = 15.0f;
   bool allowFollow = true;  // false while a fixed shot holds
+  // Furthest the smoothed height may trail the followed height, in units; 0:
+  // no limit. A long follow lag (1 s in a plain jump, longer in flights)
+  // otherwise carries the hero off the top of the screen in a jump and off
+  // the bottom in a fast drop.
+  float maxLagHeight = 0.0f;
 
   // ---- routines
   void CallStart();

@@ -8,6 +8,7 @@
 #include "engine/core/World.h"
 #include "game/base/UiControl.h"
 #include "game/hero/HeroController.h"
+#include "game/presentation/EffectUpScore.h"
 #include "game/screens/RunEnd.h"
 #include "game/services/HouseAdView.h"
 
@@ -28,9 +29,14 @@ void PageHighScore::Declare(engine::TypeBuilder<PageHighScore>& t) {
 void PageHighScore::CallStart() {
   UiControl::SetLocalized(textTitleHighScore.Get(), "otherNewHighScore");
   UiControl::SetLocalized(textTapToContinue.Get(), "otherTapContinue");
-  // The count-up effect belongs to the score texts; until it exists the
-  // best score is shown at once.
-  UiControl::SetText(textHighScore.Get(), std::to_string(static_cast<long long>(std::lround(Modules::totalScore))));
+  // The new best counts up from zero where the label has the effect.
+  GameObject* best = textHighScore.Get();
+  if (auto* effect = best ? best->GetComponent<EffectUpScore>() : nullptr) {
+    UiControl::SetText(best, "0");
+    effect->StartEffect(static_cast<float>(Modules::totalScore));
+  } else {
+    UiControl::SetText(best, std::to_string(static_cast<long long>(std::lround(Modules::totalScore))));
+  }
   if (GameObject* old = myHero.Get()) world().Destroy(old);  // its shadow is a child and goes with it
   myHero.Reset();
   for (const GameObjectRef& model : Modules::listHeroUse) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Input.h"
@@ -19,6 +20,7 @@
 #include "game/hero/EnemyController.h"
 #include "game/hero/HeroController.h"
 #include "game/hero/MenuCameraMove.h"
+#include "game/online/RunEffectViewEnemy.h"
 #include "game/progression/ChallengeController.h"
 #include "game/progression/MissionsController.h"
 #include "game/screens/ButtonItemBuy.h"
@@ -29,49 +31,36 @@ using engine::GameObject;
 using engine::Vec3;
 
 void PageMainGame::Declare(engine::TypeBuilder<PageMainGame>& t) {
+// clang-format off
 #define F(name) t.Field(#name, &PageMainGame::name);
-  F(containMainGame)
-  F(containHeroConstruct) F(containAchievement) F(containShopItem) F(containHighScore) F(containOpenBox) F(
-      containUIMenu) F(containUIPlay) F(textTotalSkis) F(textTotalKeys) F(textCoinPlay) F(textScorePlay)
-      F(textXPointPlay) F(textHighScore) F(textSkis) F(textKey) F(textNeedKeys) F(textTotalKeySave) F(textTapToPlay) F(
-          textButMission) F(textButChallenge) F(textButTopRun) F(textButHero) F(textButShop) F(textButOnline)
-          F(textButApply) F(textButCancel) F(textButUpVideo) F(textFindOpponents) F(textTitleBonusFirst) F(
-              textContentBonusFirst) F(textButtonBonusFirst) F(textNoteGetFree) F(containMesItems) F(containButtonBuy)
-              F(containEffectAddPoint) F(panelShowBuyItems) F(panelEffectAddPoint) F(panelHighScoreNow) F(
-                  panelViewEnemy) F(panelGameGuide) F(panelMissions) F(panelChallenge) F(panelBonus) F(panelCrackGlass)
-                  F(panelFakeCity) F(panelBGEffectBonus) F(panelTextEffectBonus) F(panelTextEffectWinLose)
-                      F(parentResultOnline) F(parSpeedFly) F(parReborn) F(parSkisCollider) F(itemShoeLeft) F(
-                          itemShoeRight) F(itemMagnet) F(itemRocket) F(itemCable) F(mesSaveMeBox) F(mesPauseGame)
-                          F(mesCountTime) F(mesNotEnoughKey) F(mesSetting) F(getSkisBox) F(getKeysBox) F(
-                              missionsBox) F(challengeBox) F(listLanguageBox) F(rateBox) F(shareFBBox) F(inviteFBBox)
-                              F(networkBox) F(roomBox) F(bonusFirstBox) F(findOpponentsBox) F(resultOnlineBox) F(
-                                  enemyLeft) F(pointStartEnemyLeft) F(policeCar)
-                                  F(pointPoliceCar) F(parentCam) F(parentSkis)
-                                      F(parentKey) F(butShareVideo) F(buttonPause) F(imgRecordIcon) F(
-                                          colorRecordStop) F(colorRecordStart) F(minSwipeDistX) F(minSwipeDistY)
-                                          F(maxTime) F(timeAniStart)
+  F(containMainGame) F(containHeroConstruct) F(containAchievement) F(containShopItem) F(containHighScore)
+  F(containOpenBox) F(containUIMenu) F(containUIPlay) F(textTotalSkis) F(textTotalKeys) F(textCoinPlay)
+  F(textScorePlay) F(textXPointPlay) F(textHighScore) F(textSkis) F(textKey) F(textNeedKeys) F(textTotalKeySave)
+  F(textTapToPlay) F(textButMission) F(textButChallenge) F(textButTopRun) F(textButHero) F(textButShop)
+  F(textButOnline) F(textButApply) F(textButCancel) F(textButUpVideo) F(textFindOpponents) F(textTitleBonusFirst)
+  F(textContentBonusFirst) F(textButtonBonusFirst) F(textNoteGetFree) F(containMesItems) F(containButtonBuy)
+  F(containEffectAddPoint) F(panelShowBuyItems) F(panelEffectAddPoint) F(panelHighScoreNow) F(panelViewEnemy)
+  F(panelGameGuide) F(panelMissions) F(panelChallenge) F(panelBonus) F(panelCrackGlass) F(panelFakeCity)
+  F(panelBGEffectBonus) F(panelTextEffectBonus) F(panelTextEffectWinLose) F(parentResultOnline) F(parSpeedFly)
+  F(parReborn) F(parSkisCollider) F(itemShoeLeft) F(itemShoeRight) F(itemMagnet) F(itemRocket) F(itemCable)
+  F(mesSaveMeBox) F(mesPauseGame) F(mesCountTime) F(mesNotEnoughKey) F(mesSetting) F(getSkisBox) F(getKeysBox)
+  F(missionsBox) F(challengeBox) F(listLanguageBox) F(rateBox) F(shareFBBox) F(inviteFBBox) F(networkBox) F(roomBox)
+  F(bonusFirstBox) F(findOpponentsBox) F(resultOnlineBox) F(enemyLeft) F(pointStartEnemyLeft) F(policeCar)
+  F(pointPoliceCar) F(parentCam) F(parentSkis) F(parentKey) F(butShareVideo) F(buttonPause) F(imgRecordIcon)
+  F(colorRecordStop) F(colorRecordStart) F(minSwipeDistX) F(minSwipeDistY) F(maxTime) F(timeAniStart)
 #undef F
 #define R(name) t.Routine(#name, &PageMainGame::name);
-                                              R(ResetGame) R(
-                                                  CheckTapNow) R(ShowRateBox) R(ChangeAllLanguage) R(StartMainGame)
-                                                  R(HideCarPolice) R(ShowMissionsChallenge) R(AudoHideChallenge) R(
-                                                      CheckAvatarEnemy) R(ReCreateButtonItemBuys)
-                                                      R(InputButtonDown) R(InputButtonStay) R(InputButtonUp) R(
-                                                          ResetDoubleTap) R(EffectAddSkisKeys) R(UpdateNewTotalSkis)
-                                                          R(UpdateNewTotalKey) R(UpdateKeys) R(ButtonRankingClick)
-                                                              R(ButtonHeroClick) R(ButtonShopClick) R(ButtonOnlineClick)
-                                                                  R(ButtonSettingClick) R(ButtonSkisMenuClick)
-                                                                      R(ButtonKeyMenuClick) R(ButtonMissionsClick)
-                                                                          R(ButtonChallengeClick)
-                                                                              R(ButtonRateClick) R(ButtonShareFacebook)
-                                                                                  R(ButtonInviteFacebook)
-                                                                                      R(ButtonPauseGameClick)
-                                                                                          R(ButtonRecord)
-                                                                                              R(ButtonStopRecord)
-                                                                                                  R(ButtonUploadVideo)
+  R(ResetGame) R(CheckTapNow) R(ShowRateBox) R(ChangeAllLanguage) R(StartMainGame) R(HideCarPolice)
+  R(ShowMissionsChallenge) R(AudoHideChallenge) R(CheckAvatarEnemy) R(ReCreateButtonItemBuys) R(InputButtonDown)
+  R(InputButtonStay) R(InputButtonUp) R(ResetDoubleTap) R(EffectAddSkisKeys) R(UpdateNewTotalSkis)
+  R(UpdateNewTotalKey) R(UpdateKeys) R(ButtonRankingClick) R(ButtonHeroClick) R(ButtonShopClick) R(ButtonOnlineClick)
+  R(ButtonSettingClick) R(ButtonSkisMenuClick) R(ButtonKeyMenuClick) R(ButtonMissionsClick) R(ButtonChallengeClick)
+  R(ButtonRateClick) R(ButtonShareFacebook) R(ButtonInviteFacebook) R(ButtonPauseGameClick) R(ButtonRecord)
+  R(ButtonStopRecord) R(ButtonUploadVideo)
 #undef R
-      // The tap-to-play control plays the tap sound; code starts without it.
-      t.Routine("ClickPlayGame", &PageMainGame::ClickPlayGameTap);
+  // The tap-to-play control plays the tap sound; code starts without it.
+  t.Routine("ClickPlayGame", &PageMainGame::ClickPlayGameTap);
+  // clang-format on
 }
 
 PageMainGame* PageMainGame::Current() { return current_.Get(); }
@@ -376,6 +365,8 @@ void PageMainGame::RunStartAnimation() {
   }
   mesAniStart = false;
   if (HeroController* hero = Hero()) hero->transform().SetPosition(pointHeroTarget);
+  // A race won before its run got going: the hero stays stopped.
+  if (Modules::statusGame == StatusGame::stop) return;
   Modules::statusGame = StatusGame::play;
   UiControl::SetActive(containUIPlay.Get(), true);
   if (GameObject* pause = buttonPause.Get())
@@ -425,7 +416,8 @@ void PageMainGame::ShowMissionsChallenge() {
 void PageMainGame::AudoHideChallenge() { UiControl::SetActive(panelChallenge.Get(), false); }
 
 void PageMainGame::CheckAvatarEnemy() {
-  if (Modules::fbHighScore.empty()) {
+  // A race shows the opponent's live view, not a rival: no list to wait for.
+  if (Modules::fbHighScore.empty() && !Modules::startViewOnline) {
     Runtime += 1;
     if (Runtime <= maxTime) {
       Invoke("CheckAvatarEnemy", 1.0f);
@@ -439,6 +431,12 @@ void PageMainGame::CheckAvatarEnemy() {
 void PageMainGame::UpdateAvatarEnemy() {
   GameObject* marker = Modules::startViewOnline ? panelViewEnemy.Get() : panelHighScoreNow.Get();
   UiControl::SetActive(marker, true);
+  if (Modules::startViewOnline) {
+    // The race reset the view at its start; a race already decided keeps its effect.
+    if (auto* view = marker ? marker->GetComponent<RunEffectViewEnemy>() : nullptr; view && !view->statusRun)
+      view->ResetView();
+    return;
+  }
   Modules::totalScoreNow = Modules::totalScore;
   auto upper = [](std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
@@ -493,6 +491,34 @@ void PageMainGame::CallButtonItemBuy(float pointX, float pointY, const std::stri
 }
 
 void PageMainGame::ReCreateButtonItemBuys() {
-  UiControl::DestroyChildren(containButtonBuy.Get());
+  // A bonus box that pays more of a booster already shown refreshes its
+  // button in place: copying buttons in the middle of a run allocates.
+  GameObject* parent = containButtonBuy.Get();
+  const bool head = Modules::totalHeadStart >= 1, booster = Modules::totalScoreBooster >= 1;
+  const size_t wanted = (head ? 1u : 0u) + (booster ? 1u : 0u);
+  if (parent && wanted > 0 && parent->transform().childCount() == wanted) {
+    GameObject* first = parent->transform().GetChild(0)->gameObject();
+    GameObject* second = wanted == 2 ? parent->transform().GetChild(1)->gameObject() : nullptr;
+    const bool same = head ? first->name == "headStart" && (!booster || second->name == "scoreBooster")
+                           : first->name == "scoreBooster";
+    if (same) {
+      auto refresh = [](GameObject* button, float y, int total) {
+        button->transform().SetLocalPosition(Vec3(0.0f, y, 0.0f));
+        button->SetActive(true);
+        char number[16];
+        std::snprintf(number, sizeof number, "%d", total);
+        UiControl::SetText(Modules::GetChildObject(button, "Number"), number);
+        UiControl::FireTrigger(button, "TriOpen");
+      };
+      if (head) {
+        refresh(first, 0.0f, Modules::totalHeadStart);
+        UiControl::ShowPicture(Modules::GetChildObject(first, "IconLock"), !Modules::allowUseHoverbike);
+      }
+      if (booster) refresh(head ? second : first, head ? 120.0f : 0.0f, Modules::totalScoreBooster);
+      Modules::SetAllowHoverbike(false);
+      return;
+    }
+  }
+  UiControl::DestroyChildren(parent);
   CreateButtonItemBuys();
 }

@@ -8,6 +8,7 @@
 #include "game/base/GameTexts.h"
 #include "game/base/Modules.h"
 #include "game/base/UiControl.h"
+#include "game/online/MessageFindOpponent.h"
 #include "game/online/MessageInviteFB.h"
 #include "game/online/MessageShareFB.h"
 #include "game/progression/ChallengeController.h"
@@ -54,7 +55,9 @@ void PageMainGame::ButtonShopClick() {
 
 void PageMainGame::ButtonOnlineClick() {
   PlayButtonSound();
-  UiControl::OpenBox(findOpponentsBox.Get());
+  GameObject* box = findOpponentsBox.Get();
+  UiControl::OpenBox(box);
+  if (auto* find = box ? box->GetComponent<MessageFindOpponent>() : nullptr) find->CallStart();
 }
 
 void PageMainGame::ButtonSettingClick() {

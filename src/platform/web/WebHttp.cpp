@@ -157,6 +157,7 @@ std::string Http::EncodeForm(const FormFields& fields) {
 }
 
 void Http::SetOffline(bool offline) { gOffline = offline; }
+bool Http::IsOffline() { return gOffline; }
 
 std::shared_ptr<HttpRequest> Http::PostForm(const std::string& url, const FormFields& fields, double timeoutSeconds) {
   if (gOffline) return std::make_shared<RefusedRequest>();

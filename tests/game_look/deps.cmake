@@ -1,0 +1,1 @@
+set(ZEM_TEST_DEPS zem_game)
