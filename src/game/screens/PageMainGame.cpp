@@ -495,7 +495,7 @@ void PageMainGame::ReCreateButtonItemBuys() {
   // button in place: copying buttons in the middle of a run allocates.
   GameObject* parent = containButtonBuy.Get();
   const bool head = Modules::totalHeadStart >= 1, booster = Modules::totalScoreBooster >= 1;
-  const size_t wanted = (head ? 1u : 0u) + (booster ? 1u : 0u);
+  const int wanted = (head ? 1 : 0) + (booster ? 1 : 0);
   if (parent && wanted > 0 && parent->transform().childCount() == wanted) {
     GameObject* first = parent->transform().GetChild(0)->gameObject();
     GameObject* second = wanted == 2 ? parent->transform().GetChild(1)->gameObject() : nullptr;
