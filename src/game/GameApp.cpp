@@ -83,7 +83,7 @@ void GameApp::LoadData() {
 
 void GameApp::Start() {
 #ifndef __EMSCRIPTEN__
-  // The browser has no room client yet: the race dialogs say the service is down.
+  // The browser page installs its own room client before the game starts.
   if (options_.rooms && !platform::Multiplayer::Current()) {
     rooms_ = std::make_unique<platform::RoomClient>();
     platform::Multiplayer::SetCurrent(rooms_.get());
