@@ -221,7 +221,7 @@ test('a phone player in the browser', { timeout: 300000 }, async (t) => {
           else await doubleTap(240, 420);
           await page.waitForTimeout(800);
         },
-        5: async () => { await tap(418, 600); await page.waitForTimeout(700); },
+        5: async () => { await tap(418, 737); await page.waitForTimeout(700); },
       };
       for (let i = 0; i < 30; ++i) {
         const step = (await state()).guideStep;
