@@ -12,9 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -88,11 +90,22 @@ class RaceEndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!test_support::GameBuilt()) GTEST_SKIP() << "the game is not built";
+    // Closing an offscreen window unloads Mesa's driver, whose own blocks then
+    // look leaked to LeakSanitizer in a sanitizer build; they are not the game's.
+    if (const char* asan = std::getenv("ASAN_OPTIONS")) keptAsan = asan;
+    setenv("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1", 1);
     server = std::make_unique<zem::test::ServerProcess>(serverDir.Path());
     server->Start();
     config = work.Path() + "/game.toml";
     std::ofstream(config) << "[services]\nscore = \"http://127.0.0.1:" << server->Port() << "/\"\n";
   }
+  void TearDown() override {
+    if (keptAsan)
+      setenv("ASAN_OPTIONS", keptAsan->c_str(), 1);
+    else
+      unsetenv("ASAN_OPTIONS");
+  }
+  std::optional<std::string> keptAsan;
   // One player: the autopilot at `skill` (0 crashes at once), drawn small.
   std::unique_ptr<GameProcess> Player(const std::string& name, double skill, int seed) {
     const std::string dir = work.Path() + "/" + name;
