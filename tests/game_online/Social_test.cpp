@@ -608,3 +608,39 @@ TEST_F(SocialGameTest, ALoginThatRanOutWhileTheGameWasAwayLeavesTheSecretStoreOn
   EXPECT_NE(stat((secrets.Path() + "/secrets/social-token-zembrick").c_str(), &st), 0) << "the token was dropped";
   platform::SocialNetwork::SetCurrent(network.get());
 }
+
+namespace {
+
+// Whatever program on this machine reaches the login's local port first: it
+// sends a broken answer instead of the service's.
+class BrokenAnswerBrowser : public platform::WebBrowser {
+ public:
+  ~BrokenAnswerBrowser() override {
+    if (thread_.joinable()) thread_.join();
+  }
+  bool Open(const std::string& address) override {
+    const std::string key = "redirect_uri=http%3A%2F%2F127.0.0.1%3A";
+    const size_t at = address.find(key);
+    if (at == std::string::npos) return false;
+    const int port = std::stoi(address.substr(at + key.size()));
+    thread_ = std::thread([port, this] { zem::test::HttpClient(port).Get("/callback?state=%zz&code=%4"); });
+    return true;
+  }
+  std::thread thread_;
+};
+
+}  // namespace
+
+TEST_F(SocialGameTest, ABrokenAnswerOnTheLoginsLocalPortFailsTheLoginAndTheGameGoesOn) {
+  Home();
+  BrokenAnswerBrowser broken;
+  platform::WebBrowser::SetCurrent(&broken);
+  std::optional<platform::LoginResult> result;
+  network->LogInWithReadPermissions({"public_profile"}, [&](const platform::LoginResult& r) { result = r; });
+  ASSERT_TRUE(PlayUntil([&] { return result.has_value(); }, 10.0f));
+  EXPECT_EQ(result->error, "the login answer did not match this login");
+  EXPECT_FALSE(network->IsLoggedIn());
+  EXPECT_FALSE(network->LoginWaiting());
+  platform::WebBrowser::SetCurrent(browser.get());
+  Frames(10);
+}
