@@ -22,8 +22,8 @@ ORANGE = "#d35400"
 RED = "#c0392b"
 FIELD = "#0f2238"
 
-# The race result's stage colours (the glow on a win is GOLD).
-WIN_STAGE, LOSE_STAGE, LOSE_GLOW = "#1e6e3a66", "#7a1f1f66", "#9aa0b4"
+# The race result's stage colours: a tint over the screen, a glow around the box.
+WIN_STAGE, LOSE_STAGE, WIN_GLOW, LOSE_GLOW = "#1e6e3a66", "#7a1f1f66", "#ffd23ac0", "#9aa0b4c0"
 
 # The live view: the own camera's picture, as sent (portrait, like the phone).
 LIVE_W, LIVE_H = 120, 200
@@ -266,9 +266,9 @@ def result_online():
     # green and gold on a win, red and grey on a loss.
     box["components"].append({"type": "ColorBGWinLose", "matBackground": {"ref": r + "/Stage"},
                               "matGlow": {"ref": r + "/Glow"}, "winBackground": WIN_STAGE,
-                              "loseBackground": LOSE_STAGE, "winGlow": GOLD, "loseGlow": LOSE_GLOW})
+                              "loseBackground": LOSE_STAGE, "winGlow": WIN_GLOW, "loseGlow": LOSE_GLOW})
     stage = fill("Stage", [{"type": "Image", "color": WIN_STAGE, "raycastTarget": False}])
-    glow = node("Glow", (356, 216), (0, -250), [{"type": "Image", "color": GOLD, "raycastTarget": False}])
+    glow = node("Glow", (362, 222), (0, -250), [{"type": "Image", "color": WIN_GLOW, "raycastTarget": False}])
     box["children"] = [stage, glow] + box["children"]
     return box
 

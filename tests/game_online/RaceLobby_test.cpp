@@ -5,7 +5,8 @@
 // sends the other player away and closes the room (the other player's own
 // kick or start is not taken). The other devices are
 // bare room clients speaking the game's calls. An opponent gone in the
-// countdown leaves the quick match searching on.
+// countdown leaves the quick match searching on. The lobby's shown tab is
+// the highlighted one.
 #include "game_online/RaceFixture.h"
 
 namespace {
@@ -18,6 +19,23 @@ TEST_F(RaceGameTest, CreateAJoinedPlayerTheFullRoomAndTheKick) {
   TapOn("Dialogs/FindOpponentsBox/Frame/ButtonLobby");
   ASSERT_TRUE(Until([&] { return Shown(std::string(kLobby) + "/Frame/PanelNetwork/Rooms/ContentFullA"); }))
       << "the room list shows once connected";
+
+  // The shown panel's tab stands out; a tap on the other swaps them.
+  ASSERT_TRUE(Until([&] { return !Shown("Dialogs/FindOpponentsBox"); })) << "the quick match closed";
+  auto tabColour = [&](const char* tab) {
+    return world.Find(std::string(kLobby) + "/Frame/" + tab)->GetComponent<engine::Image>()->color;
+  };
+  MessageNetwork* lobby = world.Find(kLobby)->GetComponent<MessageNetwork>();
+  EXPECT_EQ(tabColour("ButtonTabRooms"), lobby->colorTabActive);
+  EXPECT_EQ(tabColour("ButtonTabRanking"), lobby->colorTabIdle);
+  TapOn(std::string(kLobby) + "/Frame/ButtonTabRanking");
+  EXPECT_TRUE(Shown(std::string(kLobby) + "/Frame/PanelRanking"));
+  EXPECT_EQ(tabColour("ButtonTabRanking"), lobby->colorTabActive);
+  EXPECT_EQ(tabColour("ButtonTabRooms"), lobby->colorTabIdle);
+  EXPECT_NE(lobby->colorTabActive, lobby->colorTabIdle);
+  TapOn(std::string(kLobby) + "/Frame/ButtonTabRooms");
+  EXPECT_TRUE(Shown(std::string(kLobby) + "/Frame/PanelNetwork"));
+  EXPECT_EQ(tabColour("ButtonTabRooms"), lobby->colorTabActive);
 
   // An empty name stops the request and shows its field in red.
   engine::InputField* player = Input(std::string(kLobby) + "/Frame/PanelNetwork/InputNamePlay");
