@@ -170,6 +170,9 @@ TEST_F(RaceFaultsTest, AvatarsAndTheCalledLiveViewArriveAsPicturesAndAWinStaysAW
   EXPECT_TRUE(HasQuarters(live->rgba, live->width, live->height, kPurple, kCyan, kBlack, kWhite))
       << "the corner shows the opponent's view, never the game's own";
   EXPECT_EQ(world.Find(kLiveView)->GetComponent<engine::Image>()->sprite, "raceEnemyView");
+  EXPECT_EQ(world.Find("MainGame/UI/UIPlay/PanelViewEnemy/Avatar")->GetComponent<engine::Image>()->sprite,
+            Modules::fbEnemyAvatar)
+      << "the corner panel shows who the view is of";
   EXPECT_GE(NetworkMagnager::Stats().framesShown, 3);
 
   // The opponent's run ends (it leaves) while this one is in play: a win,
