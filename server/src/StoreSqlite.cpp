@@ -339,8 +339,11 @@ class SqliteStore final : public Store {
     sqlite3_busy_timeout(db, 1000);
     sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     std::unique_lock g(checkpointLock_);
+    // Once a second is plenty (a half of the journal lasts far longer) and
+    // keeps these syncs from crowding the journal's on the disk; a writer
+    // that needs the room asks for one at once.
     while (!stopping_) {
-      checkpointWake_.wait_for(g, std::chrono::milliseconds(200), [&] { return stopping_ || checkpointWanted_; });
+      checkpointWake_.wait_for(g, std::chrono::seconds(1), [&] { return stopping_ || checkpointWanted_; });
       checkpointWanted_ = false;
       const int64_t applied = appliedShared_;
       if (stopping_ || applied <= durableSeq_) continue;
