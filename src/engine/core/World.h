@@ -1,6 +1,7 @@
 #pragma once
 // The world owns every object and runs the frame. One frame, in this order:
-//   1. input phase: systems read the frame's input (touch area, buttons)
+//   1. input phase: the app's focus changes go to their listeners (AppFocus),
+//      then systems read the frame's input (touch area, buttons)
 //   2. physics steps: zero or more fixed steps; each runs OnFixedUpdate of
 //      every live component, then the systems' physics step (simulation,
 //      then contact and trigger callbacks in a stable order)
@@ -59,6 +60,9 @@ class World {
   GameObject* FindTemplate(std::string_view name) const;
   const std::vector<GameObject*>& Templates() const { return templates_; }
   const std::vector<GameObject*>& Roots() const { return roots_; }
+  // Room for `extra` more roots than there are now: objects taken off their
+  // parent in play (a pulled coin, a moved effect) then add none.
+  void ReserveRoots(size_t extra) { roots_.reserve(roots_.size() + extra); }
   // A root object by name, or a path from a root ("Canvas/PageMain/Title").
   GameObject* Find(std::string_view path) const;
 
