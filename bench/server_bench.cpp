@@ -415,7 +415,9 @@ Server StartServer(const std::string& dataDir, const std::string& database, unsi
   }
   const std::string log = dataDir + "/server.log";
   const size_t before = ReadAll(log).size();
-  std::vector<std::string> args = {ZEM_SERVER_EXE,
+  // ZEM_BENCH_SERVER runs another build of the server (an older one, to compare).
+  const char* exe = std::getenv("ZEM_BENCH_SERVER") ? std::getenv("ZEM_BENCH_SERVER") : ZEM_SERVER_EXE;
+  std::vector<std::string> args = {exe,
                                    "--listen",
                                    "127.0.0.1:0",
                                    "--data-dir",

@@ -83,13 +83,17 @@ class SqliteStore final : public Store {
     // their own) run on a thread of their own, not between posts.
     Exec("PRAGMA wal_autocheckpoint=0");
     FoldOldLog();
+    // The table is brought up to date on a connection and thread of its own,
+    // so that a large transaction never holds up the next batch of posts.
+    applyDb_ = OpenConnection(path);
+    sqlite3_exec(applyDb_, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
     upsert_ = std::make_unique<Statement>(
-        db_,
+        applyDb_,
         "INSERT INTO \"useZembrick\" (iduser, name, avatar, score, country, win, lose, fail, updated) "
         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) ON CONFLICT (iduser) DO UPDATE SET name = excluded.name, "
         "avatar = excluded.avatar, country = excluded.country, score = MAX(score, excluded.score), "
         "win = excluded.win, lose = excluded.lose, fail = excluded.fail, updated = excluded.updated");
-    markApplied_ = std::make_unique<Statement>(db_, "UPDATE \"journalApplied\" SET seq = ?1 WHERE id = 0");
+    markApplied_ = std::make_unique<Statement>(applyDb_, "UPDATE \"journalApplied\" SET seq = ?1 WHERE id = 0");
     stored_ = std::make_unique<Statement>(db_, "SELECT score, win, lose, fail FROM \"useZembrick\" WHERE iduser = ?1");
     countryTop_ = std::make_unique<Statement>(
         db_, std::string("SELECT ") + sql::kColumns +
@@ -102,10 +106,13 @@ class SqliteStore final : public Store {
     const std::string dir = std::filesystem::path(path).parent_path().string();
     journal_ = std::make_unique<Journal>((std::filesystem::path(dir) / "posts.journal").string(), journalBytes);
     int64_t lastSeq = 0;
-    toApply_ = journal_->Read(appliedSeq_, lastSeq);
-    if (!toApply_.empty()) {
-      Log(LogLevel::info, "journal: replaying ", toApply_.size(), " posts after number ", appliedSeq_);
-      ApplyPending();
+    {
+      const std::vector<JournalRecord> replay = journal_->Read(appliedSeq_, lastSeq);
+      if (!replay.empty()) {
+        Log(LogLevel::info, "journal: replaying ", replay.size(), " posts after number ", appliedSeq_);
+        ApplyRecords(replay);
+        appliedSeq_ = replay.back().seq;
+      }
     }
     nextSeq_ = std::max(appliedSeq_, lastSeq) + 1;
     // Everything is in the database file and synced: the journal starts over.
@@ -116,13 +123,16 @@ class SqliteStore final : public Store {
     durableSeq_ = appliedSeq_;
     appliedShared_ = appliedSeq_;
     checkpointer_ = std::thread([this] { Checkpoints(); });
+    applier_ = std::thread([this] { Applies(); });
   }
   ~SqliteStore() override {
-    try {
-      ApplyPending();
-    } catch (const std::exception& e) {
-      Log(LogLevel::error, e.what(), " (the journal keeps the posts for the next start)");
+    {
+      // The applier puts in what is left before it ends.
+      std::lock_guard g(applyLock_);
+      applyStop_ = true;
+      applyWake_.notify_all();
     }
+    if (applier_.joinable()) applier_.join();
     {
       std::lock_guard g(checkpointLock_);
       stopping_ = true;
@@ -133,6 +143,7 @@ class SqliteStore final : public Store {
     markApplied_.reset();
     stored_.reset();
     countryTop_.reset();
+    sqlite3_close(applyDb_);
     sqlite3_close(db_);
   }
 
@@ -150,16 +161,19 @@ class SqliteStore final : public Store {
     std::vector<size_t> of;
     const std::vector<PostRecord> players = MergeByPlayer(posts, of);
     // Each player's record after the post: the last journaled one, else the
-    // table's, merged with the post.
+    // table's, merged with the post. A player missing from pending_ has his
+    // last record committed in the table (the applier drops it only after the
+    // commit), so a read here sees it.
     std::vector<PlayerRow> merged;
     merged.reserve(players.size());
+    std::unique_lock a(applyLock_);
     for (const PostRecord& p : players) {
       PlayerRow r{p.idUser, p.name, p.avatar, p.country};
       if (const auto it = pending_.find(p.idUser); it != pending_.end()) {
-        r.score = it->second.score;
-        r.win = it->second.win;
-        r.lose = it->second.lose;
-        r.fail = it->second.fail;
+        r.score = it->second.row.score;
+        r.win = it->second.row.win;
+        r.lose = it->second.row.lose;
+        r.fail = it->second.row.fail;
       } else {
         sqlite3_stmt* s = stored_->get();
         sqlite3_reset(s);
@@ -180,14 +194,18 @@ class SqliteStore final : public Store {
       r.fail += p.fail;
       merged.push_back(std::move(r));
     }
+    a.unlock();
     // One write for the whole batch; the fdatasync after it is the commit.
     const int64_t first = nextSeq_;
     while (!journal_->Append(first, merged, Durable())) MakeRoom();
     nextSeq_ += static_cast<int64_t>(merged.size());
+    a.lock();
     for (size_t i = 0; i < merged.size(); ++i) {
-      pending_[merged[i].idUser] = merged[i];
-      toApply_.push_back({first + static_cast<int64_t>(i), merged[i]});
+      const JournalRecord j{first + static_cast<int64_t>(i), merged[i]};
+      pending_[j.row.idUser] = j;
+      toApply_.push_back(j);
     }
+    a.unlock();
     std::vector<PlayerRow> rows;
     rows.reserve(posts.size());
     for (size_t i = 0; i < posts.size(); ++i) rows.push_back(merged[of[i]]);
@@ -195,27 +213,32 @@ class SqliteStore final : public Store {
   }
 
   // The table catches up with the journal in large transactions, once many
-  // players wait or a while has gone by, so that no post waits long for it.
+  // players wait or a while has gone by; the applier does it while the
+  // writers go on.
   void Idle() override {
-    if (toApply_.empty()) return;
-    if (pending_.size() >= kApplyPlayers || std::chrono::steady_clock::now() - applied_ >= kApplyEvery) ApplyPending();
+    std::lock_guard g(applyLock_);
+    if (toApply_.empty() || applyWanted_) return;
+    if (toApply_.size() >= kApplyPlayers || std::chrono::steady_clock::now() - applied_ >= kApplyEvery) {
+      applyWanted_ = true;
+      applyWake_.notify_all();
+    }
   }
 
   // Lists are read from the table once it holds everything journaled.
   std::vector<PlayerRow> TopByScore(size_t n) override {
-    ApplyPending();
+    WaitApplied(nextSeq_ - 1);
     return Query(sql::kTopByScore + std::to_string(n));
   }
   std::vector<PlayerRow> TopByWins(size_t n) override {
-    ApplyPending();
+    WaitApplied(nextSeq_ - 1);
     return Query(sql::kTopByWins + std::to_string(n));
   }
   std::vector<PlayerRow> TopOfEveryCountry(size_t n) override {
-    ApplyPending();
+    WaitApplied(nextSeq_ - 1);
     return Query(sql::kTopOfEveryCountry + std::to_string(n));
   }
   std::vector<PlayerRow> TopByScoreIn(const std::string& country, size_t n) override {
-    ApplyPending();
+    WaitApplied(nextSeq_ - 1);
     sqlite3_stmt* s = countryTop_->get();
     sqlite3_reset(s);
     sqlite3_bind_text(s, 1, country.data(), static_cast<int>(country.size()), SQLITE_TRANSIENT);
@@ -268,18 +291,41 @@ class SqliteStore final : public Store {
     }
   }
 
-  // The journaled records not yet in the table go in, in order, with the
-  // number of the last one, in one transaction: a crash leaves the table
-  // and the number as they were, or both done.
-  void ApplyPending() {
-    applied_ = std::chrono::steady_clock::now();
-    if (toApply_.empty()) return;
+  static sqlite3* OpenConnection(const std::string& path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+      std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
+      sqlite3_close(db);
+      throw StoreError("cannot open " + path + ": " + msg);
+    }
+    sqlite3_busy_timeout(db, 5000);
+    // Per connection, as on the first one: no sync per commit, checkpoints
+    // on their own thread.
+    sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr);
+    return db;
+  }
+
+  // Journaled records go into the table, in order, with the number of the
+  // last one, in one transaction: a crash leaves the table and the number as
+  // they were, or both done. On the applier's connection (or at start, before
+  // its thread runs).
+  void ApplyRecords(const std::vector<JournalRecord>& records) {
+    if (records.empty()) return;
     const int64_t now =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    Exec("BEGIN IMMEDIATE");
+    auto exec = [&](const char* text) {
+      char* err = nullptr;
+      if (sqlite3_exec(applyDb_, text, nullptr, nullptr, &err) != SQLITE_OK) {
+        std::string msg = err ? err : "unknown";
+        sqlite3_free(err);
+        throw StoreError(std::string("sqlite: ") + msg);
+      }
+    };
+    exec("BEGIN IMMEDIATE");
     try {
       sqlite3_stmt* s = upsert_->get();
-      for (const JournalRecord& j : toApply_) {
+      for (const JournalRecord& j : records) {
         const PlayerRow& r = j.row;
         sqlite3_reset(s);
         sqlite3_bind_text(s, 1, r.idUser.data(), static_cast<int>(r.idUser.size()), SQLITE_STATIC);
@@ -291,25 +337,88 @@ class SqliteStore final : public Store {
         sqlite3_bind_int64(s, 7, r.lose);
         sqlite3_bind_int64(s, 8, r.fail);
         sqlite3_bind_int64(s, 9, now);
-        if (sqlite3_step(s) != SQLITE_DONE) throw StoreError(std::string("sqlite write: ") + sqlite3_errmsg(db_));
+        if (sqlite3_step(s) != SQLITE_DONE) throw StoreError(std::string("sqlite write: ") + sqlite3_errmsg(applyDb_));
       }
       sqlite3_reset(s);
       sqlite3_stmt* m = markApplied_->get();
       sqlite3_reset(m);
-      sqlite3_bind_int64(m, 1, toApply_.back().seq);
-      if (sqlite3_step(m) != SQLITE_DONE) throw StoreError(std::string("sqlite write: ") + sqlite3_errmsg(db_));
+      sqlite3_bind_int64(m, 1, records.back().seq);
+      if (sqlite3_step(m) != SQLITE_DONE) throw StoreError(std::string("sqlite write: ") + sqlite3_errmsg(applyDb_));
       sqlite3_reset(m);
-      Exec("COMMIT");
+      exec("COMMIT");
     } catch (...) {
       sqlite3_reset(upsert_->get());
       sqlite3_reset(markApplied_->get());
-      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      sqlite3_exec(applyDb_, "ROLLBACK", nullptr, nullptr, nullptr);
       throw;
     }
-    appliedSeq_ = toApply_.back().seq;
-    appliedShared_ = appliedSeq_;
-    toApply_.clear();
-    pending_.clear();
+  }
+
+  // The applier's thread: takes what is queued when asked (Idle, or someone
+  // waiting for the table), puts it in, and only then drops the players'
+  // entries from pending_, so that a writer never reads a row the table does
+  // not hold yet. At the end it puts in what is left.
+  void Applies() {
+    std::vector<JournalRecord> batch;
+    std::unique_lock g(applyLock_);
+    for (;;) {
+      applyWake_.wait(g, [&] { return applyStop_ || applyWanted_; });
+      applyWanted_ = false;
+      if (toApply_.empty()) {
+        appliedWake_.notify_all();
+        if (applyStop_) return;
+        continue;
+      }
+      batch.swap(toApply_);
+      g.unlock();
+      std::string error;
+      try {
+        ApplyRecords(batch);
+      } catch (const std::exception& e) {
+        error = e.what();
+      }
+      g.lock();
+      applied_ = std::chrono::steady_clock::now();
+      if (error.empty()) {
+        appliedSeq_ = batch.back().seq;
+        for (const JournalRecord& j : batch)
+          if (const auto it = pending_.find(j.row.idUser); it != pending_.end() && it->second.seq <= appliedSeq_)
+            pending_.erase(it);
+        appliedShared_ = appliedSeq_;
+        batch.clear();
+      } else {
+        // The records stay queued, ahead of what came in meanwhile, and the
+        // journal keeps them for the next start.
+        ++applyFailures_;
+        Log(LogLevel::error, "storage: table update: ", error, " (the journal keeps the posts)");
+        batch.insert(batch.end(), std::make_move_iterator(toApply_.begin()), std::make_move_iterator(toApply_.end()));
+        toApply_.swap(batch);
+        batch.clear();
+        if (applyStop_) {
+          appliedWake_.notify_all();
+          return;
+        }
+        appliedWake_.notify_all();
+        applyWake_.wait_for(g, std::chrono::milliseconds(100), [&] { return applyStop_; });
+        applyWanted_ = true;
+        continue;
+      }
+      appliedWake_.notify_all();
+    }
+  }
+
+  // Returns once the table holds every record up to `seq` (committed, maybe
+  // not yet checkpointed). Throws StoreError when the update failed.
+  void WaitApplied(int64_t seq) {
+    std::unique_lock g(applyLock_);
+    if (appliedSeq_ >= seq) return;
+    const uint64_t failures = applyFailures_;
+    applyWanted_ = true;
+    applyWake_.notify_all();
+    if (!appliedWake_.wait_for(g, std::chrono::seconds(30),
+                               [&] { return appliedSeq_ >= seq || applyFailures_ != failures; }) ||
+        appliedSeq_ < seq)
+      throw StoreError("the table could not be brought up to date with the journal");
   }
 
   int64_t Durable() {
@@ -320,8 +429,8 @@ class SqliteStore final : public Store {
   // The journal's next half still holds records the database file may not
   // have on disk: put them in the table and wait for a checkpoint to sync it.
   void MakeRoom() {
-    ApplyPending();
     const int64_t need = journal_->OtherHalfLastSeq();
+    WaitApplied(need);
     std::unique_lock g(checkpointLock_);
     checkpointWanted_ = true;
     checkpointWake_.notify_all();
@@ -371,14 +480,24 @@ class SqliteStore final : public Store {
   }
 
   std::string path_;
-  sqlite3* db_ = nullptr;
+  sqlite3* db_ = nullptr;       // the writers' reads, and start-up
+  sqlite3* applyDb_ = nullptr;  // the applier's table updates
   std::unique_ptr<Journal> journal_;
-  std::unique_ptr<Statement> upsert_, markApplied_, stored_, countryTop_;
-  // Journaled and not yet in the table: the records in order, and each
-  // player's last one.
+  std::unique_ptr<Statement> upsert_, markApplied_;  // on applyDb_
+  std::unique_ptr<Statement> stored_, countryTop_;   // on db_
+  int64_t nextSeq_ = 1;                              // the writers' alone
+
+  // Under applyLock_: journaled and not yet in the table, the records in
+  // order (toApply_) and each player's last one (pending_, until its record
+  // is committed).
+  std::thread applier_;
+  std::mutex applyLock_;
+  std::condition_variable applyWake_, appliedWake_;
   std::vector<JournalRecord> toApply_;
-  std::unordered_map<std::string, PlayerRow> pending_;
-  int64_t nextSeq_ = 1, appliedSeq_ = 0;
+  std::unordered_map<std::string, JournalRecord> pending_;
+  int64_t appliedSeq_ = 0;
+  uint64_t applyFailures_ = 0;
+  bool applyStop_ = false, applyWanted_ = false;
   std::chrono::steady_clock::time_point applied_ = std::chrono::steady_clock::now();
 
   std::thread checkpointer_;

@@ -173,3 +173,33 @@ TEST(SqliteJournal, WrappingAroundWaitsUntilTheTableIsOnDisk) {
     EXPECT_EQ(r.win, batches);
   }
 }
+
+TEST(SqliteJournal, TheTableCatchesUpWhilePostsGoOnAndNoTotalIsLost) {
+  // The table is updated on a thread of its own while the posts go on; a
+  // post's merge must never read a player's row from the table before the
+  // table holds his last record.
+  Fixture f;
+  const int batches = 3000, players = 8;
+  {
+    auto store = f.Open(4u << 20);
+    for (int i = 0; i < batches; ++i) {
+      std::vector<PostRecord> posts;
+      for (int p = 0; p < players; ++p) {
+        char id[16];
+        std::snprintf(id, sizeof id, "dddd%08d", p);
+        posts.push_back(Post(id, i, 1));
+      }
+      const std::vector<PlayerRow> rows = store->Apply(posts);
+      for (const PlayerRow& r : rows) ASSERT_EQ(r.win, i + 1) << r.idUser << " in batch " << i;
+      store->Idle();
+    }
+  }
+  auto store = f.Open(4u << 20);
+  const std::vector<PlayerRow> top = store->TopByScore(30);
+  ASSERT_EQ(top.size(), static_cast<size_t>(players));
+  for (const PlayerRow& r : top) {
+    EXPECT_EQ(r.score, batches - 1);
+    EXPECT_EQ(r.win, batches);
+  }
+  EXPECT_EQ(TableRows(f.db), players);
+}
