@@ -469,6 +469,7 @@ int main(int argc, char** argv) {
     if (seconds < 0 && frames < 0) c.seconds = 600.0;
     return RunAutopilotCommand(c);
   }
+  bool windowClosed = false;  // the player closed the autopilot's window
   if (headlessGame) {
     if (!headless && !replaying && screenshot.empty() && !windowed)
       engine::Log("zembrick: the autopilot and recordings run headless");
@@ -477,15 +478,16 @@ int main(int argc, char** argv) {
       if (!display) setenv("SDL_VIDEODRIVER", "offscreen", 0);
       const char* driver = std::getenv("SDL_VIDEODRIVER");
       const bool offscreen = driver && std::string(driver) == "offscreen";
-      openWindow(false, -1);
+      // A window someone watches plays the game's sound, at the game's
+      // pace, until it is closed; offscreen frames only need to be drawn.
+      openWindow(!offscreen, -1);
       if (!window) return Refuse("--window: no window here (no display or GL)");
-      // A window someone watches runs at the game's pace and closes on
-      // request; offscreen frames only need to be drawn.
       c.realTime = !offscreen;
-      c.drawFrame = [&window, offscreen](engine::World& world) {
+      c.drawFrame = [&window, offscreen, &windowClosed](engine::World& world) {
         window->EndFrame(world);
-        if (!offscreen && SDL_QuitRequested()) RequestStop();
+        if (!offscreen && SDL_QuitRequested()) windowClosed = true;
       };
+      c.closed = [&windowClosed] { return windowClosed; };
 #else
       return Refuse("--window: this build has no renderer");
 #endif
