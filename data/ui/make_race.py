@@ -291,13 +291,21 @@ def win_lose_banner():
         "components": [
             {"type": "PlayAudioOnEnable"},
             rt((0, 150), (0, 0.5), (1, 0.5)),
-            {"type": "Animator", "clips": [pop], "states": [{"name": "TextEffectWinLoseRun", "clip": "Run"}],
-             "transitions": []},
+            # Unscaled: a crash may slow the world's time as the result comes.
+            {"type": "Animator", "unscaledTime": True, "clips": [pop],
+             "states": [{"name": "TextEffectWinLoseRun", "clip": "Run"}], "transitions": []},
         ],
         "children": [
-            fill("Ribbon", [{"type": "Image", "color": "#0b1a2ee0", "raycastTarget": False}]),
+            # Near black and edged in light, so red and green both read on it
+            # under the result's tint.
+            fill("Ribbon", [{"type": "Image", "color": "#05080ef2", "raycastTarget": False}], children=[
+                node("EdgeTop", (0, 4), comps=[{"type": "Image", "color": "#ffffffc8", "raycastTarget": False}],
+                     amin=(0, 1), amax=(1, 1), pivot=(0.5, 1)),
+                node("EdgeBottom", (0, 4), comps=[{"type": "Image", "color": "#ffffffc8", "raycastTarget": False}],
+                     amin=(0, 0), amax=(1, 0), pivot=(0.5, 0)),
+            ]),
             node("Holder", (460, 150), children=[
-                text("Title", (440, 84), (0, 14), font=62),
+                text("Title", (440, 84), (0, 14), font=66),
                 text("Milestone", (210, 34), (-112, row_y), font=26, active=False),
                 text("Coins", (210, 34), (112, row_y), font=26, color=GOLD, active=False),
             ]),
