@@ -16,13 +16,16 @@
 #include <unordered_set>
 #include <vector>
 
+#include "rooms/Message.h"
+
 namespace zem::server::rooms {
 
-using Message = std::shared_ptr<const std::string>;
 struct Room;
 
 // One connection, as the hub sees it. Send and SendState may be called from
-// any thread and never call back into the hub.
+// any thread and never call back into the hub; on the connection's own loop
+// they only queue, and what is queued goes out in one write when the loop's
+// current handler is done.
 class Peer {
  public:
   virtual ~Peer() = default;
