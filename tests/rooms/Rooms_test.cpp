@@ -447,6 +447,58 @@ TEST_F(Rooms, ASlowReceiverGetsTheNewestFrameNotAQueue) {
   EXPECT_LT(frames, kFrames) << "stale frames were dropped";
 }
 
+// The test server runs two event loops and a joiner moves to the loop of
+// the player already in the room: what it sends right behind its join, and
+// what it is sent around the move, arrives once and in order, in every room.
+TEST_F(Rooms, PlayersWhoJoinFromAnotherLoopLoseNothingSentAroundTheJoin) {
+  constexpr int kPairs = 16, kCalls = 100;
+  const auto call = [](int i) { return wire::Writer(wire::call).U8(0).Str("Note").U8(1).Arg(CallArg::Int(i)).out; };
+  const auto numberOf = [](const std::string& m) {
+    wire::Reader r(m.data(), m.size());
+    r.U32();
+    r.U8();
+    r.Str(64);
+    r.U8();
+    platform::CallArg a;
+    r.Arg(&a);
+    return a.AsInt();
+  };
+  std::vector<std::unique_ptr<RawPeer>> masters, joiners;
+  for (int i = 0; i < kPairs; ++i) {
+    masters.push_back(std::make_unique<RawPeer>(server_->Port()));
+    masters[i]->Send(Hello("M" + std::to_string(i)));
+    masters[i]->Send(wire::Writer(wire::createRoom).Str("Loop" + std::to_string(i)).U8(2).U8(3).out);
+    ASSERT_TRUE(masters[i]->Await(wire::joined));
+  }
+  for (int i = 0; i < kPairs; ++i) {
+    joiners.push_back(std::make_unique<RawPeer>(server_->Port()));
+    joiners[i]->Send(Hello("J" + std::to_string(i)));
+    joiners[i]->Send(wire::Writer(wire::joinRoom).Str("Loop" + std::to_string(i)).out);
+    for (int c = 0; c < kCalls; ++c) joiners[i]->Send(call(c));
+  }
+  for (int i = 0; i < kPairs; ++i) {
+    SCOPED_TRACE("room " + std::to_string(i));
+    RawPeer& m = *masters[i];
+    ASSERT_TRUE(m.Await(wire::playerJoined));
+    for (int c = 0; c < kCalls; ++c) m.Send(call(1000 + c));
+    for (int c = 0; c < kCalls; ++c) {
+      std::string got;
+      ASSERT_TRUE(m.Await(wire::callFrom, &got));
+      ASSERT_EQ(numberOf(got), c);
+    }
+  }
+  for (int i = 0; i < kPairs; ++i) {
+    SCOPED_TRACE("room " + std::to_string(i));
+    RawPeer& j = *joiners[i];
+    ASSERT_TRUE(j.Await(wire::joined));
+    for (int c = 0; c < kCalls; ++c) {
+      std::string got;
+      ASSERT_TRUE(j.Await(wire::callFrom, &got));
+      ASSERT_EQ(numberOf(got), 1000 + c);
+    }
+  }
+}
+
 TEST_F(Rooms, ASilentConnectionTimesOut) {
   RawPeer quiet(server_->Port());  // never says hello, never reads
   RawPeer halfOpen(server_->Port());

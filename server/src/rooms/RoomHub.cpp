@@ -216,6 +216,7 @@ void RoomHub::Enter(Lobby& lobby, const std::shared_ptr<Room>& room, const std::
   w.U16(uint16_t(room->objects.size()));
   for (const NetObject& o : room->objects) w.U32(o.view).U32(uint32_t(o.owner)).Str(o.templateName);
   peer->Send(Share(std::move(w)));
+  if (!created) peer->MoveNear(*room->members.front().peer);
   MarkDirty(lobby, *peer);
 }
 

@@ -37,6 +37,9 @@ class Peer {
   virtual void Fail(uint16_t code, std::string reason) = 0;
   // Runs `work` on this connection's loop after `delay`.
   virtual void After(std::chrono::milliseconds delay, std::function<void()> work) = 0;
+  // On its own loop, after joining `other`'s room: move this connection to
+  // the loop `other` lives on, so relaying between them is a direct call.
+  virtual void MoveNear(Peer& other) { (void)other; }
 
   // The hub's, touched on the connection's own loop only (membership also
   // under the hub's lock).

@@ -1,17 +1,25 @@
-// The race rooms' sockets: one connection per player on the loop that
-// accepted it, feeding whole messages to the RoomHub and writing what the
-// hub queues for it. Most of a busy server's time goes to system calls and
-// wake-ups, so the WebSocket framing is our own, on the bare socket:
-//  - a server's frames are not masked, so a message is framed once
-//    (rooms::Message) and the same bytes go to every receiver;
-//  - what the handlers of one loop queue for a connection is written when
-//    the handler is done, all of it in one sendmsg of a buffer list;
-//  - reads take all that has arrived and unmask in place, and the idle
-//    watch is one timer per connection, moved only when it fires.
+// The race rooms' sockets: one connection per player, feeding whole
+// messages to the RoomHub and writing what the hub queues for it. Most of a
+// busy server's time goes to system calls and wake-ups, so:
+//  - the WebSocket framing is our own, on the bare socket: a server's frames
+//    are not masked, so a message is framed once (rooms::Message) and the
+//    same bytes go to every receiver;
+//  - each event loop keeps its room connections in an epoll set of its own
+//    (edge-triggered, registered once), which the loop watches as one
+//    descriptor: one wake-up serves every connection that has something, and
+//    a read that returns less than it asked for means the socket is empty,
+//    with no second read to find out;
+//  - what the handlers of one wake-up queue for a connection is written at
+//    the end of it, all in one sendmsg of a buffer list;
+//  - a player who joins a room moves to the loop of the player already there,
+//    so relaying within a room never crosses threads;
+//  - the idle watch is one timer per connection, moved only when it fires.
 #include "rooms/RoomService.h"
 
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
+#include <unistd.h>
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -21,6 +29,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 #include "Log.h"
@@ -88,29 +97,62 @@ void Unmask(char* p, size_t n, const unsigned char key[4]) {
 
 class RoomsImpl;
 
+// An event loop's room connections: an epoll set, watched by the loop as
+// one descriptor while it holds any. Touched on its loop only; it lives as
+// long as the service.
+struct RoomLoop {
+  explicit RoomLoop(net::io_context::executor_type ex) : executor(ex), epfd(::epoll_create1(EPOLL_CLOEXEC)) {}
+  ~RoomLoop() { ::close(epfd); }
+  // The watch lives in its own handlers only, so that nothing of the loop's
+  // outlives the loop's context.
+  struct Watch {
+    Watch(net::io_context::executor_type ex, int fd) : d(ex, fd) {}
+    ~Watch() { d.release(); }
+    net::posix::basic_stream_descriptor<net::io_context::executor_type> d;
+  };
+  void Add(uint64_t key, WsPeer* peer, int fd);
+  void Remove(uint64_t key) {
+    live.erase(key);
+    if (live.empty())
+      if (auto w = watch.lock()) w->d.cancel();
+  }
+  void Arm(std::shared_ptr<Watch> w);
+  void Dispatch();
+
+  net::io_context::executor_type executor;
+  int epfd;
+  std::unordered_map<uint64_t, WsPeer*> live;
+  std::weak_ptr<Watch> watch;
+};
+
 class WsPeer : public rooms::Peer, public std::enable_shared_from_this<WsPeer> {
  public:
-  WsPeer(LoopSocket socket, RoomsImpl& service);
+  WsPeer(LoopSocket socket, RoomsImpl& service, RoomLoop& loop, uint64_t key);
+  ~WsPeer() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
   void Start(const UpgradeRequest& request);
 
   void Send(Message message) override { Deliver({std::move(message), 0, true}); }
   void SendState(uint32_t view, Message message) override { Deliver({std::move(message), view, false}); }
   void Fail(uint16_t code, std::string reason) override {
-    if (executor_.running_in_this_thread()) return Close(code, reason);
-    net::post(executor_, [self = shared_from_this(), code, r = std::move(reason)] {
-      FlushAfter flush;
-      self->Close(code, r);
-    });
+    OnHome([code, r = std::move(reason)](WsPeer& self) { self.Close(code, r); });
   }
   void After(std::chrono::milliseconds delay, std::function<void()> work) override {
-    auto timer = std::make_shared<net::steady_timer>(executor_, delay);
+    auto timer = std::make_shared<net::steady_timer>(Home().executor, delay);
     timer->async_wait([timer, w = std::move(work)](beast::error_code ec) {
       FlushAfter flush;
       if (!ec) w();
     });
   }
+  void MoveNear(Peer& other) override {
+    RoomLoop* there = static_cast<WsPeer&>(other).home_.load(std::memory_order_acquire);
+    if (there != &Home()) moveTo_ = there;
+  }
   // FlushDirty's: writes what was queued.
   void Flush();
+  // The loop's epoll set reports this connection.
+  void OnEvents(uint32_t events);
 
  private:
   struct Item {
@@ -118,23 +160,39 @@ class WsPeer : public rooms::Peer, public std::enable_shared_from_this<WsPeer> {
     uint32_t view;
     bool reliable;
   };
+  RoomLoop& Home() const { return *home_.load(std::memory_order_acquire); }
+  bool AtHome() const { return Home().executor.running_in_this_thread(); }
+  // Runs `f` on the connection's loop (now, when called there).
+  template <typename F>
+  void OnHome(F&& f) {
+    if (AtHome()) return f(*this);
+    net::post(Home().executor, [self = shared_from_this(), f = std::forward<F>(f)]() mutable {
+      FlushAfter flush;
+      self->OnHome(std::move(f));
+    });
+  }
+  void Opened();
   void Deliver(Item item);
   void Take(Item item);
   void DrainInbox();
   void WriteOut();
-  void WaitWrite();
-  void Read();
-  void OnRead(beast::error_code ec, size_t n);
+  void ReadAll(bool toTheEnd);
   size_t Frames(const std::shared_ptr<rooms::Peer>& self);
+  void Move();
+  void Settle();
   void Close(uint16_t code, std::string_view reason);
   void Drop();
+  void CloseSocket();
   void Watch(Clock::time_point at);
   void CheckIdle();
   void Ended();
 
-  LoopSocket socket_;
-  net::io_context::executor_type executor_;
+  LoopSocket socket_;  // for the handshake; then the bare descriptor
+  int fd_ = -1;
   RoomsImpl& service_;
+  std::atomic<RoomLoop*> home_;
+  RoomLoop* moveTo_ = nullptr;
+  const uint64_t key_;
   // Read side: bytes not yet made into frames, and a message that came in
   // several frames.
   std::vector<char> in_;
@@ -152,7 +210,7 @@ class WsPeer : public rooms::Peer, public std::enable_shared_from_this<WsPeer> {
   std::mutex inboxLock_;
   std::vector<Item> inbox_;
   bool inboxPosted_ = false;
-  net::steady_timer idle_;
+  std::optional<net::steady_timer> idle_;
   Clock::time_point heard_ = Clock::now();  // the last bytes from the other side
   Clock::time_point since_ = Clock::now();
   bool open_ = false, dirty_ = false, waitingWrite_ = false, closing_ = false, shut_ = false, ended_ = false;
@@ -167,16 +225,57 @@ void FlushDirty() {
   }
 }
 
+void RoomLoop::Add(uint64_t key, WsPeer* peer, int fd) {
+  live[key] = peer;
+  epoll_event ev{};
+  ev.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET;
+  ev.data.u64 = key;
+  ::epoll_ctl(epfd, EPOLL_CTL_ADD, fd, &ev);
+  if (watch.expired()) {
+    auto w = std::make_shared<Watch>(executor, epfd);
+    watch = w;
+    Arm(std::move(w));
+  }
+}
+
+void RoomLoop::Arm(std::shared_ptr<Watch> w) {
+  Watch& at = *w;
+  at.d.async_wait(net::posix::descriptor_base::wait_read, [this, w = std::move(w)](beast::error_code ec) mutable {
+    // Cancelled when the last connection left; one may have come since.
+    if (live.empty()) return;
+    if (!ec) Dispatch();
+    if (!live.empty()) Arm(std::move(w));
+  });
+}
+
+void RoomLoop::Dispatch() {
+  FlushAfter flush;
+  epoll_event events[256];
+  for (;;) {
+    const int n = ::epoll_wait(epfd, events, 256, 0);
+    for (int i = 0; i < n; ++i) {
+      auto it = live.find(events[i].data.u64);
+      if (it == live.end()) continue;  // ended earlier in this round
+      it->second->shared_from_this()->OnEvents(events[i].events);
+    }
+    if (n < 256) break;
+  }
+}
+
 class RoomsImpl : public UpgradeHandler {
  public:
   explicit RoomsImpl(const RoomsConfig& config)
       : config_(config), hub_(rooms::RoomsLimits{config.maxPlayers, config.maxMessageBytes}) {}
   const std::string& Path() const override { return config_.path; }
   void Take(LoopSocket socket, UpgradeRequest request) override {
-    auto peer = std::make_shared<WsPeer>(std::move(socket), *this);
+    std::shared_ptr<WsPeer> peer;
     {
       std::lock_guard g(lock_);
       if (stopping_) return;
+      auto& context = net::query(socket.get_executor(), net::execution::context);
+      auto& loop = loops_[&context];
+      if (!loop) loop = std::make_unique<RoomLoop>(socket.get_executor());
+      peer = std::make_shared<WsPeer>(std::move(socket), *this, *loop, nextKey_++);
       peers_[peer.get()] = peer;
     }
     peer->Start(request);
@@ -201,11 +300,13 @@ class RoomsImpl : public UpgradeHandler {
  private:
   std::mutex lock_;
   std::unordered_map<WsPeer*, std::weak_ptr<WsPeer>> peers_;
+  std::unordered_map<net::io_context*, std::unique_ptr<RoomLoop>> loops_;
+  uint64_t nextKey_ = 1;
   bool stopping_ = false;
 };
 
-WsPeer::WsPeer(LoopSocket socket, RoomsImpl& service)
-    : socket_(std::move(socket)), executor_(socket_.get_executor()), service_(service), idle_(executor_) {}
+WsPeer::WsPeer(LoopSocket socket, RoomsImpl& service, RoomLoop& loop, uint64_t key)
+    : socket_(std::move(socket)), service_(service), home_(&loop), key_(key) {}
 
 // The opening handshake, as a WebSocket server answers it; no extensions
 // are taken (the messages are small and mostly compressed pictures).
@@ -228,29 +329,38 @@ void WsPeer::Start(const UpgradeRequest& request) {
   }
   net::async_write(socket_, net::buffer(*answer),
                    [self = shared_from_this(), answer, ok](beast::error_code ec, size_t) {
+                     FlushAfter flush;
                      if (ec || !ok) {
                        beast::error_code ignored;
                        self->socket_.shutdown(net::socket_base::shutdown_send, ignored);
                        return self->Ended();
                      }
-                     self->open_ = true;
-                     self->in_.resize(kReadBuffer);
-                     self->since_ = self->heard_ = Clock::now();
-                     self->Watch(self->heard_ + std::chrono::seconds(self->service_.config_.idleSeconds) / 2);
-                     self->Read();
+                     self->Opened();
                    });
 }
 
+void WsPeer::Opened() {
+  beast::error_code ec;
+  fd_ = socket_.release(ec);
+  if (ec) {
+    fd_ = -1;
+    return Ended();
+  }
+  open_ = true;
+  in_.resize(kReadBuffer);
+  since_ = heard_ = Clock::now();
+  idle_.emplace(Home().executor);
+  Watch(heard_ + std::chrono::seconds(service_.config_.idleSeconds) / 2);
+  Home().Add(key_, this, fd_);
+}
+
 void WsPeer::Deliver(Item item) {
-  if (executor_.running_in_this_thread()) return Take(std::move(item));
+  if (AtHome()) return Take(std::move(item));
   std::lock_guard g(inboxLock_);
   inbox_.push_back(std::move(item));
   if (inboxPosted_) return;
   inboxPosted_ = true;
-  net::post(executor_, [self = shared_from_this()] {
-    FlushAfter flush;
-    self->DrainInbox();
-  });
+  OnHome([](WsPeer& self) { self.DrainInbox(); });
 }
 
 void WsPeer::DrainInbox() {
@@ -289,12 +399,14 @@ void WsPeer::Take(Item item) {
   dirtyPeers.push_back(shared_from_this());
   // Outside a handler that flushes when done (should one ever queue), the
   // loop flushes next.
-  if (flushDepth == 0) net::post(executor_, [] { FlushAfter flush; });
+  if (flushDepth == 0) net::post(Home().executor, [] { FlushAfter flush; });
 }
 
 void WsPeer::Flush() {
+  // Queued on a loop this connection has since left: its new loop writes it.
+  if (!AtHome()) return;
   dirty_ = false;
-  if (waitingWrite_ || shut_) return;
+  if (!open_ || waitingWrite_ || shut_) return;
   // Calls and events first, then the newest frame of each object.
   for (Item& it : queue_) outbox_.push_back(std::move(it));
   queue_.clear();
@@ -305,7 +417,7 @@ void WsPeer::Flush() {
 
 // Everything in the outbox in as few system calls as the socket takes.
 void WsPeer::WriteOut() {
-  while (!outbox_.empty()) {
+  while (!outbox_.empty() && fd_ >= 0) {
     iovec iov[kMaxIov];
     int count = 0;
     size_t total = 0;
@@ -320,11 +432,15 @@ void WsPeer::WriteOut() {
     msghdr mh{};
     mh.msg_iov = iov;
     mh.msg_iovlen = size_t(count);
-    const ssize_t sent = ::sendmsg(socket_.native_handle(), &mh, MSG_NOSIGNAL | MSG_DONTWAIT);
+    const ssize_t sent = ::sendmsg(fd_, &mh, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (sent < 0) {
       if (errno == EINTR) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) return WaitWrite();
-      return Drop();  // broken: the read side sees the end too
+      // Full: the epoll set says when there is room again.
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        waitingWrite_ = true;
+        return;
+      }
+      return Drop();  // broken
     }
     for (size_t left = size_t(sent); left > 0;) {
       Item& front = outbox_.front();
@@ -338,56 +454,65 @@ void WsPeer::WriteOut() {
       outbox_.pop_front();
       sentOfFront_ = 0;
     }
-    // Short: the socket's buffer is full, so wait instead of asking again.
-    if (size_t(sent) < total) return WaitWrite();
+    if (size_t(sent) < total) {
+      waitingWrite_ = true;
+      return;
+    }
   }
   // Our close frame is out: the other side's answer ends the connection.
-  if (closing_ && !shut_) {
+  if (closing_ && !shut_ && fd_ >= 0) {
     shut_ = true;
-    beast::error_code ignored;
-    socket_.shutdown(net::socket_base::shutdown_send, ignored);
+    ::shutdown(fd_, SHUT_WR);
   }
 }
 
-void WsPeer::WaitWrite() {
-  waitingWrite_ = true;
-  socket_.async_wait(net::socket_base::wait_write, [self = shared_from_this()](beast::error_code ec) {
-    FlushAfter flush;
-    self->waitingWrite_ = false;
-    if (!ec) self->Flush();
-  });
+void WsPeer::OnEvents(uint32_t events) {
+  if (ended_ || AtHome() == false) return;
+  if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) ReadAll(events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR));
+  if (!ended_ && waitingWrite_ && (events & (EPOLLOUT | EPOLLERR | EPOLLHUP))) {
+    waitingWrite_ = false;
+    Flush();
+  }
+  if (moveTo_ && !ended_) Move();
 }
 
-void WsPeer::Read() {
-  if (have_ == in_.size()) in_.resize(in_.size() * 2);
-  socket_.async_read_some(net::buffer(in_.data() + have_, in_.size() - have_),
-                          [self = shared_from_this()](beast::error_code ec, size_t n) { self->OnRead(ec, n); });
-}
-
-void WsPeer::OnRead(beast::error_code ec, size_t n) {
-  FlushAfter flush;
-  if (ec) return Ended();  // the end, a reset, or closed by us
-  heard_ = Clock::now();
-  have_ += n;
+// Reads until the socket is empty: a read that fills less than it asked
+// for has emptied it (the epoll set reports the next bytes), unless the
+// other side has closed, when it reads on to the end.
+void WsPeer::ReadAll(bool toTheEnd) {
   const std::shared_ptr<rooms::Peer> self = shared_from_this();
-  const size_t used = closing_ ? have_ : Frames(self);
-  if (used) {
-    std::memmove(in_.data(), in_.data() + used, have_ - used);
-    have_ -= used;
+  while (!ended_ && !moveTo_ && fd_ >= 0) {
+    if (have_ == in_.size()) in_.resize(in_.size() * 2);
+    const size_t room = in_.size() - have_;
+    const ssize_t n = ::recv(fd_, in_.data() + have_, room, MSG_DONTWAIT);
+    if (n == 0) return Ended();
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+      return Ended();
+    }
+    heard_ = Clock::now();
+    have_ += size_t(n);
+    const size_t used = closing_ ? have_ : Frames(self);
+    if (used) {
+      std::memmove(in_.data(), in_.data() + used, have_ - used);
+      have_ -= used;
+    }
+    if (size_t(n) < room && !toTheEnd) break;
   }
   // Back to the usual size once a large message is through.
   if (have_ == 0 && in_.size() > kReadBuffer) {
     in_.resize(kReadBuffer);
     in_.shrink_to_fit();
   }
-  if (!ended_) Read();
 }
 
-// The whole frames in the buffer; returns the bytes used.
+// The whole frames in the buffer; returns the bytes used. Stops after a
+// join that moves the connection: the rest is read on its new loop.
 size_t WsPeer::Frames(const std::shared_ptr<rooms::Peer>& self) {
   size_t at = 0;
   const size_t maxMessage = service_.config_.maxMessageBytes;
-  while (!closing_) {
+  while (!closing_ && !moveTo_) {
     const size_t avail = have_ - at;
     if (avail < 2) break;
     const auto* h = reinterpret_cast<const unsigned char*>(in_.data() + at);
@@ -475,6 +600,42 @@ size_t WsPeer::Frames(const std::shared_ptr<rooms::Peer>& self) {
   return closing_ ? have_ : at;
 }
 
+// To the loop of the room's other player: out of this loop's epoll set
+// here, into that one's there, where the bytes already read are taken up.
+void WsPeer::Move() {
+  RoomLoop& from = Home();
+  RoomLoop* to = moveTo_;
+  moveTo_ = nullptr;
+  Flush();
+  ::epoll_ctl(from.epfd, EPOLL_CTL_DEL, fd_, nullptr);
+  from.Remove(key_);
+  idle_->cancel();
+  idle_.reset();
+  home_.store(to, std::memory_order_release);
+  net::post(to->executor, [self = shared_from_this()] {
+    FlushAfter flush;
+    self->Settle();
+  });
+}
+
+void WsPeer::Settle() {
+  if (ended_) return;
+  idle_.emplace(Home().executor);
+  CheckIdle();
+  if (ended_) return;
+  Home().Add(key_, this, fd_);
+  DrainInbox();
+  // What came in behind the join.
+  if (have_ > 0 && !closing_) {
+    const size_t used = Frames(shared_from_this());
+    std::memmove(in_.data(), in_.data() + used, have_ - used);
+    have_ -= used;
+  }
+  waitingWrite_ = false;
+  Flush();
+  if (moveTo_) Move();
+}
+
 // The close handshake: what was waiting is dropped (a frame half written
 // goes out whole first), the close frame is the last thing sent.
 void WsPeer::Close(uint16_t code, std::string_view reason) {
@@ -496,25 +657,41 @@ void WsPeer::Close(uint16_t code, std::string_view reason) {
   if (!waitingWrite_) WriteOut();
 }
 
-// No handshake: the socket closes now, and the read side ends the connection.
+// No handshake: the socket closes now; the connection ends on its loop
+// next (the hub may be relaying to it this moment).
 void WsPeer::Drop() {
+  if (ended_) return;
   closing_ = true;
-  shut_ = true;
   queue_.clear();
   states_.clear();
   outbox_.clear();
-  beast::error_code ignored;
-  socket_.close(ignored);
+  CloseSocket();
+  net::post(Home().executor, [self = shared_from_this()] {
+    FlushAfter flush;
+    self->OnHome([](WsPeer& peer) { peer.Ended(); });
+  });
+}
+
+void WsPeer::CloseSocket() {
+  shut_ = true;
+  if (fd_ >= 0) {
+    ::close(fd_);  // also leaves the epoll set
+    fd_ = -1;
+  } else {
+    beast::error_code ignored;
+    socket_.close(ignored);
+  }
 }
 
 // A ping after half the idle time, the end after all of it without a word:
 // idle and half-open connections both end. The timer moves only when it
 // fires, never per message.
 void WsPeer::Watch(Clock::time_point at) {
-  idle_.expires_at(at);
-  idle_.async_wait([weak = weak_from_this()](beast::error_code ec) {
+  if (!idle_) return;
+  idle_->expires_at(at);
+  idle_->async_wait([self = shared_from_this()](beast::error_code ec) {
     FlushAfter flush;
-    if (auto peer = weak.lock(); peer && !ec) peer->CheckIdle();
+    if (!ec) self->CheckIdle();
   });
 }
 
@@ -544,13 +721,12 @@ void WsPeer::Ended() {
   if (ended_) return;
   ended_ = true;
   closing_ = true;
-  shut_ = true;
-  idle_.cancel();
+  if (idle_) idle_->cancel();
   queue_.clear();
   states_.clear();
   outbox_.clear();
-  beast::error_code ignored;
-  socket_.close(ignored);
+  if (open_) Home().Remove(key_);
+  CloseSocket();
   service_.hub_.Gone(shared_from_this());
   service_.Forget(this);
 }
