@@ -16,10 +16,12 @@
 //
 //   rooms_bench [--rooms 250,500,1000,1500,2000,3000] [--seconds S]
 //               [--server-core C] [--probe-cores A,B] [--gen-cores C,D,...]
-//               [--calls N] [--anchor PATH] [--realtime on]
+//               [--calls N] [--anchor PATH] [--priority none|nice|rt]
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,20 +64,22 @@ uint64_t Micros() {
   return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count());
 }
 
-// --realtime: the server, the probe and the generator run at a real-time
-// priority, so that other work on a shared machine does not preempt them
-// (the kernel still keeps 5 % of each core for everybody else).
-bool realtime = false;
+// --priority: the server, the probe and the generator run ahead of other
+// work on a shared machine: "nice" at nice -20 (the others still get a
+// sliver of each core), "rt" at a real-time priority (SCHED_FIFO).
+std::string priority = "none";
 
 void Pin(const std::vector<int>& cores) {
   cpu_set_t set;
   CPU_ZERO(&set);
   for (int c : cores) CPU_SET(c, &set);
   sched_setaffinity(0, sizeof set, &set);
-  if (realtime) {
+  if (priority == "rt") {
     sched_param p{};
     p.sched_priority = 1;
     if (sched_setscheduler(0, SCHED_FIFO, &p) != 0) std::perror("sched_setscheduler");
+  } else if (priority == "nice") {
+    if (setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), -20) != 0) std::perror("setpriority");
   }
 }
 
@@ -476,8 +480,12 @@ int main(int argc, char** argv) {
       calls = std::stoi(value);
     } else if (flag == "--anchor") {
       anchor = value;
-    } else if (flag == "--realtime") {
-      realtime = value == "1" || value == "on";
+    } else if (flag == "--priority") {
+      priority = value;
+      if (priority != "none" && priority != "nice" && priority != "rt") {
+        std::fprintf(stderr, "--priority none, nice or rt\n");
+        return 2;
+      }
     } else {
       std::fprintf(stderr, "unknown flag %s\n", flag.c_str());
       return 2;
@@ -526,7 +534,7 @@ int main(int argc, char** argv) {
       "zembrick-server rooms, one event loop on core %d; latency probe on cores %s; load generator on cores %s"
       " (%zu threads); loopback%s\n",
       serverCore, list(probeCores).c_str(), list(genCores).c_str(), genCores.size(),
-      realtime ? "; real-time priority" : "");
+      priority == "none" ? "" : ("; priority " + priority).c_str());
   for (const Binary& b : binaries) std::printf("  %-6s %s\n", b.label.c_str(), b.path.c_str());
   std::printf("\nrelay latency of a remote call, one room, %d calls 2 ms apart:\n", calls);
   for (const Binary& b : binaries) {

@@ -15,7 +15,7 @@ constexpr size_t kHead = 10;
 // header fit); larger ones, rare avatars, go back to the heap.
 constexpr size_t kPooledBytes = 8192;
 // Per thread: enough for every frame in flight on a busy loop.
-constexpr size_t kPoolMax = 4096;
+constexpr size_t kPoolMax = 1024;
 }  // namespace
 
 struct Message::Block {
