@@ -400,6 +400,33 @@ TEST_F(Rooms, ABrokenMessageClosesOnlyItsOwnConnection) {
   EXPECT_FALSE(b_->Saw("disconnected"));
 }
 
+// A message of exactly the largest size is taken, also when the client
+// sends it in 4 KB pieces, and comes out whole to the sender and the other
+// player (with the sender's actor in front it needs the longest frame header).
+TEST_F(Rooms, AMessageOfTheLargestSizeArrivesWholeAlsoSentInPieces) {
+  RawPeer ann(server_->Port()), bob(server_->Port());
+  ann.Send(Hello("Ann"));
+  ann.Send(wire::Writer(wire::createRoom).Str("Big").U8(2).U8(3).out);
+  ASSERT_TRUE(ann.Await(wire::joined));
+  bob.Send(Hello("Bob"));
+  bob.Send(wire::Writer(wire::joinRoom).Str("Big").out);
+  ASSERT_TRUE(bob.Await(wire::joined));
+  std::string bytes(65536 - 14, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7);
+  const std::string call =
+      wire::Writer(wire::call).U8(2).Str("Big").U8(1).Arg(CallArg::Bytes({bytes.begin(), bytes.end()})).out;
+  ASSERT_EQ(call.size(), 65536u);
+  ann.ws.auto_fragment(true);
+  ann.ws.write_buffer_bytes(4096);
+  ann.Send(call);
+  for (RawPeer* p : {&ann, &bob}) {
+    std::string got;
+    ASSERT_TRUE(p->Await(wire::callFrom, &got));
+    ASSERT_EQ(got.size(), call.size() + 4);
+    EXPECT_EQ(got.substr(6), call.substr(2)) << "the body as sent";
+  }
+}
+
 TEST_F(Rooms, ASlowReceiverGetsTheNewestFrameNotAQueue) {
   RawPeer writer(server_->Port()), reader(server_->Port());
   writer.Send(Hello("Ann"));
