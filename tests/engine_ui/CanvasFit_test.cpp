@@ -54,6 +54,14 @@ TEST(CanvasFit, TheSafeAreaHoldsTheLayoutAndBackgroundsReachUnderTheNotch) {
   engine::GameObject* corner = add(topBar, "Corner", {1, 1}, {1, 1}, {50, 50});
   engine::GameObject* middle = add(back, "Middle", {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 100});
   engine::GameObject* inset = add(back, "Inset", {0, 0}, {1, 1}, {-20, -20});
+  // Rows hung off a zero-sized hub in the middle, and off one at the top edge.
+  engine::GameObject* hub = add(back, "Hub", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0});
+  engine::GameObject* row = add(hub, "Row", {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 40});
+  row->transform().SetLocalPosition({0, -300, 0});
+  engine::GameObject* label = add(row, "Label", {0.5f, 0.5f}, {0.5f, 0.5f}, {80, 30});
+  engine::GameObject* topHub = add(back, "TopHub", {0.5f, 1}, {0.5f, 1}, {0, 0});
+  engine::GameObject* topRow = add(topHub, "TopRow", {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 40});
+  topRow->transform().SetLocalPosition({0, -40, 0});
 
   const engine::ScreenInsets notch{50, 0, 30, 0};
   canvas->Rebuild(480, 800, notch);
@@ -69,6 +77,10 @@ TEST(CanvasFit, TheSafeAreaHoldsTheLayoutAndBackgroundsReachUnderTheNotch) {
   EXPECT_NEAR(rect(middle).center().y, 30.0f + 720.0f * 0.5f, 0.01f);
   EXPECT_NEAR(rect(inset).min.y, 30.0f + 10.0f * s, 0.01f);  // a margin counts from the safe edge
   EXPECT_NEAR(rect(inset).max().y, 750.0f - 10.0f * s, 0.01f);
+  EXPECT_NEAR(rect(row).center().y, 30.0f + 360.0f - 300.0f * s, 0.01f);
+  EXPECT_NEAR(rect(row).size.y, 40.0f * s, 0.01f);
+  EXPECT_NEAR(rect(label).center().y, rect(row).center().y, 0.01f);
+  EXPECT_NEAR(rect(topRow).center().y, 750.0f - 40.0f * s, 0.01f);
 
   // Without insets the same layout is as before.
   canvas->Rebuild(480, 800, {});

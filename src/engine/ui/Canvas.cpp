@@ -87,19 +87,27 @@ void Canvas::Rebuild(int w, int h, const ScreenInsets& in) {
   self.scale = Vec2(scale_);
   nodes_.push_back(self);
   for (Transform* child : transform().children())
-    Walk(child->gameObject(), root, safe_, Vec2(scale_), Vec2(0.0f), screen, 1, 0);
+    Walk(child->gameObject(), root, true, Vec2(scale_), Vec2(0.0f), screen, 1, 0);
 }
 
-void Canvas::Walk(GameObject* obj, const UiRect& parentLocal, const UiRect& parentSafe, Vec2 parentScale,
-                  Vec2 parentOffset, const UiRect& clip, int depth, int parentNode) {
+// The part of r inside the safe area, per axis; a rectangle wholly outside on
+// an axis becomes a line on the nearer safe edge, so what is anchored to a
+// container at the very edge moves in with it.
+UiRect Canvas::SafePart(const UiRect& r) const {
+  const Vec2 lo = glm::clamp(r.min, safe_.min, safe_.max());
+  const Vec2 hi = glm::clamp(r.max(), safe_.min, safe_.max());
+  return {lo, glm::max(hi - lo, Vec2(0.0f))};
+}
+
+void Canvas::Walk(GameObject* obj, const UiRect& parentLocal, bool useSafe, Vec2 parentScale, Vec2 parentOffset,
+                  const UiRect& clip, int depth, int parentNode) {
   if (!obj->activeInHierarchy()) return;
   UiRect local;
   Vec2 pivotAt;
-  UiRect safe;
   if (auto* rt = obj->GetComponent<RectTransform>()) {
     // Per axis: a full stretch that does not shrink spans the whole parent,
     // anything else is placed in the parent's safe part.
-    UiRect frame = parentSafe;
+    UiRect frame = useSafe ? SafePart(parentLocal) : parentLocal;
     for (int i = 0; i < 2; ++i)
       if (rt->anchorMin[i] <= 0.0f && rt->anchorMax[i] >= 1.0f && rt->sizeDelta[i] >= 0.0f) {
         frame.min[i] = parentLocal.min[i];
@@ -107,13 +115,11 @@ void Canvas::Walk(GameObject* obj, const UiRect& parentLocal, const UiRect& pare
       }
     local = rt->LocalRect(frame);
     pivotAt = local.min + local.size * rt->pivot;
-    safe = local.Intersect(parentSafe);
   } else {
     // A plain object passes its parent's rectangle on, moved by its position.
     const Vec3 p = obj->transform().localPosition();
     local = {parentLocal.min + Vec2(p.x, p.y), parentLocal.size};
     pivotAt = local.center();
-    safe = {parentSafe.min + Vec2(p.x, p.y), parentSafe.size};
   }
   const Vec3 ls = obj->transform().localScale();
   const Vec2 k(ls.x, ls.y);
@@ -137,9 +143,15 @@ void Canvas::Walk(GameObject* obj, const UiRect& parentLocal, const UiRect& pare
   nodes_.push_back(n);
 
   UiRect childClip = clip;
-  if (auto* sv = obj->GetComponent<ScrollView>(); sv && sv->enabled() && sv->clip) childClip = clip.Intersect(n.rect);
+  // A scrolled list moves its content past the edges on purpose: inside it
+  // nothing is held to the safe area.
+  bool childSafe = useSafe;
+  if (auto* sv = obj->GetComponent<ScrollView>(); sv && sv->enabled()) {
+    if (sv->clip) childClip = clip.Intersect(n.rect);
+    childSafe = false;
+  }
   for (Transform* child : obj->transform().children())
-    Walk(child->gameObject(), local, safe, scale, offset, childClip, depth + 1, index);
+    Walk(child->gameObject(), local, childSafe, scale, offset, childClip, depth + 1, index);
 }
 
 const UiNode* Canvas::NodeOf(const GameObject* object) const {

@@ -84,8 +84,9 @@ class Canvas : public Component {
   static void CanvasesOf(const World& world, std::vector<Canvas*>& out);
 
  private:
-  void Walk(GameObject* obj, const UiRect& parentLocal, const UiRect& parentSafe, Vec2 parentScale, Vec2 parentOffset,
+  void Walk(GameObject* obj, const UiRect& parentLocal, bool useSafe, Vec2 parentScale, Vec2 parentOffset,
             const UiRect& clip, int depth, int parentNode);
+  UiRect SafePart(const UiRect& r) const;
   std::vector<UiNode> nodes_;
   Vec2 canvasSize_{0.0f};
   UiRect safe_;
