@@ -18,7 +18,8 @@ scorebooster), mission_can, mission_headphones, mission_trophy, mission_ball
 (the mission item kinds, in the order of listMissions),
 setting (the home screen's settings button), flag_en ... flag_vn (the
 language list, one per language code), trampoline, balloon, bonusroad (the
-scene-changing pickups), loading (a picture still downloading).
+scene-changing pickups), loading (a picture still downloading), lock (a
+booster button that cannot be used here).
 
     python3 make_icons.py            # all icons
     python3 make_icons.py magnet     # only the ones named
@@ -861,6 +862,20 @@ def bonusroad():
     return draw(parts)
 
 
+def lock():
+    # A closed padlock: a booster that cannot be used here.
+    shackle = Path(arc(64, 56, 22, 180, 360, 16), 7.0)
+    body = Box(64, 82, 34, 28, 8)
+    parts = [
+        (shackle, vgrad("#f4f6f8", "#8a96a3", 30, 60)),
+        (body, vgrad("#ffd23f", "#d08a00", 54, 110)),
+        (Circle(64, 78, 7), solid("#5a3a1e"), False),
+        (Box(64, 90, 3, 9, 1.5), solid("#5a3a1e"), False),
+        shine(Box(42, 70, 3, 12, 3), 0.5),
+    ]
+    return draw(parts)
+
+
 def loading():
     # Eight dots round a circle, fading along the way: a picture on its way.
     parts = []
@@ -903,6 +918,7 @@ ICONS = {
     "balloon": balloon,
     "bonusroad": bonusroad,
     "loading": loading,
+    "lock": lock,
 }
 
 
