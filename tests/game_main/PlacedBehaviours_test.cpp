@@ -19,8 +19,10 @@ TEST_F(MainGameTest, TheLastBoostersButtonShrinksAwayWhenUsed) {
   StartRun();
   engine::GameObject* holder = world.Find(std::string(kPlay) + "/ContainButtonBuy");
   ASSERT_NE(holder, nullptr);
-  ASSERT_EQ(holder->transform().children().size(), 1u);
-  engine::GameObject* button = holder->transform().children()[0]->gameObject();
+  engine::GameObject* button = nullptr;
+  for (engine::Transform* child : holder->transform().children())
+    if (child->gameObject()->GetComponent<ButtonItemBuy>()->codeItem == "headStart") button = child->gameObject();
+  ASSERT_NE(button, nullptr);
   Frames(30);  // its opening pop
   EXPECT_NEAR(button->transform().localScale().x, 1.0f, 1e-3f);
   Modules::allowUseHoverbike = true;
