@@ -3,7 +3,9 @@
 // process as the anchor: the machine is shared, so only the two figures
 // side by side say whether a change helped. The autopilot plays, so every
 // measured frame is one of play (not the crash or the pages after it); each
-// frame ends with glFinish, as the offscreen swap does not wait.
+// frame ends with glFinish, as the game's offscreen frames do. Every eighth
+// frame is drawn with a finish between the 3D pass and the interface for
+// the split of the two, and left out of the frame rate.
 // The demo is measured before and after the run, and its mean is shown.
 //
 //   LP_NUM_THREADS=2 taskset -c 2,3 build/release/bench/run_render_bench [WxH] [PLAY_FRAMES]
@@ -78,13 +80,18 @@ void Demo(engine::SdlDriver& d, const std::string& content, int w, int h, int fr
     d.Draw(world);
     glFinish();
   }
-  const Clock::time_point start = Clock::now();
   for (int i = 0; i < frames; ++i) {
+    const Clock::time_point start = Clock::now();
     world.Step(1.0f / 60.0f);
-    DrawTimed(d, world, w, h, f);
+    if (i % 8 == 7) {  // drawn pass by pass for the split, not counted in the rate
+      DrawTimed(d, world, w, h, f);
+      continue;
+    }
+    d.Draw(world);
+    glFinish();
+    f.wallMs += Ms(Clock::now() - start);
+    ++f.frames;
   }
-  f.wallMs += Ms(Clock::now() - start);
-  f.frames += frames;
 }
 
 }  // namespace
@@ -135,24 +142,28 @@ int main(int argc, char** argv) {
   int settle = 60;
   Clock::time_point last{};
   bool counting = false;
+  int64_t played = 0;
   opt.render = [&](engine::World& world, int64_t) {
     const bool playing = Modules::statusGame == StatusGame::play;
-    if (!playing) {
+    if (!playing || settle > 0) {
+      if (playing) --settle;
       counting = false;
       d->Draw(world);
       glFinish();
       return;
     }
-    if (settle > 0) {
-      --settle;
-      d->Draw(world);
-      glFinish();
-      last = Clock::now();
+    // Every eighth frame of play is drawn pass by pass for the split; the
+    // others as the game draws them (both passes, then one finish), and
+    // only those count for the frame rate.
+    if (++played % 8 == 0) {
+      DrawTimed(*d, world, w, h, run);
+      counting = false;
       return;
     }
-    DrawTimed(*d, world, w, h, run);
+    d->Draw(world);
+    glFinish();
     const Clock::time_point now = Clock::now();
-    // The wall time from the end of the last drawn frame: this frame's logic and drawing.
+    // The wall time from the end of the last such frame: this frame's logic and drawing.
     if (counting) {
       run.wallMs += Ms(now - last);
       ++run.frames;
@@ -160,7 +171,7 @@ int main(int argc, char** argv) {
     counting = true;
     last = now;
   };
-  opt.afterFrame = [&](int64_t) { return run.frames < playFrames; };
+  opt.afterFrame = [&](int64_t) { return played < playFrames; };
   PlayHeadless(opt);
   std::error_code ec;
   std::filesystem::remove_all(dataDir, ec);

@@ -35,6 +35,9 @@ struct View {
   float yaw;
   float pitch;
   float lift;  // height of the root above the road
+  // > 0: the parts lie on the road in three lanes ahead of the first one
+  // (a hero), seen from the run's camera at about its distance.
+  bool lineup = false;
 };
 
 std::vector<View> Views(engine::World& world, const std::vector<std::string>& heroes) {
@@ -66,6 +69,11 @@ std::vector<View> Views(engine::World& world, const std::vector<std::string>& he
     v.push_back({"worn_jetpack", {h, "WornRocket"}, 20.0f, 14.0f, 0.0f});
     v.push_back({"worn_hoverbike", {h, "WornCable"}, 20.0f, 14.0f, 0.0f});
     v.push_back({"worn_board", {h, "001"}, 20.0f, 14.0f, 0.0f});
+  }
+  if (!heroes.empty()) {
+    View line{"road_lineup", {heroes.front()}, 0.0f, 22.0f, 0.0f, true};
+    for (const auto& [name, tpl] : items) line.parts.push_back(tpl);
+    v.push_back(line);
   }
   for (int i = 1; i <= 10; ++i) {
     char id[8];
@@ -186,7 +194,7 @@ int RunModelSheetCommand(const ModelSheetCommand& c) {
   }
   BuildStage(world);
   GameObject* cam = world.Find("Camera");
-  const engine::Camera* camera = cam->GetComponent<engine::Camera>();
+  engine::Camera* camera = cam->GetComponent<engine::Camera>();
 
   // The contact sheet: every picture at a third of its size, six across.
   const int cw = width / 3, ch = height / 3, cols = 6, gap = 4;
@@ -205,6 +213,14 @@ int RunModelSheetCommand(const ModelSheetCommand& c) {
         break;
       }
       // The root template sits at the subject's origin; worn ones keep their placement on it.
+      if (v.lineup) {
+        CopyLook(world, *t, subject);
+        const int k = static_cast<int>(i) - 1;
+        subject->transform().children().back()->SetLocalPosition(
+            i == 0 ? Vec3(0.0f)
+                   : Vec3(static_cast<float>(k % 3 - 1) * 2.8f, 1.0f, 5.0f + static_cast<float>(k / 3) * 4.0f));
+        continue;
+      }
       CopyLook(world, *t, i == 0 ? subject : subject->transform().children().front()->gameObject());
       if (i == 0) subject->transform().children().front()->SetLocalPosition({0.0f, 0.0f, 0.0f});
     }
@@ -218,12 +234,17 @@ int RunModelSheetCommand(const ModelSheetCommand& c) {
     // Close enough that the subject's sphere fills about 85% of the narrower side.
     const Vec3 centre = (lo + hi) * 0.5f;
     const float radius = std::max(0.2f, glm::length(hi - lo) * 0.5f);
+    // Close-ups through a long lens; the line-up through the run's own.
+    camera->fieldOfView = v.lineup ? 60.0f : 30.0f;
+    camera->minHorizontalFieldOfView = v.lineup ? 66.0f : 0.0f;
     const float aspect = static_cast<float>(width) / height;
     const float halfV = glm::radians(camera->VerticalFieldOfView(aspect)) * 0.5f;
     const float halfH = std::atan(std::tan(halfV) * aspect);
     const float dist = radius / std::sin(std::min(halfV, halfH)) / 0.85f;
     cam->transform().SetLocalEulerAngles({v.pitch, v.yaw, 0.0f});
     cam->transform().SetLocalPosition(centre - cam->transform().rotation() * engine::kVecForward * dist);
+    if (v.lineup)
+      cam->transform().SetLocalPosition({0.0f, 5.5f, -7.5f});  // about where the run's camera follows the hero
     driver->Draw(world);
     glFinish();
     std::vector<uint8_t> rgba;
