@@ -174,7 +174,11 @@ def hoverbike(k=1.0, rider=False):
     for z, s in ((0.55, "F"), (-0.55, "B")):
         p.append(part("Pad" + s, "cylinder", (0, -0.24, z), (0.6, 0.1, 0.5), "#2a2540", k=k))
         p.append(part("Glow" + s, "disc", (0, -0.3, z), (0.5, 1, 0.42), "#5ef0ff", "emissive", k=k))
+        # a glowing rim round each pad, seen from behind and above as well
+        p.append(part("Rim" + s, "ring", (0, -0.24, z), (0.66, 0.5, 0.56), "#5ef0ff", "emissive", k=k))
     p.append(part("Light", "sphere", (0, 0.05, 0.74), (0.16, 0.12, 0.06), "#fff6b0", "emissive", k=k))
+    for x, s in ((-0.14, "L"), (0.14, "R")):
+        p.append(part("Tail" + s, "box", (x, 0.08, -0.74), (0.1, 0.06, 0.04), "#ff3b3b", "emissive", k=k))
     return p
 
 
