@@ -266,6 +266,19 @@ test('a phone player in the browser', { timeout: 300000 }, async (t) => {
       assert.ok(keys.includes('zembrick/SaveScore') && keys.includes('zembrick/SaveScoremh'), keys.join(' '));
     });
 
+    await t.test('the tab hidden and shown again is the game going behind and coming back', async () => {
+      const show = (hidden) => page.evaluate((h) => {
+        Object.defineProperty(document, 'hidden', { value: h, configurable: true });
+        Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
+        document.dispatchEvent(new Event('visibilitychange'));
+      }, hidden);
+      assert.strictEqual((await state()).inFront, true);
+      await show(true);
+      await until('the game behind', async () => (await state()).inFront === false, 5);
+      await show(false);
+      await until('the game in front again', async () => (await state()).inFront === true, 5);
+    });
+
     await t.test('no errors on the page', () => {
       assert.deepStrictEqual(problems, []);
     });
