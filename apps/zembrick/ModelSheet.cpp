@@ -274,6 +274,7 @@ int RunModelSheetCommand(const ModelSheetCommand& c) {
     const int n = static_cast<int>(cells.size()), across = std::min(cols, n), rows = (n + cols - 1) / cols;
     const int sw = across * (cw + gap) + gap, sh = rows * (ch + gap) + gap;
     std::vector<uint8_t> sheet(static_cast<size_t>(sw) * sh * 4, 40);
+    for (size_t i = 3; i < sheet.size(); i += 4) sheet[i] = 255;  // an opaque dark ground
     // Rows run bottom to top, as GL reads them: the first cell goes top left.
     for (int i = 0; i < n; ++i) {
       const int ox = gap + (i % cols) * (cw + gap), oy = sh - (gap + (i / cols) * (ch + gap)) - ch;
