@@ -54,6 +54,10 @@ std::vector<Shot> RunShots() {
   // new-best page, the box page and the results follow.
   const std::string end = std::string(kTap) + "20.5 press ButtonOkay\n";
   for (int sec : {20, 22, 25, 29, 34}) s.push_back({"end_" + std::to_string(sec) + "s", sec * 60, end, "", true});
+  // A race's end as each player sees it: the result over the stopped run
+  // (won 3 s into play) or over the crash (lost).
+  s.push_back({"race_won", 13 * 60, kTap, "race:won", true});
+  s.push_back({"race_lost", 19 * 60, kTap, "race:lost", true});
   return s;
 }
 

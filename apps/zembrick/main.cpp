@@ -28,6 +28,7 @@
 #include "game/base/ProfileReport.h"
 #include "game/base/UiControl.h"
 #include "game/hero/HeroCollisionReport.h"
+#include "game/online/RunEffectViewEnemy.h"
 #include "game/screens/LoadDataGame.h"
 #include "game/screens/MessageSaveMe.h"
 #include "platform/Config.h"
@@ -128,6 +129,27 @@ void OpenForLooking(engine::World& world, const std::string& path) {
       }
 }
 
+// --open race:won and race:lost, for looking at a race's end: the run tapped
+// into is raced against no one. A win comes three seconds into play, as when
+// the opponent leaves; a loss comes with the run's own crash, which leaves
+// the (empty) room as in a race.
+class RaceForLooking {
+ public:
+  static bool Names(const std::string& open) { return open == "race:won" || open == "race:lost"; }
+  explicit RaceForLooking(const std::string& open) : won_(open == "race:won") {}
+  void AfterFrame() {
+    if (Modules::statusGame == StatusGame::start) Modules::startViewOnline = true;
+    if (!won_ || !Modules::startViewOnline || Modules::statusGame != StatusGame::play || ++playFrames_ != 180) return;
+    engine::GameObject* corner = Modules::panelViewEnemy.Get();
+    UiControl::SetActive(corner, true);
+    if (auto* effect = corner ? corner->GetComponent<RunEffectViewEnemy>() : nullptr) effect->StartView(true);
+  }
+
+ private:
+  bool won_;
+  int playFrames_ = 0;
+};
+
 // "WxH" in pixels, each side 1..8192: larger is no screen and no
 // picture this machine could hold.
 bool ParseSize(const std::string& text, int& width, int& height) {
@@ -189,7 +211,8 @@ int main(int argc, char** argv) {
   std::string openBox;
   app.add_option(
       "--open", openBox,
-      "Two and a half seconds into the home screen, open this dialog or page (a path such as Dialogs/ListLanguageBox)");
+      "Two and a half seconds into the home screen, open this dialog or page (a path such as Dialogs/ListLanguageBox); "
+      "race:won or race:lost make the run tapped into a race that ends so");
   std::string saveMe = "never";
   CLI::Option* saveMeOpt =
       app.add_option("--save-me", saveMe,
@@ -489,6 +512,7 @@ int main(int argc, char** argv) {
     if (seconds < 0 && frames < 0) c.seconds = 600.0;
     return RunAutopilotCommand(c);
   }
+  bool windowClosed = false;  // the player closed the autopilot's window
   if (headlessGame) {
     if (!headless && !replaying && screenshot.empty() && !windowed)
       engine::Log("zembrick: the autopilot and recordings run headless");
@@ -497,15 +521,16 @@ int main(int argc, char** argv) {
       if (!display) setenv("SDL_VIDEODRIVER", "offscreen", 0);
       const char* driver = std::getenv("SDL_VIDEODRIVER");
       const bool offscreen = driver && std::string(driver) == "offscreen";
-      openWindow(false, -1);
+      // A window someone watches plays the game's sound, at the game's
+      // pace, until it is closed; offscreen frames only need to be drawn.
+      openWindow(!offscreen, -1);
       if (!window) return Refuse("--window: no window here (no display or GL)");
-      // A window someone watches runs at the game's pace and closes on
-      // request; offscreen frames only need to be drawn.
       c.realTime = !offscreen;
-      c.drawFrame = [&window, offscreen](engine::World& world) {
+      c.drawFrame = [&window, offscreen, &windowClosed](engine::World& world) {
         window->EndFrame(world);
-        if (!offscreen && SDL_QuitRequested()) RequestStop();
+        if (!offscreen && SDL_QuitRequested()) windowClosed = true;
       };
+      c.closed = [&windowClosed] { return windowClosed; };
 #else
       return Refuse("--window: this build has no renderer");
 #endif
@@ -654,10 +679,14 @@ int main(int argc, char** argv) {
     ScriptedDriver scripted(*window, script);
     engine::AppLoop loop(world, scripted);
     int homeFrames = 0;
+    std::unique_ptr<RaceForLooking> raceLook;
+    if (RaceForLooking::Names(openBox)) raceLook = std::make_unique<RaceForLooking>(openBox);
     if (game)
       loop.afterFrame = [&](engine::World&) {
         game->AfterFrame();
-        if (!openBox.empty() && game->SceneName() == "MainGame" && ++homeFrames == 150) OpenForLooking(world, openBox);
+        if (raceLook) raceLook->AfterFrame();
+        if (!raceLook && !openBox.empty() && game->SceneName() == "MainGame" && ++homeFrames == 150)
+          OpenForLooking(world, openBox);
       };
     r = loop.Run({frames, seconds});
   } catch (const std::exception& e) {
