@@ -46,6 +46,8 @@
 #include "platform/WebBrowser.h"
 #ifdef ZEM_HAVE_BACKENDS
 #include <SDL.h>
+
+#include "ModelSheet.h"
 #include "Pictures.h"
 #include "VideoFeed.h"
 
@@ -289,10 +291,28 @@ int main(int argc, char** argv) {
                           "A simulated notch T,R,B,L in pixels of a 480-wide portrait screen: scaled to each size's "
                           "shorter side, turned a quarter for landscape sizes, the covered edges tinted");
   picturesCmd->add_option("--content", contentDir, "The game's data files (scenes, segments, texts)");
+  ModelSheetCommand models;
+  CLI::App* modelsCmd = app.add_subcommand(
+      "models", "Render close-ups of the road power-ups, the heroes wearing them and the hoverboards into a folder");
+  modelsCmd->add_option("--out", models.outDir, "The folder for the pictures and the contact sheet")->required();
+  modelsCmd->add_option("--size", models.size, "Picture size WxH (default 480x800)");
+  modelsCmd->add_option("--only", models.only, "Only the pictures of these names (item_magnet, worn_shoes, ...)")
+      ->delimiter(',');
+  modelsCmd->add_option("--content", contentDir, "The game's data files (scenes, segments, texts)");
   std::string configFile;
   app.add_option("--config", configFile, "Settings file (default: $XDG_CONFIG_HOME/zembrick/zembrick.toml)");
   CLI11_PARSE(app, argc, argv);
   if (*lint) return RunLintLevelsCommand(contentDir, seed, lintCodes);
+  if (*modelsCmd) {
+#ifdef ZEM_HAVE_BACKENDS
+    int w = 0, h = 0;
+    if (!ParseSize(models.size, w, h)) return Refuse("models: --size wants WxH (" + models.size + ")");
+    models.contentDir = contentDir;
+    return RunModelSheetCommand(models);
+#else
+    return Refuse("models: this build has no renderer");
+#endif
+  }
   if (*picturesCmd) {
 #ifdef ZEM_HAVE_BACKENDS
     int w = 0, h = 0;
