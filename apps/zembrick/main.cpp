@@ -46,6 +46,8 @@
 #include "platform/WebBrowser.h"
 #ifdef ZEM_HAVE_BACKENDS
 #include <SDL.h>
+
+#include "ModelSheet.h"
 #include "Pictures.h"
 #include "VideoFeed.h"
 
@@ -197,6 +199,10 @@ int main(int argc, char** argv) {
       "--screenshot", screenshot,
       "Write a picture to this PNG file, then exit (the last frame; with --autopilot or --replay, the run's end)");
   CLI::Option* sizeOpt = app.add_option("--size", size, "Window size WxH in pixels (default 480x800)");
+  std::string safeArea;
+  app.add_option("--safe-area", safeArea,
+                 "Screen edges the interface keeps clear of, T,R,B,L in pixels (tries a phone's notch; default: the "
+                 "device.safe_area setting)");
   app.add_flag("--demo", demo, "Show the renderer's demo scene instead of the game");
   std::string soundDir = DefaultSoundDir();
   app.add_option("--sounds", soundDir, "The game's sound files (OGG, one per clip; default: the build's)");
@@ -281,16 +287,39 @@ int main(int argc, char** argv) {
   picturesCmd->add_option("--only", pictures.only, "Only the pictures of these names (home, run_4s, ...)")
       ->delimiter(',');
   picturesCmd->add_option("--jobs", pictures.jobs, "Games drawing at once")->check(CLI::Range(1, 8));
+  picturesCmd->add_option("--safe-area", pictures.safeArea,
+                          "A simulated notch T,R,B,L in pixels of a 480-wide portrait screen: scaled to each size's "
+                          "shorter side, turned a quarter for landscape sizes, the covered edges tinted");
   picturesCmd->add_option("--content", contentDir, "The game's data files (scenes, segments, texts)");
+  ModelSheetCommand models;
+  CLI::App* modelsCmd = app.add_subcommand(
+      "models", "Render close-ups of the road power-ups, the heroes wearing them and the hoverboards into a folder");
+  modelsCmd->add_option("--out", models.outDir, "The folder for the pictures and the contact sheet")->required();
+  modelsCmd->add_option("--size", models.size, "Picture size WxH (default 480x800)");
+  modelsCmd->add_option("--only", models.only, "Only the pictures of these names (item_magnet, worn_shoes, ...)")
+      ->delimiter(',');
+  modelsCmd->add_option("--content", contentDir, "The game's data files (scenes, segments, texts)");
   std::string configFile;
   app.add_option("--config", configFile, "Settings file (default: $XDG_CONFIG_HOME/zembrick/zembrick.toml)");
   CLI11_PARSE(app, argc, argv);
   if (*lint) return RunLintLevelsCommand(contentDir, seed, lintCodes);
+  if (*modelsCmd) {
+#ifdef ZEM_HAVE_BACKENDS
+    int w = 0, h = 0;
+    if (!ParseSize(models.size, w, h)) return Refuse("models: --size wants WxH (" + models.size + ")");
+    models.contentDir = contentDir;
+    return RunModelSheetCommand(models);
+#else
+    return Refuse("models: this build has no renderer");
+#endif
+  }
   if (*picturesCmd) {
 #ifdef ZEM_HAVE_BACKENDS
     int w = 0, h = 0;
     for (const std::string& s : pictures.sizes)
       if (!ParseSize(s, w, h)) return Refuse("pictures: --sizes wants WxH,WxH,... (" + s + ")");
+    if (engine::ScreenInsets in; !pictures.safeArea.empty() && !engine::ScreenInsets::Parse(pictures.safeArea, in))
+      return Refuse("pictures: --safe-area wants T,R,B,L, four pixel counts (" + pictures.safeArea + ")");
     std::error_code ec;
     pictures.program = std::filesystem::read_symlink("/proc/self/exe", ec).string();
     if (ec) pictures.program = argv[0];
@@ -378,6 +407,13 @@ int main(int argc, char** argv) {
   int width = 480, height = 800;
   if (!size.empty() && !ParseSize(size, width, height))
     return Refuse("--size wants WxH, each from 1 to 8192, e.g. 1280x720");
+  {
+    engine::ScreenInsets insets;
+    if (!safeArea.empty() && !engine::ScreenInsets::Parse(safeArea, insets))
+      return Refuse("--safe-area wants T,R,B,L, four pixel counts from 0, e.g. 60,0,30,0");
+    if (safeArea.empty()) engine::ScreenInsets::Parse(GameSettings::Get("device.safe_area"), insets);
+    engine::Screen::SetSimulatedInsets(insets);
+  }
   // A folder without the game's data would run an empty world.
   const bool haveGame = std::filesystem::is_regular_file(contentDir + "/main/" + GameApp::kFirstScene + ".json");
   if (!demo && !haveGame)

@@ -233,8 +233,13 @@ class Rig:
         parts = [mesh("Face", "sphere", (R * 2, R * 2.1, R * 2), skin, c)]
         eye = "#ffffff" if "jackalHead" not in look else "#f2c14e"
         for sx in (-1, 1):
-            parts.append(mesh("Eye" + ("L" if sx < 0 else "R"), "sphere", (R * 0.28, R * 0.32, R * 0.12), eye,
-                              (sx * R * 0.38, R * 1.15, R * 0.93)))
+            side = "L" if sx < 0 else "R"
+            # Whites that stay white in any light, and a dark pupil, so the
+            # face looks somewhere at phone size.
+            parts.append(mesh("Eye" + side, "sphere", (R * 0.28, R * 0.32, R * 0.12), eye,
+                              (sx * R * 0.38, R * 1.15, R * 0.93), material="emissive"))
+            parts.append(mesh("Pupil" + side, "sphere", (R * 0.15, R * 0.19, R * 0.06), "#1d1a2b",
+                              (sx * R * 0.36, R * 1.13, R * 0.97)))
         if "jackalHead" in look:
             parts.append(mesh("Snout", "box", (R * 0.7, R * 0.6, R * 1.3), skin, (0, R * 0.8, R * 1.2)))
             parts.append(mesh("Nose", "sphere", (R * 0.3, R * 0.25, R * 0.25), "#000000", (0, R * 0.95, R * 1.85)))

@@ -168,3 +168,40 @@ TEST_F(GlTest, MeshesOutsideTheViewAreLeftOutUnlessTheBendBringsThemIn) {
   float x = 0, y = 0;
   EXPECT_TRUE(RedCentroid(x, y));
 }
+
+TEST_F(GlTest, SkyCoversEveryPixelNothingElseCovers) {
+  // Green above and at the horizon (the ground side is a little darker) and
+  // no cloud: every pixel is green, so no cell of the sky's grid is missing.
+  Load(Scene("", R"("fog": false, "skyTop": [0, 1, 0, 1], "skyHorizon": [0, 1, 0, 1], "clouds": 0)"));
+  Draw();
+  int wrong = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const Rgba p = At(x, y);
+      if (p.r > 3 || p.g < 200 || p.b > 3) ++wrong;
+    }
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(GlTest, SkyRunsFromItsTopColourToTheHorizonWithCloudsOnlyNearTheHorizon) {
+  // Looking level: the horizon is the middle row. Blue overhead, white at
+  // the horizon, red clouds.
+  Load(Scene(
+      "",
+      R"("fog": false, "skyTop": [0, 0, 1, 1], "skyHorizon": [1, 1, 1, 1], "clouds": 1, "cloudColor": [1, 0, 0, 1])"));
+  Draw();
+  auto cloudy = [&](int y0, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const Rgba p = At(x, y);
+        if (p.r > p.g + 80 && p.r > p.b + 80) ++n;
+      }
+    return n;
+  };
+  EXPECT_GT(cloudy(kH / 2 - 30, kH / 2 + 40), 0);
+  EXPECT_EQ(cloudy(kH - 30, kH), 0);
+  const Rgba top = At(kW / 2, kH - 1), horizon = At(kW / 2, kH / 2);
+  EXPECT_GT(top.b, top.r + 100);
+  EXPECT_GT(horizon.r + horizon.g, top.r + top.g + 100);
+}

@@ -147,56 +147,65 @@ void main() {
 }
 )";
 
-// One triangle over the whole screen; the colour follows the view ray's height.
+// The sky: a grid over the whole screen at the far plane, so it shades only
+// the pixels nothing covers. Its gradient and cloud pattern are worked out
+// at the grid's corners and interpolated: per pixel they cost the software
+// renderer a quarter of a frame, and they change slowly across a cell (a
+// cloud band's period spans several rows).
 const char* kSkyVs = R"(#version 300 es
 uniform mat4 uInvViewProj;
 uniform vec3 uCamPos;
-out vec3 vDir;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform vec4 uCloud;  // rgb, cover
+uniform float uSkyTurn;  // radians
+uniform ivec2 uGrid;  // columns, rows
+out vec3 vColor;
+out vec3 vCloud;  // the pattern's two factors and the band's strength
+const ivec2 kCorner[6] = ivec2[6](ivec2(0, 0), ivec2(1, 0), ivec2(1, 1), ivec2(0, 0), ivec2(1, 1), ivec2(0, 1));
 void main() {
-  vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
-  // The view ray through a far-plane point is linear across the screen, and
-  // w is 1 here, so it can be interpolated instead of worked out per pixel.
+  int quad = gl_VertexID / 6;
+  ivec2 cell = ivec2(quad % uGrid.x, quad / uGrid.x) + kCorner[gl_VertexID - quad * 6];
+  vec2 p = vec2(cell) / vec2(uGrid) * 2.0 - 1.0;
   vec4 far = uInvViewProj * vec4(p, 1.0, 1.0);
-  // Scaled down: a far-plane distance squared overflows mediump in the
-  // fragment shader's normalize (the sky came out all horizon colour).
-  vDir = (far.xyz / far.w - uCamPos) * 0.001;
+  vec3 d = normalize(far.xyz / far.w - uCamPos);
+  float h = d.y;
+  vColor = h >= 0.0 ? mix(uHorizon, uTop, smoothstep(0.0, 0.7, h)) : mix(uHorizon, uGround, smoothstep(0.0, 0.2, -h));
+  // Puffs of cloud in a band around the horizon, by direction, turned with
+  // the sky. The band reaches below the true horizon: the bent world drops
+  // away in the distance and shows sky there.
+  float a = atan(d.x, d.z) + uSkyTurn;
+  float band = smoothstep(-0.2, -0.1, h) * (1.0 - smoothstep(0.15, 0.3, h));
+  vCloud = vec3(0.5 + 0.5 * sin(a * 8.0 + 2.0 * sin(h * 25.0)), 0.5 + 0.5 * sin(h * 45.0 + 3.0 * sin(a * 4.0)),
+                band * 1.6 * uCloud.a);
   gl_Position = vec4(p, 1.0, 1.0);  // the far plane: drawn where the depth is still clear
 }
 )";
 
 const char* kSkyFs = R"(#version 300 es
 precision mediump float;
-in vec3 vDir;
-uniform vec3 uTop;
-uniform vec3 uHorizon;
-uniform vec3 uGround;
-uniform vec4 uCloud;  // rgb, cover
-uniform float uSkyTurn;  // radians
+in vec3 vColor;
+in vec3 vCloud;
+uniform highp vec4 uCloud;  // shared with the vertex stage, so of its precision
 out vec4 fragColor;
 void main() {
-  vec3 d = normalize(vDir);
-  float h = d.y;
-  vec3 c = h >= 0.0 ? mix(uHorizon, uTop, smoothstep(0.0, 0.7, h)) : mix(uHorizon, uGround, smoothstep(0.0, 0.2, -h));
-  if (uCloud.a > 0.0) {
-    // Puffs of cloud in a band around the horizon, by direction, turned with
-    // the sky. The band reaches below the true horizon: the bent world drops
-    // away in the distance and shows sky there.
-    float a = atan(d.x, d.z) + uSkyTurn;
-    float n = (0.5 + 0.5 * sin(a * 8.0 + 2.0 * sin(h * 25.0))) * (0.5 + 0.5 * sin(h * 45.0 + 3.0 * sin(a * 4.0)));
-    float band = smoothstep(-0.2, -0.1, h) * (1.0 - smoothstep(0.15, 0.3, h));
-    float cover = smoothstep(0.55, 0.75, n * band * 1.6 * uCloud.a);
-    c = mix(c, uCloud.rgb, 0.85 * cover);
-  }
-  fragColor = vec4(c, 1.0);
+  // The factors are multiplied here, not at the corners: the edges of the
+  // puffs stay where they were worked out per pixel.
+  float cover = smoothstep(0.55, 0.75, vCloud.x * vCloud.y * vCloud.z);
+  fragColor = vec4(mix(vColor, uCloud.rgb, 0.85 * cover), 1.0);
 }
 )";
+// Cells of 32 x 9 pixels at 1280 x 720 (a band's period spans 14 rows); the
+// 6400 triangles cost far less than the per-pixel work did.
+constexpr int kSkyColumns = 40, kSkyRows = 80;
 
 struct MeshUniforms {
   GLint viewProj, camPos, camAhead, bend, sunDir, sunColor, ambient, fogColor, fog;
 };
 constexpr int kModes = 5;
 MeshUniforms gU[kModes];
-GLint gSkyInv, gSkyCam, gSkyTop, gSkyHorizon, gSkyGround, gSkyCloud, gSkyTurn;
+GLint gSkyInv, gSkyCam, gSkyTop, gSkyHorizon, gSkyGround, gSkyCloud, gSkyTurn, gSkyGrid;
 struct ParticleUniforms {
   GLint viewProj, camPos, camAhead, camRight, camUp, bend, fog;
 };
@@ -289,6 +298,7 @@ bool GlRenderer::Init(std::string* error) {
   gSkyGround = glGetUniformLocation(skyProgram_, "uGround");
   gSkyCloud = glGetUniformLocation(skyProgram_, "uCloud");
   gSkyTurn = glGetUniformLocation(skyProgram_, "uSkyTurn");
+  gSkyGrid = glGetUniformLocation(skyProgram_, "uGrid");
   glGenVertexArrays(1, &skyVao_);
 
   std::vector<std::pair<std::string, int>> variants;
@@ -471,11 +481,12 @@ void GlRenderer::DrawCamera(const Camera& cam, int width, int height, const Envi
     glUniform3fv(gSkyGround, 1, glm::value_ptr(ground));
     glUniform4f(gSkyCloud, env.cloudColor.x, env.cloudColor.y, env.cloudColor.z, std::clamp(env.clouds, 0.0f, 1.0f));
     glUniform1f(gSkyTurn, glm::radians(env.skyRotation));
+    glUniform2i(gSkyGrid, kSkyColumns, kSkyRows);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glDepthMask(GL_FALSE);
     glBindVertexArray(skyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLES, 0, kSkyColumns * kSkyRows * 6);
     ++stats_.drawCalls;
   };
 

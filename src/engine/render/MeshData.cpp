@@ -60,13 +60,14 @@ MeshData Wedge(int nz) {
   return m;
 }
 
-// A surface of revolution about y: profile (radius, y, normal radial, normal y).
-MeshData Lathe(const std::vector<Vec4>& profile, int segments) {
+// A surface of revolution about y: profile (radius, y, normal radial, normal
+// y), turned through `sweep` radians from +x towards +z.
+MeshData Lathe(const std::vector<Vec4>& profile, int segments, float sweep = 2.0f * kPi) {
   MeshData m;
   const int rings = static_cast<int>(profile.size());
   for (const Vec4& p : profile)
     for (int s = 0; s <= segments; ++s) {
-      const float a = 2.0f * kPi * static_cast<float>(s) / segments;
+      const float a = sweep * static_cast<float>(s) / segments;
       const float c = std::cos(a), si = std::sin(a);
       m.vertices.push_back({{p.x * c, p.y, p.x * si}, glm::normalize(Vec3{p.z * c, p.w, p.z * si} + Vec3(1e-6f))});
     }
@@ -110,6 +111,31 @@ MeshData Round(bool capsule) {
   return m;
 }
 
+// Narrows from a disc of the full width at the bottom to a point at the top.
+MeshData Cone() {
+  const float r = 0.5f, h = 0.5f;
+  const Vec3 side = glm::normalize(Vec3{1.0f, r / (2.0f * h), 0.0f});
+  std::vector<Vec4> p = {{0, -h, 0, -1}, {r, -h, 0, -1}};
+  for (int k = 0; k <= 3; ++k) {
+    const float t = k / 3.0f;
+    p.push_back({r * (1.0f - t) + 1e-4f, -h + 2.0f * h * t, side.x, side.y});
+  }
+  return Lathe(p, 20);
+}
+
+// A ring round y (tube a quarter of the width thick) or, for an arch, its
+// half on the +z side: magnets, key rings, the rims of hoverbike rotors.
+MeshData Ring(bool half) {
+  const float big = 0.375f, tube = 0.125f;
+  std::vector<Vec4> p;
+  const int n = 10;
+  for (int k = 0; k <= n; ++k) {
+    const float a = 2.0f * kPi * static_cast<float>(k) / n;
+    p.push_back({big + tube * std::cos(a), tube * std::sin(a), std::cos(a), std::sin(a)});
+  }
+  return Lathe(p, half ? 12 : 24, half ? kPi : 2.0f * kPi);
+}
+
 MeshData Disc() {
   MeshData m;
   const int seg = 24;
@@ -126,7 +152,8 @@ MeshData Disc() {
 }  // namespace
 
 const std::vector<std::string>& MeshBuilder::Names() {
-  static const std::vector<std::string> n = {"box", "wedge", "cylinder", "sphere", "capsule", "plane", "quad", "disc"};
+  static const std::vector<std::string> n = {"box",  "wedge", "cylinder", "sphere", "capsule", "plane",
+                                             "quad", "disc",  "cone",     "ring",   "arch"};
   return n;
 }
 
@@ -151,6 +178,9 @@ MeshData Shape(const std::string& name, int cuts) {
   if (name == "sphere") return Round(false);
   if (name == "capsule") return Round(true);
   if (name == "disc") return Disc();
+  if (name == "cone") return Cone();
+  if (name == "ring") return Ring(false);
+  if (name == "arch") return Ring(true);
   MeshData m;
   if (name == "plane")
     Grid(m, {-0.5f, 0, -0.5f}, {1, 0, 0}, {0, 0, 1}, 2, cuts > 0 ? cuts : MeshBuilder::kPlaneCutsZ, {0, 1, 0});

@@ -33,7 +33,9 @@ class Renderer : public Component {
 
 // A mesh made in code: "box", "wedge" (a ramp rising along +z), "cylinder"
 // and "capsule" (axis y), "sphere", "plane" (x-z, subdivided along z so the
-// world bend shows), "quad" (x-y, facing -z), "disc" (x-z). Every mesh spans
+// world bend shows), "quad" (x-y, facing -z), "disc" (x-z), "cone" (point
+// up), "ring" (round y, the tube a quarter of the width) and "arch" (the half
+// of that ring on the +z side). Every mesh spans
 // -0.5..0.5 on each axis before `size`.
 class MeshRenderer : public Renderer {
   ZEM_COMPONENT(MeshRenderer)
