@@ -3,7 +3,9 @@
 // page as the player would), the token comes back through social-done.html,
 // the first login's bonus is paid, the best score is posted to /social and
 // read back from the server, the friends board shows a friend's score, the
-// token is kept scrambled (never in the clear) and survives a reload.
+// share and invite buttons reach the service with their rewards, and the
+// token is kept scrambled (never in the clear) and survives a reload. A
+// closed popup cancels the login; a message not from the popup is ignored.
 //
 // Run by tests/web/run.sh after browser.test.js (same environment).
 'use strict';
@@ -125,6 +127,10 @@ test('the social network in the browser', { timeout: 240000 }, async (t) => {
   watch(page, 'page');
   const state = async () => JSON.parse(await page.evaluate(
     () => (typeof Module !== 'undefined' && Module.calledRun ? UTF8ToString(Module._zem_state()) : '{}')));
+  const cdp = await context.newCDPSession(page);
+  const touch = (type, x, y) => cdp.send('Input.dispatchTouchEvent',
+    { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y }] });
+  const tap = async (x, y) => { await touch('touchStart', x, y); await page.waitForTimeout(60); await touch('touchEnd'); };
   const call = (what) => page.evaluate((w) => Module.ccall('zem_social', null, ['string'], [w]), what);
   const home = () => until('the home screen', async () => {
     const s = await state();
@@ -140,10 +146,34 @@ test('the social network in the browser', { timeout: 240000 }, async (t) => {
     await social.graph('POST', '/me/friends', anaToken, { to: bo });
     assert.deepStrictEqual(await social.graph('POST', '/me/scores', boToken, { score: '9000' }), { success: true });
 
-    await t.test('the login opens the consent page in a popup and comes back with the token', async () => {
+    await t.test('a closed login popup is a cancelled login, and a message from elsewhere is not an answer', async () => {
       await page.goto(origin + '/');
-      const before = await home();
+      await home();
+      let popupCame = context.waitForEvent('page', { timeout: 15000 });
+      await call('login');
+      let popup = await popupCame;
+      await popup.waitForSelector('#login');
+      await popup.close();
+      await until('the login given up', async () => (await state()).social.loginWaiting === false, 10);
+      // Another login while one waits would be refused: this one is a new one.
+      popupCame = context.waitForEvent('page', { timeout: 15000 });
+      await call('login');
+      popup = await popupCame;
+      await popup.waitForSelector('#login');
+      // The page's own window (not the popup) hands in a made-up answer: ignored.
+      await page.evaluate(() => window.postMessage({ zembrickLogin: 'code=made-up&state=made-up' }, location.origin));
+      await page.waitForTimeout(500);
+      const s = await state();
+      assert.strictEqual(s.social.loginWaiting, true, 'still waiting for the popup');
+      assert.strictEqual(s.social.loggedIn, false);
+      await popup.close();
+      await until('the login given up', async () => (await state()).social.loginWaiting === false, 10);
+    });
+
+    await t.test('the login opens the consent page in a popup and comes back with the token', async () => {
+      const before = await state();
       assert.strictEqual(before.social.loggedIn, false);
+      assert.strictEqual(before.social.bonus, 'No');
       const popupCame = context.waitForEvent('page', { timeout: 15000 });
       await call('login');
       const popup = await popupCame;
@@ -170,6 +200,7 @@ test('the social network in the browser', { timeout: 240000 }, async (t) => {
       assert.strictEqual(s.social.bonus, 'Yes');
       assert.strictEqual(s.social.coins, before.social.coins + 10000, 'the first login pays 10000 coins');
       await until('the popup closed by the page', async () => popup.isClosed(), 5);
+      if (shots) await page.screenshot({ path: path.join(shots, 'social-logged-in.png') });
     });
 
     await t.test('the best score is posted to the service and read back from it', async () => {
@@ -189,6 +220,31 @@ test('the social network in the browser', { timeout: 240000 }, async (t) => {
       // A name of several words shows its first one.
       assert.deepStrictEqual(s.social.board, [{ index: '1', name: 'Bo', score: '9000' },
         { index: '2', name: 'Ana', score: String(Math.round(s.best)) }]);
+    });
+
+    await t.test('the share button shares the store link and unlocks the share hero', async () => {
+      assert.strictEqual((await state()).social.shareHero, false);
+      await tap(395, 294);
+      await page.waitForTimeout(1500);
+      if (shots) await page.screenshot({ path: path.join(shots, 'social-share-dialog.png') });
+      await tap(240, 550);
+      await until('the share hero', async () => (await state()).social.shareHero, 15);
+      const feed = await social.graph('GET', '/me/feed', anaToken);
+      assert.strictEqual(feed.data.length, 1, JSON.stringify(feed));
+      assert.match(feed.data[0].link, /ChangeLink\.php\?index=0/);
+    });
+
+    await t.test('the invite button invites the friend and pays for one', async () => {
+      const coins = (await state()).social.coins;
+      await page.waitForTimeout(1000);
+      await tap(395, 354);
+      await page.waitForTimeout(1500);
+      if (shots) await page.screenshot({ path: path.join(shots, 'social-invite-dialog.png') });
+      await tap(240, 550);
+      const s = await until('the invitation paid', async () => { const v = await state(); return v.social.coins > coins && v; }, 15);
+      assert.strictEqual(s.social.coins, coins + 300, 'one friend invited, 300 coins');
+      const got = await social.graph('GET', '/me/apprequests', boToken);
+      assert.strictEqual(got.data.length, 1, JSON.stringify(got));
     });
 
     await t.test('the token is kept scrambled and logs the player in after a reload', async () => {
