@@ -190,7 +190,9 @@ EMSCRIPTEN_KEEPALIVE const char* zem_state() {
                  {"name", Modules::fbName},
                  {"id", Modules::fbID},
                  {"postDone", FacebookController::Instance() && FacebookController::Instance()->isPostDone},
-                 {"loginWaiting", g.social && g.social->LoginWaiting()}, {"bonus", Modules::bonusFacebook}, {"shareHero", Modules::CheckReceivedFB()},
+                 {"loginWaiting", g.social && g.social->LoginWaiting()},
+                 {"bonus", Modules::bonusFacebook},
+                 {"shareHero", Modules::CheckReceivedFB()},
                  {"coins", Modules::totalCoin}};
   // The friends board as its rows show it.
   FacebookController* fb = FacebookController::Instance();
