@@ -56,14 +56,15 @@ zem_web_library(zem_content DIRS src/content DEPS zem_engine)
 # server (processes), XML reader (pugixml) and room client's transport
 # (Beast over sockets) give way to src/platform/web (the rooms over the
 # page's WebSocket). JPEG (libturbojpeg) is stb's there (src/platform/web/JpegWeb.cpp).
-# Video recording (FFmpeg), reminders (systemd timers) and the social network
-# (browser login to a local port, the secret store) stay unbound there,
-# which the game reads as unavailable.
+# Video recording (FFmpeg) and reminders (systemd timers) stay unbound there,
+# which the game reads as unavailable. The social network is the desktop's
+# binding with the login's return (a popup and social-done.html instead of a
+# local port and xdg-open) and the secret store (the page's storage) of src/platform/web.
 zem_web_library(zem_platform DIRS src/platform
   SKIP src/platform/SettingsStore.cpp src/platform/Http.cpp src/platform/GeoClueLocation.cpp
        src/platform/LocalServer.cpp src/platform/PlayerData.cpp src/platform/XmlTreePugi.cpp
        src/platform/RoomClient.cpp src/platform/FfmpegVideoRecorder.cpp src/platform/SystemdReminders.cpp
-       src/platform/SocialServiceNetwork.cpp src/platform/LoopbackRedirect.cpp src/platform/SecretStore.cpp
+       src/platform/SocialLoginLoopback.cpp src/platform/LoopbackRedirect.cpp src/platform/SecretStore.cpp
        src/platform/Jpeg.cpp
   DEPS zem_engine)
 
@@ -96,6 +97,9 @@ target_link_options(zembrick PRIVATE
   "SHELL:--preload-file ${ZEM_WEB_DATA}@/data"
   # (options given twice are merged by CMake unless grouped)
   "SHELL:--exclude-file ${ZEM_WEB_DATA}/demo" "SHELL:--exclude-file *.py" "SHELL:--exclude-file *.md")
-# The page itself is written by hand (apps/web/index.html) and loads zembrick.js.
+# The page itself is written by hand (apps/web/index.html) and loads zembrick.js;
+# social-done.html is the social login's return page.
 add_custom_command(TARGET zembrick POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/apps/web/index.html ${ZEM_WEB_SITE}/index.html VERBATIM)
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/apps/web/index.html ${ZEM_WEB_SITE}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/apps/web/social-done.html ${ZEM_WEB_SITE}/social-done.html
+  VERBATIM)

@@ -31,12 +31,16 @@
 #include "game/GameApp.h"
 #include "game/base/GameSettings.h"
 #include "game/base/Modules.h"
+#include "game/base/UiControl.h"
 #include "game/hero/HeroController.h"
+#include "game/online/FacebookController.h"
 #include "platform/Config.h"
 #include "platform/Entropy.h"
 #include "platform/SettingsStore.h"
+#include "platform/SocialServiceNetwork.h"
 #include "platform/web/BrowserDevice.h"
 #include "platform/web/WebRoomClient.h"
+#include "platform/web/WebSecretStore.h"
 
 namespace {
 
@@ -69,6 +73,7 @@ struct Game {
   platform::BrowserLocation location;
   platform::BrowserTabOpener tabs;
   platform::WebRoomClient rooms;
+  std::unique_ptr<platform::SocialServiceNetwork> social;
   std::string roomsAddress;
   std::unique_ptr<engine::World> world;
   std::unique_ptr<engine::UiSystem> ui;
@@ -181,6 +186,25 @@ EMSCRIPTEN_KEEPALIVE const char* zem_state() {
                 {"master", g.rooms.IsMasterClient()}, {"pingMs", g.rooms.PingMs()}};
   const engine::RenderStats& stats = g.driver->renderer().Stats();
   s["drawCalls"] = stats.drawCalls;
+  s["social"] = {{"loggedIn", FacebookController::LoggedIn()},
+                 {"name", Modules::fbName},
+                 {"id", Modules::fbID},
+                 {"postDone", FacebookController::Instance() && FacebookController::Instance()->isPostDone},
+                 {"loginWaiting", g.social && g.social->LoginWaiting()},
+                 {"bonus", Modules::bonusFacebook},
+                 {"shareHero", Modules::CheckReceivedFB()},
+                 {"coins", Modules::totalCoin}};
+  // The friends board as its rows show it.
+  FacebookController* fb = FacebookController::Instance();
+  if (engine::GameObject* board = fb && fb->isGetDone ? fb->panelGetInfo.Get() : nullptr) {
+    s["social"]["board"] = nlohmann::json::array();
+    if (engine::GameObject* content = board->FindDescendant("Content"))
+      for (const engine::Transform* row : content->transform().children())
+        if (engine::GameObject* r = row->gameObject(); r->activeSelf() && r->FindDescendant("Name"))
+          s["social"]["board"].push_back({{"index", UiControl::GetText(r->FindDescendant("Index"))},
+                                          {"name", UiControl::GetText(r->FindDescendant("Name"))},
+                                          {"score", UiControl::GetText(r->FindDescendant("Score"))}});
+  }
   out = s.dump();
   return out.c_str();
 }
@@ -202,6 +226,20 @@ EMSCRIPTEN_KEEPALIVE void zem_rooms_open(const char* gameVersion, const char* ro
     g.rooms.Connect(g.roomsAddress, gameVersion, "Browser");
 }
 
+// What the social controller does for the results page: "login" (its
+// login button), "post" (the best-score post), "board" (the friends' scores).
+EMSCRIPTEN_KEEPALIVE void zem_social(const char* what) {
+  FacebookController* fb = FacebookController::Instance();
+  if (!fb) return;
+  const std::string w = what;
+  if (w == "login") fb->FBlogin();
+  if (w == "post") fb->PostScore(true);
+  if (w == "board") {
+    fb->isGetDone = false;
+    fb->GetScores();
+  }
+}
+
 }  // extern "C"
 
 int main() {
@@ -217,6 +255,14 @@ int main() {
     platform::WebBrowser::SetCurrent(&g.tabs);
     platform::Multiplayer::SetCurrent(&g.rooms);
     g.roomsAddress = RoomsAddress();
+    // The social network of the page's server (social.graph follows the
+    // page's origin); the token stays in the page's storage, scrambled.
+    platform::SocialServiceSettings social;
+    social.graphBase = GameSettings::Get("social.graph");
+    social.appId = GameSettings::Get("social.app_id");
+    social.askWithRead = {"publish_actions"};
+    g.social = std::make_unique<platform::SocialServiceNetwork>(social, std::make_unique<platform::WebSecretStore>());
+    platform::SocialNetwork::SetCurrent(g.social.get());
     engine::RegisterEngineTypes();
     g.world = std::make_unique<engine::World>();
     g.ui = std::make_unique<engine::UiSystem>(*g.world);  // routes presses to buttons and touch areas

@@ -1,14 +1,12 @@
 #include "platform/SocialServiceNetwork.h"
 
-#include <sys/random.h>
-
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 
 #include "engine/core/Log.h"
 #include "platform/Sha256.h"
-#include "platform/WebBrowser.h"
+#include "platform/SocialLoginReturn.h"
 
 namespace platform {
 
@@ -19,30 +17,6 @@ int64_t WallSeconds() {
 }
 
 double Steady() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-std::string Base64Url(const unsigned char* in, size_t n) {
-  static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-  std::string out;
-  for (size_t i = 0; i < n; i += 3) {
-    const unsigned v = (in[i] << 16) | (i + 1 < n ? in[i + 1] << 8 : 0) | (i + 2 < n ? in[i + 2] : 0);
-    out += abc[(v >> 18) & 63];
-    out += abc[(v >> 12) & 63];
-    if (i + 1 < n) out += abc[(v >> 6) & 63];
-    if (i + 2 < n) out += abc[v & 63];
-  }
-  return out;
-}
-
-std::string RandomText(size_t bytes) {
-  std::vector<unsigned char> raw(bytes);
-  size_t got = 0;
-  while (got < bytes) {
-    const ssize_t n = getrandom(raw.data() + got, bytes - got, 0);
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  return Base64Url(raw.data(), raw.size());
-}
 
 std::string Join(const std::vector<std::string>& list) {
   std::string s;
@@ -98,6 +72,19 @@ bool IsPicture(const std::string& b) {
 }
 
 }  // namespace
+
+std::string Base64Url(const unsigned char* in, size_t n) {
+  static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  std::string out;
+  for (size_t i = 0; i < n; i += 3) {
+    const unsigned v = (in[i] << 16) | (i + 1 < n ? in[i + 1] << 8 : 0) | (i + 2 < n ? in[i + 2] : 0);
+    out += abc[(v >> 18) & 63];
+    out += abc[(v >> 12) & 63];
+    if (i + 1 < n) out += abc[(v >> 6) & 63];
+    if (i + 2 < n) out += abc[v & 63];
+  }
+  return out;
+}
 
 SocialServiceNetwork::SocialServiceNetwork(SocialServiceSettings settings, std::unique_ptr<SecretStore> secrets)
     : settings_(std::move(settings)), secrets_(std::move(secrets)) {}
@@ -165,7 +152,10 @@ void SocialServiceNetwork::LogOut() {
 
 void SocialServiceNetwork::LogInWithReadPermissions(const std::vector<std::string>& permissions,
                                                     std::function<void(const LoginResult&)> done) {
-  StartLogin(permissions, std::move(done));
+  std::vector<std::string> scopes = permissions;
+  for (const auto& p : settings_.askWithRead)
+    if (std::find(scopes.begin(), scopes.end(), p) == scopes.end()) scopes.push_back(p);
+  StartLogin(scopes, std::move(done));
 }
 
 void SocialServiceNetwork::LogInWithPublishPermissions(const std::vector<std::string>& permissions,
@@ -192,13 +182,14 @@ void SocialServiceNetwork::StartLogin(const std::vector<std::string>& scopes,
     return;
   }
   auto login = std::make_unique<Login>();
+  login->port = SocialLoginReturn::Make();
   std::string error;
-  if (!login->port.Open("/callback", &error)) {
+  if (!login->port->Open(&error)) {
     if (done) done(LoginResult{error, false, {}});
     return;
   }
-  login->verifier = RandomText(48);  // 64 characters
-  login->state = RandomText(16);
+  login->verifier = SocialRandomText(48);  // 64 characters
+  login->state = SocialRandomText(16);
   login->asked = scopes;
   login->done = std::move(done);
   login->deadline = Steady() + settings_.loginSeconds;
@@ -206,17 +197,17 @@ void SocialServiceNetwork::StartLogin(const std::vector<std::string>& scopes,
   const std::string url = Address("dialog/oauth") + "?" +
                           Http::EncodeForm({{"response_type", "code"},
                                             {"client_id", settings_.appId},
-                                            {"redirect_uri", login->port.Address()},
+                                            {"redirect_uri", login->port->Address()},
                                             {"scope", Join(scopes)},
                                             {"state", login->state},
                                             {"code_challenge", Base64Url(digest.data(), digest.size())},
                                             {"code_challenge_method", "S256"}});
-  if (!WebBrowser::OpenPage(url)) {
+  if (!login->port->Show(url, &error)) {
     auto cb = std::move(login->done);
-    if (cb) cb(LoginResult{"the login page could not be opened in a browser", false, {}});
+    if (cb) cb(LoginResult{error, false, {}});
     return;
   }
-  engine::Log("social: the login page is open in the browser");
+  engine::Log("social: the login page is open");
   login_ = std::move(login);
 }
 
@@ -230,8 +221,8 @@ void SocialServiceNetwork::Poll() {
   if (login_) {
     Login& l = *login_;
     if (!l.exchange) {
-      if (l.port.Poll()) {
-        const std::string& q = l.port.Query();
+      if (l.port->Poll()) {
+        const std::string& q = l.port->Query();
         // The answer must carry the state this login sent: another page
         // cannot push its own code into the game.
         if (QueryValue(q, "state").value_or("") != l.state)
@@ -247,12 +238,14 @@ void SocialServiceNetwork::Poll() {
         s.contentType = "application/x-www-form-urlencoded";
         s.body = Http::EncodeForm({{"grant_type", "authorization_code"},
                                    {"code", *code},
-                                   {"redirect_uri", l.port.Address()},
+                                   {"redirect_uri", l.port->Address()},
                                    {"client_id", settings_.appId},
                                    {"code_verifier", l.verifier}});
         s.keepErrorBody = true;
         s.timeoutSeconds = settings_.requestSeconds;
         l.exchange = Http::Request(s);
+      } else if (l.port->Abandoned()) {
+        return FinishLogin(LoginResult{"", true, {}});
       } else if (Steady() > l.deadline) {
         return FinishLogin(LoginResult{"the login was not finished in time", false, {}});
       }
@@ -331,7 +324,7 @@ void SocialServiceNetwork::API(const std::string& path, const std::string& metho
 
 void SocialServiceNetwork::PostPicture(const std::string& path, const std::string& field, const std::string& fileName,
                                        const std::string& pngBytes, std::function<void(const GraphResult&)> done) {
-  const std::string boundary = "zembrick" + RandomText(12);
+  const std::string boundary = "zembrick" + SocialRandomText(12);
   Http::Send s;
   s.method = "POST";
   s.url = Address(path);

@@ -1,18 +1,20 @@
 #pragma once
 // The social network binding of the desktop: the game's own social service
 // (zembrick-server's /social, or any graph service of the same shape at the
-// configured address). Login is OAuth 2.0 with an authorization code and
-// PKCE: the login page opens in the user's browser (through WebBrowser, so
-// xdg-open on the desktop) and comes back to a one-shot port on 127.0.0.1.
-// The access token lives in a SecretStore and is never logged.
+// configured address), in both builds. Login is OAuth 2.0 with an
+// authorization code and PKCE; how the login page is shown and its answer
+// comes back is the build's SocialLoginReturn (the desktop: the user's
+// browser and a one-shot port on 127.0.0.1; the browser build: a popup and a
+// page of the game's origin). The access token lives in a SecretStore and is
+// never logged.
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/Http.h"
-#include "platform/LoopbackRedirect.h"
 #include "platform/SecretStore.h"
+#include "platform/SocialLoginReturn.h"
 #include "platform/SocialNetwork.h"
 
 namespace platform {
@@ -20,8 +22,13 @@ namespace platform {
 struct SocialServiceSettings {
   std::string graphBase = "http://127.0.0.1:8080/social/";  // ends with "/"
   std::string appId = "zembrick";
-  double loginSeconds = 300.0;  // the browser login is given up after this long
+  double loginSeconds = 300.0;  // the login page is given up after this long
   double requestSeconds = 15.0;
+  // Permissions asked on the same login page as the read ones. A page may
+  // open a window only right after the player's tap, so the browser build
+  // asks for the publish permission with the read login (the player can
+  // untick it) instead of on a second page the browser would block.
+  std::vector<std::string> askWithRead;
 };
 
 class SocialServiceNetwork : public SocialNetwork {
@@ -67,7 +74,7 @@ class SocialServiceNetwork : public SocialNetwork {
     std::function<void(const GraphResult&)> done;
   };
   struct Login {
-    LoopbackRedirect port;
+    std::unique_ptr<SocialLoginReturn> port;
     std::string verifier, state;
     std::vector<std::string> asked;
     std::function<void(const LoginResult&)> done;

@@ -150,6 +150,9 @@ TEST(ServerConfig, SettingsFileIsCheckedKeyByKey) {
       {"threads = \"four\"\n", "threads has the wrong type"},
       {"[http]\nmax_body_bytes = 1\n", "http.max_body_bytes out of range"},
       {"[links]\npages = \"https://a.example\"\n", "links.pages must be a list"},
+      {"[social]\nweb_redirect_uris = [\"https://*.example.org/done.html\"]\n",
+       "social.web_redirect_uris must be whole"},
+      {"[social]\nweb_redirect_uris = [\"https://a.example\"]\n", "social.web_redirect_uris must be whole"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

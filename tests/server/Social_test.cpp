@@ -253,3 +253,32 @@ TEST_F(SocialTest, SharesAndPicturesArePostedForThePlayerOnly) {
   HttpClient c(server->Port());
   EXPECT_EQ(c.Post("/social/me/scores", std::string(20000, 'a')).status, 413) << "forms stay small";
 }
+
+TEST_F(SocialTest, TheBrowserGamesReturnPageIsTakenAtItsExactAddressOnly) {
+  Start(
+      "[social]\npassword_rounds = 1000\n"
+      "web_redirect_uris = [\"http://127.0.0.1:8123/social-done.html\", "
+      "\"https://play.example.org/social-done.html\"]\n");
+  social->SignUp("ana", "Ana");
+  HttpClient c(server->Port());
+  for (const char* good : {"http://127.0.0.1:8123/social-done.html", "https://play.example.org/social-done.html"}) {
+    SocialClient::Dialog d;
+    d.redirect = good;
+    EXPECT_EQ(c.Get("/social/dialog/oauth?" + zem::test::EncodeForm(social->DialogFields(d))).status, 200) << good;
+    HttpAnswer allowed = social->Consent("ana", "password-ana", d);
+    ASSERT_EQ(allowed.status, 302) << good;
+    EXPECT_EQ(allowed.headers["location"].rfind(std::string(good) + "?code=", 0), 0u);
+    EXPECT_EQ(social->Exchange(SocialClient::Value(allowed.headers["location"], "code"), d, d.verifier).status, 200);
+  }
+  // Unlike the native app's loopback port, a page's address is not a pattern.
+  for (const char* bad :
+       {"http://127.0.0.1:8124/social-done.html", "http://127.0.0.1:8123/social-done.html?x=1",
+        "http://127.0.0.1:8123/other.html", "https://play.example.org/social-done.html/",
+        "http://play.example.org/social-done.html", "https://play.example.org.evil/social-done.html"}) {
+    SocialClient::Dialog d;
+    d.redirect = bad;
+    HttpAnswer a = c.Get("/social/dialog/oauth?" + zem::test::EncodeForm(social->DialogFields(d)));
+    EXPECT_EQ(a.status, 400) << bad;
+    EXPECT_EQ(a.headers.count("location"), 0u) << bad;
+  }
+}

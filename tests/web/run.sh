@@ -18,4 +18,4 @@ fi
 sizes=$(du -cb "$site"/zembrick.* "$site"/index.html | tail -1 | cut -f1)
 echo "web: page and files $sizes bytes uncompressed"
 ZEM_WEB_SITE=$site ZEM_SERVER=$server NODE_PATH=$PWD/$node_dir/node_modules \
-  node --test --test-reporter=spec tests/web/browser.test.js
+  node --test --test-reporter=spec tests/web/browser.test.js tests/web/social.test.js

@@ -16,9 +16,9 @@ void LoadSocialSettings(const std::string& path, SocialConfig& c) {
   }
   const toml::table* s = t["social"].as_table();
   if (!s) return;
-  static const std::set<std::string> known = {"enabled",         "path",         "clients",
-                                              "token_seconds",   "code_seconds", "requests_per_day",
-                                              "max_photo_bytes", "open_signup",  "password_rounds"};
+  static const std::set<std::string> known = {
+      "enabled",         "path",        "clients",         "token_seconds",    "code_seconds", "requests_per_day",
+      "max_photo_bytes", "open_signup", "password_rounds", "web_redirect_uris"};
   for (const auto& [key, node] : *s) {
     (void)node;
     if (!known.count(std::string(key.str())))
@@ -75,6 +75,21 @@ void LoadSocialSettings(const std::string& path, SocialConfig& c) {
         client.redirectUris.push_back(*uri);
       }
       c.clients.push_back(std::move(client));
+    }
+  }
+  if (auto n = (*s)["web_redirect_uris"]; n) {
+    const toml::array* uris = n.as_array();
+    if (!uris) fail("web_redirect_uris", "must be a list of http(s) addresses");
+    if (c.clients.empty()) fail("web_redirect_uris", "needs a client to belong to");
+    for (const auto& u : *uris) {
+      auto uri = u.value<std::string>();
+      // A whole address with a host and a path: never a pattern.
+      const bool web = uri && (uri->rfind("http://", 0) == 0 || uri->rfind("https://", 0) == 0);
+      const size_t host = web ? uri->find("://") + 3 : 0;
+      const size_t path = web ? uri->find('/', host) : std::string::npos;
+      if (!web || path == std::string::npos || path == host || uri->find_first_of("*?# ") != std::string::npos)
+        fail("web_redirect_uris", "must be whole http(s) addresses of a page, without patterns, query or fragment");
+      c.clients.front().webRedirectUris.push_back(*uri);
     }
   }
 }

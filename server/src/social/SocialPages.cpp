@@ -27,7 +27,8 @@ button{flex:1;padding:11px;border:0;border-radius:8px;font-size:15px;font-weight
 
 std::string Page(const std::string& title, const std::string& body) {
   return "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
-         "content=\"width=device-width,initial-scale=1\"><title>" +
+         // No icon to fetch: a page in a popup would otherwise ask for a missing /favicon.ico.
+         "content=\"width=device-width,initial-scale=1\"><link rel=\"icon\" href=\"data:,\"><title>" +
          HtmlEscape(title) + "</title>" + kStyle + "</head><body><div class=\"card\">" + body + "</div></body></html>";
 }
 

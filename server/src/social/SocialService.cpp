@@ -115,8 +115,11 @@ const Client* FindClient(const SocialConfig& c, std::string_view id) {
 }
 
 // Exact match, or a loopback address with any port (a native app's one-shot
-// local port) and the registered scheme, host and path.
+// local port) and the registered scheme, host and path. The browser game's
+// return pages match exactly only.
 bool RedirectAllowed(const Client& client, std::string_view uri) {
+  for (const std::string& r : client.webRedirectUris)
+    if (r == uri) return true;
   Address asked;
   if (!SplitAddress(uri, asked)) return false;
   for (const std::string& r : client.redirectUris) {

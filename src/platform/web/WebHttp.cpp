@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <nlohmann/json.hpp>
 
 #include "platform/Http.h"
 
@@ -13,18 +14,17 @@ namespace platform {
 namespace {
 
 // clang-format off
+// `headers`: a JSON object of extra header lines (the content type among them).
 EM_JS(int, zem_http_start, (const char* method, const char* url, const char* body, int bodyLength,
-                            double timeoutMs, double maxBody), {
+                            double timeoutMs, double maxBody, const char* headers), {
   var t = Module.zemHttp || (Module.zemHttp = {next: 1, live: {}});
   var id = t.next++;
   var r = {done: false, status: 0, error: "", body: null, ctrl: new AbortController(), why: ""};
   t.live[id] = r;
   var timer = setTimeout(function() { r.why = "timed out"; r.ctrl.abort(); }, timeoutMs);
   var init = {method: UTF8ToString(method), signal: r.ctrl.signal, cache: "no-store"};
-  if (body) {
-    init.body = HEAPU8.slice(body, body + bodyLength);
-    init.headers = {"Content-Type": "application/x-www-form-urlencoded"};
-  }
+  if (body) init.body = HEAPU8.slice(body, body + bodyLength);
+  init.headers = JSON.parse(UTF8ToString(headers));
   function end(error) {
     clearTimeout(timer);
     r.error = error;
@@ -79,9 +79,11 @@ int gRunning = 0;
 
 class FetchRequest : public HttpRequest {
  public:
-  FetchRequest(const char* method, const std::string& url, const std::string* body, double timeoutSeconds) {
+  FetchRequest(const char* method, const std::string& url, const std::string* body, double timeoutSeconds,
+               const nlohmann::json& headers, bool keepErrorBody = false)
+      : keepErrorBody_(keepErrorBody) {
     id_ = zem_http_start(method, url.c_str(), body ? body->data() : nullptr, body ? static_cast<int>(body->size()) : 0,
-                         timeoutSeconds * 1000.0, static_cast<double>(Http::kMaxBody));
+                         timeoutSeconds * 1000.0, static_cast<double>(Http::kMaxBody), headers.dump().c_str());
     ++gRunning;
   }
   ~FetchRequest() override {
@@ -98,8 +100,9 @@ class FetchRequest : public HttpRequest {
       char* e = zem_http_error(id_);
       error_ = e;
       std::free(e);
-      // A failed exchange hands the game no half answer.
-      if (!error_.empty()) body_.clear();
+      // A failed exchange hands the game no half answer; a refusal keeps
+      // its explanation when the caller asked for it.
+      if (!error_.empty() && !(keepErrorBody_ && status_ >= 300)) body_.clear();
     }
     return done_;
   }
@@ -112,6 +115,7 @@ class FetchRequest : public HttpRequest {
 
  private:
   int id_ = 0;
+  bool keepErrorBody_ = false;
   bool done_ = false;
   int status_ = 0;
   std::string body_, error_;
@@ -122,12 +126,29 @@ class FetchRequest : public HttpRequest {
 std::shared_ptr<HttpRequest> Http::PostForm(const std::string& url, const FormFields& fields, double timeoutSeconds) {
   if (IsOffline()) return Refused();
   const std::string body = EncodeForm(fields);
-  return std::make_shared<FetchRequest>("POST", url, &body, timeoutSeconds);
+  return std::make_shared<FetchRequest>("POST", url, &body, timeoutSeconds,
+                                        nlohmann::json{{"Content-Type", "application/x-www-form-urlencoded"}});
 }
 
 std::shared_ptr<HttpRequest> Http::Get(const std::string& url, double timeoutSeconds) {
   if (IsOffline()) return Refused();
-  return std::make_shared<FetchRequest>("GET", url, nullptr, timeoutSeconds);
+  return std::make_shared<FetchRequest>("GET", url, nullptr, timeoutSeconds, nlohmann::json::object());
+}
+
+std::shared_ptr<HttpRequest> Http::Request(const Send& s) {
+  if (IsOffline()) return Refused();
+  nlohmann::json headers = nlohmann::json::object();
+  for (const std::string& line : s.headers) {
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    size_t v = colon + 1;
+    while (v < line.size() && line[v] == ' ') ++v;
+    headers[line.substr(0, colon)] = line.substr(v);
+  }
+  if (!s.contentType.empty()) headers["Content-Type"] = s.contentType;
+  const bool post = s.method == "POST";
+  return std::make_shared<FetchRequest>(post ? "POST" : "GET", s.url, post ? &s.body : nullptr, s.timeoutSeconds,
+                                        headers, s.keepErrorBody);
 }
 
 // The browser moves transfers on by itself.
