@@ -56,7 +56,8 @@ zem_web_library(zem_content DIRS src/content DEPS zem_engine)
 # server (processes), XML reader (pugixml) and room client's transport
 # (Beast over sockets) give way to src/platform/web (the rooms over the
 # page's WebSocket). JPEG (libturbojpeg) is stb's there (src/platform/web/JpegWeb.cpp).
-# Video recording (FFmpeg), reminders (systemd timers) and the social network
+# Video recording is the page's media recorder (src/platform/web/WebVideoRecorder)
+# instead of FFmpeg; reminders (systemd timers) and the social network
 # (browser login to a local port, the secret store) stay unbound there,
 # which the game reads as unavailable.
 zem_web_library(zem_platform DIRS src/platform

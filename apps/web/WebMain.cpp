@@ -25,6 +25,7 @@
 #include "engine/backends/web/WebDriver.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/Time.h"
 #include "engine/sound/SoundDevice.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -92,12 +93,15 @@ struct Game {
   bool stopped = false;
   bool askedLocation = false;
   bool fullLoading = false;
+  bool loadingSped = false;  // the loading scene's steps run faster
+  float keptTimeScale = 1.0f;
   // Where the start's time goes, in milliseconds since the page was opened
-  // (the browser's performance clock): main() entered, the game started
+  // (the browser's performance clock): main() entered, the drawing context
+  // and its shaders made, the game started
   // (data read), the first frame drawn, the loading scene's work begun and
   // its bar full, the first frame of the home screen.
   struct Marks {
-    double main = 0, started = 0, firstFrame = 0, poolsStart = 0, barFull = 0, home = 0;
+    double main = 0, driver = 0, started = 0, firstFrame = 0, poolsStart = 0, barFull = 0, home = 0;
   } marks;
 };
 Game* gGame = nullptr;
@@ -147,13 +151,21 @@ void Stop(const std::string& why) {
 }
 
 // The loading scene's own timing, in the browser: it waits a second before
-// its work so that its screen is drawn first, and holds its dark panel 1.2 s
-// once the bar is full. The page has drawn the screen after one frame, and
-// the panel needs only a few to be seen, so both waits are cut here.
+// its work so that its screen is drawn first, builds one segment of the
+// pool per physics step (about 1.1 s for all, whatever the device could
+// do), and holds its dark panel 1.2 s once the bar is full. The page has
+// drawn the screen after one frame, runs the loading scene's physics steps
+// several times as fast while it builds (the bar still fills over frames),
+// and shows the panel a quarter second.
 constexpr double kLoadingPanelMs = 250.0;
+constexpr float kLoadingSpeed = 6.0f;
 void WatchLoading(Game& g) {
   const double now = emscripten_get_now();
   if (g.app->SceneName() != GameApp::kFirstScene) {
+    if (g.loadingSped) {
+      g.loadingSped = false;
+      engine::Time::SetTimeScale(g.keptTimeScale);
+    }
     if (g.marks.home == 0 && g.app->SceneName() == "MainGame") g.marks.home = now;
     return;
   }
@@ -166,7 +178,18 @@ void WatchLoading(Game& g) {
     load->CallRun();
   }
   if (g.marks.poolsStart == 0) g.marks.poolsStart = now;
-  if (!load->IsInvoking("NextScene")) return;
+  if (!load->IsInvoking("NextScene")) {
+    if (!g.fullLoading && !g.loadingSped) {
+      g.loadingSped = true;
+      g.keptTimeScale = engine::Time::timeScale();
+      engine::Time::SetTimeScale(g.keptTimeScale * kLoadingSpeed);
+    }
+    return;
+  }
+  if (g.loadingSped) {
+    g.loadingSped = false;
+    engine::Time::SetTimeScale(g.keptTimeScale);
+  }
   if (g.marks.barFull == 0) g.marks.barFull = now;
   if (!g.fullLoading && now - g.marks.barFull >= kLoadingPanelMs) load->NextScene();
 }
@@ -269,6 +292,7 @@ EMSCRIPTEN_KEEPALIVE const char* zem_state() {
                  {"taken", sounds.taken},
                  {"allTaken", sounds.allTaken}};
   s["startMs"] = {{"main", g.marks.main},
+                  {"driver", g.marks.driver},
                   {"started", g.marks.started},
                   {"firstFrame", g.marks.firstFrame},
                   {"poolsStart", g.marks.poolsStart},
@@ -365,6 +389,7 @@ int main() {
       zem_page_fail(error.c_str());
       return 1;
     }
+    g.marks.driver = emscripten_get_now();
     if (soundFiles && !platform::UseWebSoundFolder(kSounds)) engine::Sound::LoadBuiltInClips();
     g.driver->ui().spriteDir = std::string(kContent) + "/ui/icons";
     g.app = std::make_unique<GameApp>(*g.world, GameApp::Options{kContent, false});

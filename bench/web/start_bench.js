@@ -57,7 +57,7 @@ async function once(browser, url) {
   const m = s.startMs;
   return {
     html: files.html, js: files['zembrick.js'] || 0, data: files['zembrick.data'] || 0, wasm: files['zembrick.wasm'] || 0,
-    main: m.main, started: m.started, firstFrame: m.firstFrame, poolsStart: m.poolsStart, barFull: m.barFull, home: m.home,
+    main: m.main, driver: m.driver, started: m.started, firstFrame: m.firstFrame, poolsStart: m.poolsStart, barFull: m.barFull, home: m.home,
   };
 }
 
@@ -86,10 +86,10 @@ function median(values) {
     fs.rmSync(dataDir, { recursive: true, force: true });
   }
   // Each step, in milliseconds since the page was opened, and each phase's share.
-  const steps = ['html', 'js', 'wasm', 'data', 'main', 'started', 'firstFrame', 'poolsStart', 'barFull', 'home'];
+  const steps = ['html', 'js', 'wasm', 'data', 'main', 'driver', 'started', 'firstFrame', 'poolsStart', 'barFull', 'home'];
   const label = {
     html: 'page fetched', js: 'script fetched', wasm: 'module fetched', data: 'content fetched',
-    main: 'module compiled, main()', started: 'game data read', firstFrame: 'first frame drawn',
+    main: 'module compiled, main()', driver: 'WebGL2 and shaders made', started: 'game data read', firstFrame: 'first frame drawn',
     poolsStart: 'loading work begins', barFull: 'loading bar full', home: 'home screen interactive' };
   console.log('web start, ' + runs + ' cold loads each, 480x800, median ms since the page was opened');
   console.log('step'.padEnd(28) + 'with the loading waits'.padStart(24) + 'page as built'.padStart(16));

@@ -119,15 +119,29 @@ test('a phone player in the browser', { timeout: 300000 }, async (t) => {
 
   try {
     await t.test('the page loads, its loading bar runs and the home screen answers', async () => {
+      // The bar is read at every frame the page draws while it loads.
+      await page.addInitScript(() => {
+        window.zemBarSeen = [];
+        const look = () => {
+          if (typeof Module !== 'undefined' && Module.calledRun) {
+            const s = JSON.parse(UTF8ToString(Module._zem_state()));
+            if (s.scene === 'MainGame') return;
+            if (s.scene === 'Loading' && s.loading >= 0) window.zemBarSeen.push(Math.round(s.loading * 10));
+          }
+          requestAnimationFrame(look);
+        };
+        requestAnimationFrame(look);
+      });
       const started = Date.now();
       await page.goto('http://127.0.0.1:' + server.port + '/');
-      const seen = new Set();
-      await until('the home screen', async () => {
+      const home = await until('the home screen', async () => {
         const s = await state();
-        if (s.scene === 'Loading' && s.loading >= 0) seen.add(Math.round(s.loading * 10));
-        return s.scene === 'MainGame' && s.frames > 0 && s.lane !== undefined;
+        return s.scene === 'MainGame' && s.frames > 0 && s.lane !== undefined && s;
       }, 60, 50);
       measures.homeSeconds = (Date.now() - started) / 1000;
+      // Where the start's time went (ms since the page was opened).
+      measures.startMs = home.startMs;
+      const seen = new Set(await page.evaluate(() => window.zemBarSeen));
       // The bar was seen part way and full.
       assert.ok([...seen].some((v) => v > 0 && v < 10), 'loading bar part way: ' + [...seen]);
       assert.ok(seen.has(10), 'loading bar full: ' + [...seen]);
