@@ -1,8 +1,5 @@
 #include "platform/FfmpegVideoRecorder.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -22,8 +19,7 @@ extern "C" {
 }
 
 #include "engine/core/Log.h"
-
-extern char** environ;
+#include "platform/Spawn.h"
 
 namespace platform {
 
@@ -37,21 +33,6 @@ std::string AvError(int code) {
   char buf[AV_ERROR_MAX_STRING_SIZE] = {0};
   av_strerror(code, buf, sizeof buf);
   return buf;
-}
-
-bool Spawn(const std::string& program, const std::string& arg) {
-  std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(arg.c_str()), nullptr};
-  pid_t pid = 0;
-  const int err = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
-  if (err != 0) {
-    engine::Log("video: cannot start " + program + " (error " + std::to_string(err) + ")");
-    return false;
-  }
-  std::thread([pid] {
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }).detach();
-  return true;
 }
 
 const AVCodec* VideoEncoder() {
@@ -589,12 +570,12 @@ RecordedVideo FfmpegVideoRecorder::LastVideo() const {
 bool FfmpegVideoRecorder::PlayLastRecording() {
   const RecordedVideo v = LastVideo();
   if (!v.finished) return false;
-  return Spawn(options_.openProgram, v.file);
+  return SpawnDetached(options_.openProgram, v.file, "video");
 }
 
 bool FfmpegVideoRecorder::OpenFolder() {
   if (!session_) return false;
-  return Spawn(options_.openProgram, std::filesystem::path(session_->file).parent_path().string());
+  return SpawnDetached(options_.openProgram, std::filesystem::path(session_->file).parent_path().string(), "video");
 }
 
 bool FfmpegVideoRecorder::WantsFrame(double seconds) {

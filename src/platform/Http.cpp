@@ -148,30 +148,10 @@ class CurlRequest : public HttpRequest {
   char errorBuffer_[CURL_ERROR_SIZE] = {};
 };
 
-// The test suite runs with ZEM_OFFLINE set: only the tests that start a
-// server of their own go online, so a server on this machine never sees test traffic.
-bool gOffline = [] {
-  const char* v = std::getenv("ZEM_OFFLINE");
-  return v && *v && std::string(v) != "0";
-}();
-
-class RefusedRequest : public HttpRequest {
- public:
-  bool IsDone() override { return true; }
-  std::string Error() override { return "offline"; }
-  const std::string& Body() override { return body_; }
-  int StatusCode() override { return 0; }
-
- private:
-  std::string body_;
-};
 }  // namespace
 
-void Http::SetOffline(bool offline) { gOffline = offline; }
-bool Http::IsOffline() { return gOffline; }
-
 std::shared_ptr<HttpRequest> Http::PostForm(const std::string& url, const FormFields& fields, double timeoutSeconds) {
-  if (gOffline) return std::make_shared<RefusedRequest>();
+  if (IsOffline()) return Refused();
   const std::string body = EncodeForm(fields);
   auto r = std::make_shared<CurlRequest>(url, &body, timeoutSeconds);
   Poll();
@@ -179,14 +159,14 @@ std::shared_ptr<HttpRequest> Http::PostForm(const std::string& url, const FormFi
 }
 
 std::shared_ptr<HttpRequest> Http::Get(const std::string& url, double timeoutSeconds) {
-  if (gOffline) return std::make_shared<RefusedRequest>();
+  if (IsOffline()) return Refused();
   auto r = std::make_shared<CurlRequest>(url, nullptr, timeoutSeconds);
   Poll();
   return r;
 }
 
 std::shared_ptr<HttpRequest> Http::Request(const Send& s) {
-  if (gOffline) return std::make_shared<RefusedRequest>();
+  if (IsOffline()) return Refused();
   std::vector<std::string> headers = s.headers;
   if (!s.contentType.empty()) headers.push_back("Content-Type: " + s.contentType);
   // Bodies over 1 KiB would otherwise wait for a "100 Continue".

@@ -64,6 +64,8 @@ class Http {
   // recordings and replays play the same with or without a network.
   static void SetOffline(bool offline);
   static bool IsOffline();
+  // The request every binding hands out while offline: done, failed "offline".
+  static std::shared_ptr<HttpRequest> Refused();
   // "a=1&b=x%20y": the form body PostForm sends.
   static std::string EncodeForm(const FormFields& fields);
 };

@@ -1,15 +1,9 @@
 #include "platform/WebBrowser.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cctype>
-#include <thread>
-#include <vector>
 
 #include "engine/core/Log.h"
-
-extern char** environ;
+#include "platform/Spawn.h"
 
 namespace platform {
 
@@ -60,22 +54,6 @@ bool WebBrowser::OpenPage(const std::string& address) {
   return Current().Open(address);
 }
 
-bool XdgOpenBrowser::Open(const std::string& address) {
-  // argv, not a command line: nothing in the address is read by a shell.
-  std::vector<char*> argv = {const_cast<char*>(program_.c_str()), const_cast<char*>(address.c_str()), nullptr};
-  pid_t pid = 0;
-  const int err = posix_spawnp(&pid, program_.c_str(), nullptr, nullptr, argv.data(), environ);
-  if (err != 0) {
-    engine::Log("web page: cannot start " + program_ + " (error " + std::to_string(err) + ")");
-    return false;
-  }
-  // Reaped on the side, so the game neither waits for the browser nor
-  // leaves a zombie behind.
-  std::thread([pid] {
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }).detach();
-  return true;
-}
+bool XdgOpenBrowser::Open(const std::string& address) { return SpawnDetached(program_, address, "web page"); }
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include "game/services/ButtonStatus.h"
 #include "game_main/MainFixture.h"
 #include "platform/WebBrowser.h"
+#include "support/RecordingBrowser.h"
 
 namespace {
 
@@ -24,17 +25,6 @@ class DelayProbe : public engine::Component {
   static void Declare(engine::TypeBuilder<DelayProbe>& t) { t.Routine("Fire", &DelayProbe::Fire); }
   void Fire() { ++fired; }
   int fired = 0;
-};
-
-class RecordingBrowser : public platform::WebBrowser {
- public:
-  RecordingBrowser() { SetCurrent(this); }
-  ~RecordingBrowser() override { SetCurrent(nullptr); }
-  bool Open(const std::string& address) override {
-    opened.push_back(address);
-    return true;
-  }
-  std::vector<std::string> opened;
 };
 
 class PauseTest : public MainGameTest {

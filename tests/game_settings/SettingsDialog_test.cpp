@@ -14,22 +14,12 @@
 #include "game_main/MainFixture.h"
 #include "platform/SettingsStore.h"
 #include "platform/WebBrowser.h"
+#include "support/RecordingBrowser.h"
 
 namespace {
 
 constexpr const char* kBox = "Dialogs/MesSetting";
 const std::string kIn = std::string(kBox) + "/Frame/";
-
-class RecordingBrowser : public platform::WebBrowser {
- public:
-  RecordingBrowser() { SetCurrent(this); }
-  ~RecordingBrowser() override { SetCurrent(nullptr); }
-  bool Open(const std::string& address) override {
-    opened.push_back(address);
-    return true;
-  }
-  std::vector<std::string> opened;
-};
 
 class SettingsTest : public MainGameTest {
  protected:

@@ -75,7 +75,6 @@ EM_JS(void, zem_http_release, (int id), {
 });
 // clang-format on
 
-bool gOffline = false;
 int gRunning = 0;
 
 class FetchRequest : public HttpRequest {
@@ -118,30 +117,16 @@ class FetchRequest : public HttpRequest {
   std::string body_, error_;
 };
 
-class RefusedRequest : public HttpRequest {
- public:
-  bool IsDone() override { return true; }
-  std::string Error() override { return "offline"; }
-  const std::string& Body() override { return body_; }
-  int StatusCode() override { return 0; }
-
- private:
-  std::string body_;
-};
-
 }  // namespace
 
-void Http::SetOffline(bool offline) { gOffline = offline; }
-bool Http::IsOffline() { return gOffline; }
-
 std::shared_ptr<HttpRequest> Http::PostForm(const std::string& url, const FormFields& fields, double timeoutSeconds) {
-  if (gOffline) return std::make_shared<RefusedRequest>();
+  if (IsOffline()) return Refused();
   const std::string body = EncodeForm(fields);
   return std::make_shared<FetchRequest>("POST", url, &body, timeoutSeconds);
 }
 
 std::shared_ptr<HttpRequest> Http::Get(const std::string& url, double timeoutSeconds) {
-  if (gOffline) return std::make_shared<RefusedRequest>();
+  if (IsOffline()) return Refused();
   return std::make_shared<FetchRequest>("GET", url, nullptr, timeoutSeconds);
 }
 
