@@ -30,8 +30,9 @@ EM_JS(int, zem_sound_files_start, (const char* folder), {
     var name = m[1], bytes = FS.readFile(dir + "/" + f);
     ++count;
     S.files[name] = null;
-    var copy = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
-    S.ctx.decodeAudioData(copy).then(function(b) {
+    // readFile gives a buffer of the file's own, which the decode takes over.
+    var whole = bytes.byteOffset === 0 && bytes.byteLength === bytes.buffer.byteLength;
+    S.ctx.decodeAudioData(whole ? bytes.buffer : bytes.slice().buffer).then(function(b) {
       S.files[name] = b;
       S.filesDone.push(name);
     }, function(e) {

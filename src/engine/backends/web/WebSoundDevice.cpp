@@ -13,7 +13,8 @@ namespace {
 EM_JS(int, zem_audio_open, (), {
   var A = window.AudioContext || window.webkitAudioContext;
   if (!A) return 0;
-  var ctx = new A();
+  // The page makes one while the game downloads (index.html).
+  var ctx = Module.zemAudioContext || new A();
   // Every voice goes through one output node, which a recording of the page
   // (WebVideoRecorder) also listens to.
   var S = Module.zemAudio = {ctx: ctx, out: ctx.createGain(), buffers: [null], voices: {}, nextVoice: 1};
