@@ -135,16 +135,18 @@ int RunAutopilotCommand(const AutoCommand& c) {
   o.report = [&](RunReport& r) { live = &r; };
   double nextProgress = 10.0;
   const auto started = std::chrono::steady_clock::now();
-  if (c.progress || c.race)
+  if (c.progress || c.race || c.realTime)
     o.afterFrame = [&](int64_t frame) {
       if (c.progress && live && live->playSeconds >= nextProgress) {
         nextProgress += 10.0;
         std::fprintf(stderr, "zembrick: %.0f s in play (run %d): score %.0f, coins %d, distance %.0f\n",
                      live->playSeconds, live->runs, live->score, live->coins, live->distance);
       }
+      // A race is played against another device in real time; a window at
+      // the pace a player sees.
+      if (c.race || c.realTime)
+        std::this_thread::sleep_until(started + std::chrono::microseconds((frame + 1) * 1000000 / 60));
       if (!c.race) return true;
-      // A race is played against another device in real time.
-      std::this_thread::sleep_until(started + std::chrono::microseconds((frame + 1) * 1000000 / 60));
       return race.After(frame, pilotNow);
     };
   // The record button, pressed as a player would when the run begins.
@@ -175,9 +177,10 @@ int RunAutopilotCommand(const AutoCommand& c) {
   if (o.seconds >= 0.0 && (lastFrame < 0 || std::llround(o.seconds * 60.0) < lastFrame))
     lastFrame = std::llround(o.seconds * 60.0);
   const Recording* replaying = nullptr;
-  if (c.race)
+  if (c.race || c.drawFrame)
     o.render = [&](engine::World& world, int64_t frame) {
       if (c.drawFrame) c.drawFrame(world);
+      if (!c.race) return;
       if (c.raceShot && !race.shotTaken && race.startFrame >= 0 && (frame - race.startFrame) / 60.0 >= c.raceShotAt &&
           c.raceShotAt >= 0.0) {
         race.shotTaken = true;
@@ -186,7 +189,10 @@ int RunAutopilotCommand(const AutoCommand& c) {
     };
   if (c.picture || c.videoFrame)
     o.render = [&](engine::World& world, int64_t frame) {
-      if (c.videoFrame) c.videoFrame(world);
+      if (c.videoFrame)
+        c.videoFrame(world);
+      else if (c.drawFrame)
+        c.drawFrame(world);
       if (!c.picture) return;
       const bool end = live && live->ended;
       const bool last = (lastFrame >= 0 && frame + 1 >= lastFrame) || (replaying && frame >= replaying->end.frame);

@@ -33,7 +33,10 @@ struct AutoCommand {
   // One online race (quick match) instead of a run, paced to real time and
   // drawn every frame (drawFrame) so the live view has pictures to send.
   bool race = false;
+  // Draws each frame (a race's live view, or --window); realTime paces the
+  // frames to the clock, as a player watching needs.
   std::function<void(engine::World&)> drawFrame;
+  bool realTime = false;
   // A picture of the race, written at this second of the race (< 0: none).
   double raceShotAt = -1.0;
   std::function<bool(engine::World&)> raceShot;

@@ -21,6 +21,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiSystem.h"
 #include "game/GameApp.h"
+#include "game/autopilot/HeadlessRun.h"
 #include "game/base/GameSettings.h"
 #include "game/base/GameTexts.h"
 #include "game/base/Modules.h"
@@ -43,8 +44,10 @@
 #include "platform/SystemdReminders.h"
 #include "platform/WebBrowser.h"
 #ifdef ZEM_HAVE_BACKENDS
+#include <SDL.h>
 #include "Pictures.h"
 #include "VideoFeed.h"
+
 #include "engine/backends/SdlDriver.h"
 #include "engine/backends/UiRenderer.h"
 #include "engine/core/Time.h"
@@ -201,6 +204,10 @@ int main(int argc, char** argv) {
       app.add_option("--autopilot-skill", skill, "With --autopilot: the share of its moves that are right (0..1)")
           ->check(CLI::Range(0.0, 1.0));
   app.add_flag("--progress", progress, "Headless: a line on stderr every ten seconds in play");
+  bool windowed = false;
+  app.add_flag("--window", windowed,
+               "With --autopilot: draw every frame, in a window paced to real time (offscreen, as fast as it "
+               "goes, where there is no display)");
   bool race = false;
   double raceShotAt = 6.0;
   app.add_flag("--race", race,
@@ -319,6 +326,9 @@ int main(int argc, char** argv) {
   }
   if (skillOpt->count() > 0 && !autopilot) return Refuse("--autopilot-skill needs --autopilot");
   if (race && !autopilot) return Refuse("--race needs --autopilot: the autopilot plays the race");
+  if (windowed && !autopilot) return Refuse("--window needs --autopilot (the game itself opens a window)");
+  if (windowed && headless) return Refuse("--window draws every frame and --headless draws nothing");
+  if (windowed && race) return Refuse("--race already draws every frame");
   if (race && (!recordFile.empty() || replaying)) return Refuse("--race does not go with --record or --replay");
   if (online && (!recordFile.empty() || replaying))
     return Refuse("--online does not go with --record or --replay: a recording plays without the network");
@@ -460,11 +470,29 @@ int main(int argc, char** argv) {
     return RunAutopilotCommand(c);
   }
   if (headlessGame) {
-    if (!headless && !replaying && screenshot.empty())
+    if (!headless && !replaying && screenshot.empty() && !windowed)
       engine::Log("zembrick: the autopilot and recordings run headless");
+    if (windowed) {
+#ifdef ZEM_HAVE_BACKENDS
+      if (!display) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+      const char* driver = std::getenv("SDL_VIDEODRIVER");
+      const bool offscreen = driver && std::string(driver) == "offscreen";
+      openWindow(false, -1);
+      if (!window) return Refuse("--window: no window here (no display or GL)");
+      // A window someone watches runs at the game's pace and closes on
+      // request; offscreen frames only need to be drawn.
+      c.realTime = !offscreen;
+      c.drawFrame = [&window, offscreen](engine::World& world) {
+        window->EndFrame(world);
+        if (!offscreen && SDL_QuitRequested()) RequestStop();
+      };
+#else
+      return Refuse("--window: this build has no renderer");
+#endif
+    }
     if (!screenshot.empty()) {
 #ifdef ZEM_HAVE_BACKENDS
-      openWindow(false, -1);
+      if (!window) openWindow(false, -1);
       if (!window) return Refuse("--screenshot: no picture can be drawn here (no window or GL)");
       c.picture = [&](engine::World& world) { return window->WritePicture(world, screenshot); };
 #else

@@ -22,6 +22,9 @@ ORANGE = "#d35400"
 RED = "#c0392b"
 FIELD = "#0f2238"
 
+# The race result's stage colours: a tint over the screen, a glow around the box.
+WIN_STAGE, LOSE_STAGE, WIN_GLOW, LOSE_GLOW = "#1e6e3a66", "#7a1f1f66", "#ffd23ac0", "#9aa0b4c0"
+
 # The live view: the own camera's picture, as sent (portrait, like the phone).
 LIVE_W, LIVE_H = 120, 200
 
@@ -179,7 +182,10 @@ def network():
                   textJoinRandom="Frame/PanelNetwork/ButtonJoinRandom/TextJoinRandom",
                   textTabRooms="Frame/ButtonTabRooms/TextTabRooms",
                   textTabRanking="Frame/ButtonTabRanking/TextTabRanking",
-                  textNoRooms="Frame/PanelNetwork/Rooms/TextNoRooms"))
+                  textNoRooms="Frame/PanelNetwork/Rooms/TextNoRooms",
+                  tabRooms="Frame/ButtonTabRooms", tabRanking="Frame/ButtonTabRanking"))
+    c.update({"colorTabActive": ORANGE, "colorTabIdle": "#26405e", "colorTabTextActive": WHITE,
+              "colorTabTextIdle": DIM})
     rooms_content = node("Content", (0, 40), comps=[{"type": "VerticalLayoutGroup", "spacing": 4, "paddingTop": 4}],
                          children=[dict(room_row(), name="Item")], amin=(0, 1), amax=(1, 1), pivot=(0.5, 1))
     rooms = node("Rooms", (400, 330), (0, -150), [{"type": "Image", "color": PANEL}], [
@@ -209,7 +215,7 @@ def network():
         text("Title", (330, 50), (0, 315), font=30),
         close_x(r, "ButtonCloseBox", 220, 350),
         button("ButtonTabRooms", (190, 46), (-100, 262), ORANGE, r, "ButtonNetwork", "TextTabRooms", font=18),
-        button("ButtonTabRanking", (190, 46), (100, 262), ORANGE, r, "ButtonRanking", "TextTabRanking", font=18),
+        button("ButtonTabRanking", (190, 46), (100, 262), "#26405e", r, "ButtonRanking", "TextTabRanking", font=18),
         panel_network,
         panel_ranking,
         node("QuickMessage", (400, 90), (0, 0), [{"type": "Image", "color": "#000000e0", "raycastTarget": False}],
@@ -256,6 +262,14 @@ def result_online():
     ]
     box = dialog(r, (340, 200), c, kids, dim="#00000000")
     box["children"][0]["position"] = [0, -250, 0]
+    # The result stage: a tint over the screen and a glow around the box,
+    # green and gold on a win, red and grey on a loss.
+    box["components"].append({"type": "ColorBGWinLose", "matBackground": {"ref": r + "/Stage"},
+                              "matGlow": {"ref": r + "/Glow"}, "winBackground": WIN_STAGE,
+                              "loseBackground": LOSE_STAGE, "winGlow": WIN_GLOW, "loseGlow": LOSE_GLOW})
+    stage = fill("Stage", [{"type": "Image", "color": WIN_STAGE, "raycastTarget": False}])
+    glow = node("Glow", (362, 222), (0, -250), [{"type": "Image", "color": WIN_GLOW, "raycastTarget": False}])
+    box["children"] = [stage, glow] + box["children"]
     return box
 
 
@@ -303,10 +317,12 @@ def panel_view_enemy():
 
 
 def stream_object(name):
-    return {"name": name, "comment": "A live-view stream of the race (made on both devices by name).",
+    # Both ways of carrying the view: the setting race.live_view picks the
+    # writer's; the reader takes either.
+    view = {"myRender": "raceLiveView", "widthImage": LIVE_W, "heighImage": LIVE_H, "quality": 60, "maxPing": 500}
+    return {"name": name, "comment": "A live view of the race (made on both devices by name), by stream or by calls.",
             "active": False,
-            "components": [{"type": "SendViewEnemyNew", "myRender": "raceLiveView", "widthImage": LIVE_W,
-                            "heighImage": LIVE_H, "quality": 60, "maxPing": 500}]}
+            "components": [dict({"type": "SendViewEnemyNew"}, **view), dict({"type": "SendViewEnemy"}, **view)]}
 
 
 def main():

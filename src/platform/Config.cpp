@@ -26,6 +26,9 @@ const std::map<std::string, std::string>& Config::Defaults() {
       {"social.graph", "http://127.0.0.1:8080/social/"},
       {"social.app_id", "zembrick"},
       {"social.share_title", "Zembrick - Multiplayer Runner"},
+      // How a race's live view travels: "stream" (the room's state streams)
+      // or "calls" (a remote call per frame).
+      {"race.live_view", "stream"},
   };
   return d;
 }
@@ -69,6 +72,8 @@ Config Config::Parse(const std::string& text, const std::string& name) {
         throw ConfigError(name + ": \"" + full + "\" must be an http:// or https:// address");
       if (full == "device.location" && v != "on" && v != "off")
         throw ConfigError(name + ": \"" + full + "\" must be \"on\" or \"off\"");
+      if (full == "race.live_view" && v != "stream" && v != "calls")
+        throw ConfigError(name + ": \"" + full + "\" must be \"stream\" or \"calls\"");
       c.values_[full] = v;
       c.set_.push_back(full);
     }

@@ -5,68 +5,37 @@
 // sends the other player away and closes the room (the other player's own
 // kick or start is not taken). The other devices are
 // bare room clients speaking the game's calls. An opponent gone in the
-// countdown leaves the quick match searching on.
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <functional>
-#include <thread>
-
-#include "game/online/MessageNetwork.h"
-#include "game/online/NetworkMagnager.h"
-#include "game_main/MainFixture.h"
-#include "platform/RoomClient.h"
-#include "server/ServerProcess.h"
+// countdown leaves the quick match searching on. The lobby's shown tab is
+// the highlighted one.
+#include "game_online/RaceFixture.h"
 
 namespace {
-
-class RaceLobbyTest : public MainGameTest {
- protected:
-  void SetUp() override {
-    MainGameTest::SetUp();
-    server = std::make_unique<zem::test::ServerProcess>(serverDir.Path());
-    server->Start();
-    const std::string base = "http://127.0.0.1:" + std::to_string(server->Port()) + "/";
-    Modules::SetServiceAddresses(base, base);
-    game = std::make_unique<GameApp>(world, GameApp::Options{ZEM_SOURCE_CONTENT_DIR, false, true});
-    game->Start();
-    for (int i = 0; i < 60 * 30 && !(game->SceneName() == "MainGame" && Page()); ++i) Frame();
-    ASSERT_EQ(game->SceneName(), "MainGame");
-    Frames(3);
-  }
-  void TearDown() override {
-    MainGameTest::TearDown();
-    Modules::ResetToDefaults();
-  }
-  // Frames in real time until `done` holds (the network moves meanwhile).
-  bool Until(const std::function<bool()>& done, float seconds = 10.0f) {
-    for (float t = 0.0f; t < seconds; t += kFrame) {
-      if (done()) return true;
-      Frame();
-      for (platform::RoomClient* c : others) c->Poll();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
-  }
-  engine::InputField* Input(const std::string& path) {
-    engine::GameObject* o = world.Find(path);
-    return o ? o->GetComponent<engine::InputField>() : nullptr;
-  }
-  std::string Address() const { return "ws://127.0.0.1:" + std::to_string(server->Port()) + "/rooms"; }
-
-  zem::test::TempDir serverDir;
-  std::unique_ptr<zem::test::ServerProcess> server;
-  std::vector<platform::RoomClient*> others;
-};
 
 constexpr const char* kLobby = "Dialogs/NetworkBox";
 constexpr const char* kRoom = "Dialogs/RoomBox";
 
-TEST_F(RaceLobbyTest, CreateAJoinedPlayerTheFullRoomAndTheKick) {
+TEST_F(RaceGameTest, CreateAJoinedPlayerTheFullRoomAndTheKick) {
   TapOn("MainGame/UI/UIMenu/ButtonOnline");
   TapOn("Dialogs/FindOpponentsBox/Frame/ButtonLobby");
   ASSERT_TRUE(Until([&] { return Shown(std::string(kLobby) + "/Frame/PanelNetwork/Rooms/ContentFullA"); }))
       << "the room list shows once connected";
+
+  // The shown panel's tab stands out; a tap on the other swaps them.
+  ASSERT_TRUE(Until([&] { return !Shown("Dialogs/FindOpponentsBox"); })) << "the quick match closed";
+  auto tabColour = [&](const char* tab) {
+    return world.Find(std::string(kLobby) + "/Frame/" + tab)->GetComponent<engine::Image>()->color;
+  };
+  MessageNetwork* lobby = world.Find(kLobby)->GetComponent<MessageNetwork>();
+  EXPECT_EQ(tabColour("ButtonTabRooms"), lobby->colorTabActive);
+  EXPECT_EQ(tabColour("ButtonTabRanking"), lobby->colorTabIdle);
+  TapOn(std::string(kLobby) + "/Frame/ButtonTabRanking");
+  EXPECT_TRUE(Shown(std::string(kLobby) + "/Frame/PanelRanking"));
+  EXPECT_EQ(tabColour("ButtonTabRanking"), lobby->colorTabActive);
+  EXPECT_EQ(tabColour("ButtonTabRooms"), lobby->colorTabIdle);
+  EXPECT_NE(lobby->colorTabActive, lobby->colorTabIdle);
+  TapOn(std::string(kLobby) + "/Frame/ButtonTabRooms");
+  EXPECT_TRUE(Shown(std::string(kLobby) + "/Frame/PanelNetwork"));
+  EXPECT_EQ(tabColour("ButtonTabRooms"), lobby->colorTabActive);
 
   // An empty name stops the request and shows its field in red.
   engine::InputField* player = Input(std::string(kLobby) + "/Frame/PanelNetwork/InputNamePlay");
@@ -148,7 +117,7 @@ TEST_F(RaceLobbyTest, CreateAJoinedPlayerTheFullRoomAndTheKick) {
   EXPECT_TRUE(Page()->CheckNoMessageShow() || Shown(kLobby)) << "nothing of the room is left open";
 }
 
-TEST_F(RaceLobbyTest, AnOpponentGoneInTheCountdownLeavesTheQuickMatchSearching) {
+TEST_F(RaceGameTest, AnOpponentGoneInTheCountdownLeavesTheQuickMatchSearching) {
   constexpr const char* kFind = "Dialogs/FindOpponentsBox";
   TapOn("MainGame/UI/UIMenu/ButtonOnline");
   // No open room: the quick match makes one and waits in it.

@@ -31,6 +31,7 @@ TEST(Config, MistakesAreErrorsThatNameTheFileAndTheKey) {
       {"[services\nscore = \"x\"\n", "my.toml:1"},
       {"[services]\nprivacy_policy = \"file:///etc/passwd\"\n", "must be an http:// or https:// address"},
       {"[device]\nlocation = \"yes\"\n", "must be \"on\" or \"off\""},
+      {"[race]\nlive_view = \"both\"\n", "must be \"stream\" or \"calls\""},
   };
   for (const auto& c : cases) {
     try {

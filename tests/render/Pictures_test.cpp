@@ -1,6 +1,7 @@
 // zembrick drawing offscreen, as --screenshot does on a machine without a
 // display: memory stays bounded over thousands of frames, a picture that
-// cannot be written fails the run, and the autopilot's run gets a picture.
+// cannot be written fails the run, the autopilot's run gets a picture, and
+// the autopilot plays drawn every frame, offscreen or in a window.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -8,7 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,7 +30,7 @@ struct Outcome {
   long peakKb = 0;  // the child's peak resident memory
 };
 
-Outcome Zembrick(std::vector<std::string> args) {
+Outcome Zembrick(std::vector<std::string> args, const std::string& outFile = "") {
   args.insert(args.begin(), kGame);
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
@@ -34,7 +39,8 @@ Outcome Zembrick(std::vector<std::string> args) {
   const pid_t pid = fork();
   if (pid == 0) {
     const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
+    const int out = outFile.empty() ? null : open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
     dup2(null, 2);
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
@@ -97,4 +103,41 @@ TEST(OffscreenPictures, TheAutopilotsRunGetsItsPicture) {
                               dir.File("run.png"), "--data-dir", dir.File("data")});
   ASSERT_EQ(o.code, 0);
   EXPECT_GT(fs::file_size(dir.File("run.png")), 1000u);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The autopilot drawn every frame, as a player would watch it: offscreen
+// without a display (as fast as it goes), and in a window on a display.
+TEST(OffscreenPictures, TheAutopilotPlaysDrawnOffscreenAndInAWindow) {
+  if (!fs::exists(kGame)) GTEST_SKIP() << "zembrick is not built";
+  TempDir dir;
+  const Outcome o = Zembrick({"--autopilot", "--window", "--no-guide", "--seconds", "8", "--size", "240x400",
+                              "--screenshot", dir.File("off.png"), "--data-dir", dir.File("off")},
+                             dir.File("off.json"));
+  ASSERT_EQ(o.code, 0);
+  EXPECT_GT(fs::file_size(dir.File("off.png")), 1000u);
+  const std::string line = ReadFile(dir.File("off.json"));
+  EXPECT_NE(line.find("\"runs\": 1"), std::string::npos) << "the autopilot played: " << line;
+  EXPECT_NE(line.find("\"scene\": \"MainGame\""), std::string::npos) << line;
+  EXPECT_EQ(Zembrick({"--autopilot", "--window", "--headless", "--seconds", "1"}).code, 1) << "refused: draws nothing";
+
+  // A window on a display of its own, at the game's pace.
+  if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run for a display";
+  const std::string cmd = "env -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 640x900x24' '" +
+                          kGame + "' --autopilot --window --no-guide --seconds 8 --size 240x400 --screenshot '" +
+                          dir.File("win.png") + "' --data-dir '" + dir.File("win") + "' > '" + dir.File("win.json") +
+                          "' 2> /dev/null";
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_GT(fs::file_size(dir.File("win.png")), 1000u);
+  const std::string windowed = ReadFile(dir.File("win.json"));
+  EXPECT_NE(windowed.find("\"frames\": 480"), std::string::npos) << windowed;
+  EXPECT_GE(seconds, 7.5) << "eight seconds of play take eight seconds in a window";
 }

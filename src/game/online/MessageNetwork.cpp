@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "game/base/GameAudio.h"
 #include "game/base/GameTexts.h"
@@ -43,6 +44,12 @@ void MessageNetwork::Declare(engine::TypeBuilder<MessageNetwork>& t) {
       .Field("textTabRooms", &MessageNetwork::textTabRooms)
       .Field("textTabRanking", &MessageNetwork::textTabRanking)
       .Field("textNoRooms", &MessageNetwork::textNoRooms)
+      .Field("tabRooms", &MessageNetwork::tabRooms)
+      .Field("tabRanking", &MessageNetwork::tabRanking)
+      .Field("colorTabActive", &MessageNetwork::colorTabActive)
+      .Field("colorTabIdle", &MessageNetwork::colorTabIdle)
+      .Field("colorTabTextActive", &MessageNetwork::colorTabTextActive)
+      .Field("colorTabTextIdle", &MessageNetwork::colorTabTextIdle)
       .Field("maxRooms", &MessageNetwork::maxRooms)
       .Routine("CallStart", &MessageNetwork::CallStart)
       .Routine("UpdateRooms", &MessageNetwork::UpdateRooms)
@@ -96,8 +103,7 @@ void MessageNetwork::CallStart() {
   if (GameObject* loading = loadingTextA.Get())
     loading->ForEachComponentInChildren<TextLoading>([](TextLoading* t) { t->CallStart(); });
   UiControl::SetActive(quickMessageBox.Get(), false);
-  UiControl::SetActive(panelNetwork.Get(), true);
-  UiControl::SetActive(panelRanking.Get(), false);
+  ShowTab(true);
   NetworkMagnager* net = NetworkMagnager::Current();
   if (!net || !net->Service()) {
     ServiceDown();
@@ -215,16 +221,26 @@ void MessageNetwork::RequestFailed(const std::string& textName) {
   ShowQuickMessage(GameTexts::Has(textName) ? GameTexts::Get(textName) : textName, 1.0f);
 }
 
+void MessageNetwork::ShowTab(bool rooms) {
+  UiControl::SetActive(panelNetwork.Get(), rooms);
+  UiControl::SetActive(panelRanking.Get(), !rooms);
+  for (GameObject* tab : {tabRooms.Get(), tabRanking.Get()}) {
+    if (!tab) continue;
+    const bool on = (tab == tabRooms.Get()) == rooms;
+    if (auto* image = tab->GetComponent<engine::Image>()) image->color = on ? colorTabActive : colorTabIdle;
+    const engine::Color label = on ? colorTabTextActive : colorTabTextIdle;
+    tab->ForEachComponentInChildren<engine::Text>([label](engine::Text* t) { t->color = label; });
+  }
+}
+
 void MessageNetwork::ButtonNetwork() {
   GameAudio::PlayOnce(Modules::audioButton);
-  UiControl::SetActive(panelNetwork.Get(), true);
-  UiControl::SetActive(panelRanking.Get(), false);
+  ShowTab(true);
 }
 
 void MessageNetwork::ButtonRanking() {
   GameAudio::PlayOnce(Modules::audioButton);
-  UiControl::SetActive(panelNetwork.Get(), false);
-  UiControl::SetActive(panelRanking.Get(), true);
+  ShowTab(false);
   UiControl::SetActive(loadingTextB.Get(), true);
   if (GameObject* loading = loadingTextB.Get())
     loading->ForEachComponentInChildren<TextLoading>([](TextLoading* t) { t->CallStart(); });

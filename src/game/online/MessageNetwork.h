@@ -30,6 +30,10 @@ class MessageNetwork : public engine::Component {
   ObjRef panelTopMultiPlayer;
   ObjRef roomBox;  // opened once a room is joined from here
   ObjRef textTitle, textNamePlay, textNameRoom, textCreate, textJoinRandom, textTabRooms, textTabRanking, textNoRooms;
+  // The two tabs: the shown panel's tab stands out, the other steps back.
+  ObjRef tabRooms, tabRanking;
+  engine::Color colorTabActive{0.83f, 0.33f, 0.0f, 1.0f}, colorTabIdle{0.15f, 0.25f, 0.37f, 1.0f};
+  engine::Color colorTabTextActive{1.0f, 1.0f, 1.0f, 1.0f}, colorTabTextIdle{0.62f, 0.72f, 0.82f, 1.0f};
   bool statusPost = false;
   int maxRooms = 10;
 
@@ -66,6 +70,7 @@ class MessageNetwork : public engine::Component {
   // a second) when it is empty.
   std::string CheckedName(const ObjRef& input, bool room);
   void ChangeLanguage();
+  void ShowTab(bool rooms);
   bool shownList_ = false;
   score_service::Exchange post_, list_;
   TopListBoard board_;

@@ -6,12 +6,14 @@
 #include "engine/core/World.h"
 #include "engine/ui/PictureStore.h"
 #include "game/base/GameHooks.h"
+#include "game/base/GameSettings.h"
 #include "game/base/Modules.h"
 #include "game/base/UiControl.h"
 #include "game/online/MessageFindOpponent.h"
 #include "game/online/MessageNetwork.h"
 #include "game/online/MessageRoom.h"
 #include "game/online/RunEffectViewEnemy.h"
+#include "game/online/SendViewEnemy.h"
 #include "game/online/SendViewEnemyNew.h"
 #include "platform/Jpeg.h"
 
@@ -31,6 +33,7 @@ void NetworkMagnager::Declare(engine::TypeBuilder<NetworkMagnager>& t) {
       .Field("receiveImage", &NetworkMagnager::receiveImage)
       .Field("gameVersion", &NetworkMagnager::gameVersion)
       .Field("sendRate", &NetworkMagnager::sendRate)
+      .Field("liveView", &NetworkMagnager::liveView)
       .Routine("StartGame", &NetworkMagnager::StartGame)
       .Routine("KickPlayer", &NetworkMagnager::KickPlayer)
       .Routine("CancelRoom", &NetworkMagnager::CancelRoom)
@@ -79,6 +82,7 @@ int NetworkMagnager::PlayerCount() const { return Service() ? static_cast<int>(S
 
 void NetworkMagnager::OnCreate() {
   current_ = this;
+  liveView = GameSettings::Get("race.live_view");
   Modules::networkManager = gameObject();
 }
 
@@ -124,9 +128,8 @@ void NetworkMagnager::StartGame() {
   started_ = true;
   mp->SetRoomOpen(false);
   const int view = mp->CreateObject("PreSyncServer");
-  GameObject* writer = MakeStreamObject(tranSyncServer, view);
-  syncWrite = writer;
-  if (auto* s = writer ? writer->GetComponent<SendViewEnemyNew>() : nullptr) s->Begin(view, true, imageShowLive.Get());
+  syncWrite = MakeStreamObject(tranSyncServer, view);
+  BeginWriter(syncWrite.Get(), view);
   mp->Call("SendSyncServer", CallTarget::others);
 }
 
@@ -309,7 +312,10 @@ void NetworkMagnager::OnOtherPlayerDisconnected() {
 
 void NetworkMagnager::OnDisconnected(const std::string& why) {
   engine::Log("race: the room service is gone (" + why + ")");
-  if (Modules::startViewOnline) Modules::failNow += 1;
+  // A race broken before its result; once the result is decided, a lost
+  // connection changes nothing.
+  RunEffectViewEnemy* effect = Effect();
+  if (Modules::startViewOnline && !(effect && effect->statusRun)) Modules::failNow += 1;
   const bool wasRacing = Modules::startViewOnline;
   MessageFindOpponent* find = FindDialog();
   const bool findShown = find && find->gameObject()->activeInHierarchy() && !find->isClose;
@@ -341,10 +347,15 @@ void NetworkMagnager::OnObjectCreated(int view, const std::string& templateName,
 void NetworkMagnager::BindCalls() {
   const engine::Ref<NetworkMagnager> self(this);
   const std::pair<const char*, void (NetworkMagnager::*)(const RemoteCall&)> calls[] = {
-      {"AskJoinRoom", &NetworkMagnager::AskJoinRoom},       {"SendJoinRoom", &NetworkMagnager::SendJoinRoom},
-      {"SendKickPlayer", &NetworkMagnager::SendKickPlayer}, {"SendSyncAvatar", &NetworkMagnager::SendSyncAvatar},
-      {"SendNullAvatar", &NetworkMagnager::SendNullAvatar}, {"SendSyncServer", &NetworkMagnager::SendSyncServer},
-      {"SendSyncClient", &NetworkMagnager::SendSyncClient}, {"SendStartGame", &NetworkMagnager::SendStartGame}};
+      {"AskJoinRoom", &NetworkMagnager::AskJoinRoom},
+      {"SendJoinRoom", &NetworkMagnager::SendJoinRoom},
+      {"SendKickPlayer", &NetworkMagnager::SendKickPlayer},
+      {"SendSyncAvatar", &NetworkMagnager::SendSyncAvatar},
+      {"SendNullAvatar", &NetworkMagnager::SendNullAvatar},
+      {"SendSyncServer", &NetworkMagnager::SendSyncServer},
+      {"SendSyncClient", &NetworkMagnager::SendSyncClient},
+      {"SendStartGame", &NetworkMagnager::SendStartGame},
+      {"SendImage", &NetworkMagnager::SendImage}};
   for (const auto& entry : calls) {
     // Named copies: clang 14 cannot capture a structured binding.
     const std::string callName = entry.first;
@@ -413,9 +424,8 @@ void NetworkMagnager::SendSyncServer(const RemoteCall& call) {
   syncRead = FindStreamObject("PreSyncServer(Clone)");
   BindReader(syncRead.Get());
   const int view = mp->CreateObject("PreSyncClient");
-  GameObject* writer = MakeStreamObject(tranSyncClient, view);
-  syncWrite = writer;
-  if (auto* s = writer ? writer->GetComponent<SendViewEnemyNew>() : nullptr) s->Begin(view, true, imageShowLive.Get());
+  syncWrite = MakeStreamObject(tranSyncClient, view);
+  BeginWriter(syncWrite.Get(), view);
   mp->Call("SendSyncClient", CallTarget::master);
 }
 
@@ -440,6 +450,14 @@ void NetworkMagnager::SendStartGame(const RemoteCall& call) {
   engine::Log("race: started");
 }
 
+void NetworkMagnager::SendImage(const RemoteCall& call) {
+  platform::Multiplayer* mp = Service();
+  // Sent to all: this device's own frames come back too, and are not the opponent's.
+  if (call.args.empty() || call.sender == mp->LocalActor()) return;
+  GameObject* reader = syncRead.Get();
+  if (auto* s = reader ? reader->GetComponent<SendViewEnemy>() : nullptr) s->SendImage(call.args[0].AsBytes());
+}
+
 // ---- stream objects ------------------------------------------------------------------
 
 GameObject* NetworkMagnager::MakeStreamObject(const ObjRef& tmpl, int view) {
@@ -448,6 +466,7 @@ GameObject* NetworkMagnager::MakeStreamObject(const ObjRef& tmpl, int view) {
   GameObject* copy = world().Instantiate(t, gameObject());
   copy->SetActive(true);
   if (auto* s = copy->GetComponent<SendViewEnemyNew>()) s->viewNumber = view;
+  if (auto* s = copy->GetComponent<SendViewEnemy>()) s->viewNumber = view;
   return copy;
 }
 
@@ -459,15 +478,27 @@ GameObject* NetworkMagnager::FindStreamObject(const std::string& name) const {
   return found;
 }
 
+void NetworkMagnager::BeginWriter(GameObject* object, int view) {
+  if (!object) return;
+  // One way out, as the setting says; the reader takes either.
+  if (liveView == "calls") {
+    if (auto* s = object->GetComponent<SendViewEnemy>()) s->Begin(view, true, imageShowLive.Get());
+  } else if (auto* s = object->GetComponent<SendViewEnemyNew>()) {
+    s->Begin(view, true, imageShowLive.Get());
+  }
+}
+
 void NetworkMagnager::BindReader(GameObject* object) {
-  if (auto* s = object ? object->GetComponent<SendViewEnemyNew>() : nullptr)
-    s->Begin(s->viewNumber, false, imageShowLive.Get());
+  if (!object) return;
+  if (auto* s = object->GetComponent<SendViewEnemyNew>()) s->Begin(s->viewNumber, false, imageShowLive.Get());
+  if (auto* s = object->GetComponent<SendViewEnemy>()) s->Begin(s->viewNumber, false, imageShowLive.Get());
 }
 
 void NetworkMagnager::DestroyStreams() {
   std::vector<GameObject*> streams;
   for (engine::Transform* child : transform().children())
-    if (child->gameObject()->GetComponent<SendViewEnemyNew>()) streams.push_back(child->gameObject());
+    if (child->gameObject()->GetComponent<SendViewEnemyNew>() || child->gameObject()->GetComponent<SendViewEnemy>())
+      streams.push_back(child->gameObject());
   for (GameObject* o : streams) {
     o->SetActive(false);
     world().Destroy(o);

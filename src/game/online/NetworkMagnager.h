@@ -36,6 +36,9 @@ class NetworkMagnager : public engine::Component {
   std::string receiveImage = "raceEnemyAvatar";  // stored picture of the opponent's avatar
   std::string gameVersion = "v1.0";
   int sendRate = 10;  // stream send ticks per second
+  // How the live view travels: "stream" (a state stream per player) or
+  // "calls" ("SendImage" remote calls); from the setting race.live_view.
+  std::string liveView = "stream";
 
   // The object of the scene, or null.
   static NetworkMagnager* Current();
@@ -107,9 +110,11 @@ class NetworkMagnager : public engine::Component {
   void SendSyncServer(const platform::RemoteCall& call);
   void SendSyncClient(const platform::RemoteCall& call);
   void SendStartGame(const platform::RemoteCall& call);
+  void SendImage(const platform::RemoteCall& call);
 
   engine::GameObject* MakeStreamObject(const ObjRef& tmpl, int view);
   engine::GameObject* FindStreamObject(const std::string& name) const;
+  void BeginWriter(engine::GameObject* object, int view);
   void BindReader(engine::GameObject* object);
   void DestroyStreams();
   MessageFindOpponent* FindDialog() const;

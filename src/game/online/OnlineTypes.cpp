@@ -13,6 +13,7 @@
 #include "game/online/MessageShareFB.h"
 #include "game/online/NetworkMagnager.h"
 #include "game/online/RunEffectViewEnemy.h"
+#include "game/online/SendViewEnemy.h"
 #include "game/online/SendViewEnemyNew.h"
 
 void RegisterOnlineTypes() {
@@ -24,6 +25,7 @@ void RegisterOnlineTypes() {
   engine::TypeRegistry::Register<MessageRoom>();
   engine::TypeRegistry::Register<ButtonRoom>();
   engine::TypeRegistry::Register<SendViewEnemyNew>();
+  engine::TypeRegistry::Register<SendViewEnemy>();
   engine::TypeRegistry::Register<RunEffectViewEnemy>();
   engine::TypeRegistry::Register<MessageResultOnline>();
   engine::TypeRegistry::Register<FacebookController>();

@@ -12,6 +12,7 @@
 #include "game/hero/HeroController.h"
 #include "game/online/MessageResultOnline.h"
 #include "game/online/NetworkMagnager.h"
+#include "game/presentation/ColorBGWinLose.h"
 
 using engine::GameObject;
 
@@ -145,6 +146,10 @@ void RunEffectViewEnemy::HideEffect() {
   }
   UiControl::SetActive(stage, true);
   GameObject* box = Modules::resultOnlineBox.Get();
+  // The result stage's colours: on the stage, or on the box over it.
+  ColorBGWinLose* colours = stage ? stage->GetComponent<ColorBGWinLose>() : nullptr;
+  if (!colours && box) colours = box->GetComponent<ColorBGWinLose>();
+  if (colours) colours->SetColor(mesWin);
   UiControl::OpenBox(box);
   if (auto* result = box ? box->GetComponent<MessageResultOnline>() : nullptr) result->ShowMessageBox();
   Modules::startViewOnline = false;
