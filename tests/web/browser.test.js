@@ -318,16 +318,26 @@ test('a phone player in the browser', { timeout: 300000 }, async (t) => {
       assert.ok(music.playing, 'the home screen plays the music file: ' + JSON.stringify(music));
     });
 
-    await t.test('REC on the home screen records the page with its media recorder', async () => {
+    // The race is what is recorded.
+    const raceSkip = { skip: gameExe ? false : 'ZEM_GAME is not set' };
+    await t.test('REC on the home screen records the page with its media recorder', raceSkip, async () => {
       await until('the home screen', async () => (await state()).home, 30);
-      assert.ok(await tapButton('MainGame/UI/UIMenu/ButtonRecord'), 'the REC button is on the home screen');
-      const v = await until('a recording', async () => { const s = (await state()).video; return s.recording && s; }, 10);
+      let tapped = 0;
+      const v = await until('a recording', async () => {
+        const s = (await state()).video;
+        if (s.recording) return s;
+        // (a second tap on a recording would pause it: only after a while without one)
+        if (Date.now() - tapped > 2500) {
+          assert.ok(await tapButton('MainGame/UI/UIMenu/ButtonRecord'), 'the REC button is on the home screen');
+          tapped = Date.now();
+        }
+        return false;
+      }, 15);
       assert.match(v.file, /^Zembrick_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d\.webm$/);
     });
 
-    await t.test('the page races a desktop game through the quick match; the first to crash loses', {
-      skip: gameExe ? false : 'ZEM_GAME is not set',
-    }, async () => {
+    await t.test('the page races a desktop game through the quick match; the first to crash loses', raceSkip,
+      async () => {
       // The desktop player: the autopilot at full skill, offscreen and small.
       desktopDir = fs.mkdtempSync(path.join(os.tmpdir(), 'zem-web-desktop-'));
       const config = path.join(desktopDir, 'game.toml');
@@ -337,14 +347,19 @@ test('a phone player in the browser', { timeout: 300000 }, async (t) => {
       delete env.LC_ALL;
       delete env.ZEM_OFFLINE;
       delete env.DISPLAY;
-      desktop = spawn(gameExe, ['--autopilot', '--race', '--no-guide', '--size', '240x400', '--seconds', '150', '--seed', '4',
+      desktop = spawn(gameExe, ['--autopilot', '--race', '--no-guide', '--size', '240x400', '--seconds', '240', '--seed', '4',
         '--autopilot-skill', '1.0', '--config', config, '--data-dir', path.join(desktopDir, 'data')],
       { env, stdio: ['ignore', out, err] });
       const exited = new Promise((done) => desktop.on('exit', (code) => done(code)));
       const started = Date.now();
-      // The page asks for a match; the quick match pairs it with the desktop.
-      await until('the ONLINE button', () => tapButton('@online'), 20, 500);
-      const raced = await until('the race to start', async () => { const r = (await state()).race; return r.started && r; }, 90, 200)
+      // The page asks for a match (again, if a tap went unseen and the home
+      // screen stayed); the quick match pairs it with the desktop.
+      let asked = 0;
+      const raced = await until('the race to start', async () => {
+        const s = await state();
+        if (s.home && Date.now() - asked > 3000 && await tapButton('@online')) asked = Date.now();
+        return s.race.started && s.race;
+      }, 120, 250)
         .catch((e) => { throw new Error(e.message + '\n' + fs.readFileSync(path.join(desktopDir, 'err'), 'utf8').slice(-3000)); });
       measures.raceStartSeconds = (Date.now() - started) / 1000;
       assert.ok(raced);
@@ -377,22 +392,27 @@ test('a phone player in the browser', { timeout: 300000 }, async (t) => {
       assert.ok(board.includes(';1'), 'the winner on the race list: ' + board);
     });
 
-    await t.test('the recording is kept and saved as a download from the share dialog', async () => {
+    await t.test('the recording is kept and saved as a download from the share dialog', raceSkip, async () => {
       // The crash stopped the recording; the browser finishes the file on the side.
       await until('the home screen', async () => (await state()).home, 30);
-      if ((await state()).video.recording) assert.ok(await tapButton('MainGame/UI/UIMenu/ButtonRecord'));
+      assert.ok(!(await state()).video.recording, 'the crash stopped the recording');
       const v = await until('the video finished', async () => { const s = (await state()).video; return s.finished && s; }, 20);
       measures.video = v;
       assert.ok(v.bytes > 10000, 'the video has ' + v.bytes + ' bytes');
       assert.ok(v.thumbWidth > 0 && v.thumbHeight > v.thumbWidth, 'a portrait thumbnail: ' + JSON.stringify(v));
-      assert.ok(await tapButton('MainGame/UI/UIMenu/ButtonShareVideo'), 'the SHARE VIDEO button');
       let file = null;
       page.once('download', (d) => { file = d; });
-      // The dialog opens with a short animation: OPEN FOLDER is tapped once it takes presses.
+      // SHARE VIDEO opens the dialog with a short animation; OPEN FOLDER is
+      // tapped until it takes the press.
       await until('the download', async () => {
-        if (!file && await tapButton('Dialogs/ShareVideoBox/Frame/ButtonOpenFolder')) await page.waitForTimeout(1000);
+        if (file) return file;
+        if (await tapButton('Dialogs/ShareVideoBox/Frame/ButtonOpenFolder')) await page.waitForTimeout(1000);
+        else if ((await state()).home) {
+          assert.ok(await tapButton('MainGame/UI/UIMenu/ButtonShareVideo'), 'the SHARE VIDEO button');
+          await page.waitForTimeout(1000);
+        }
         return file;
-      }, 15, 300);
+      }, 20, 300);
       if (shots) await page.screenshot({ path: path.join(shots, 'share-video-480x800.png') });
       assert.strictEqual(file.suggestedFilename(), v.file);
       const saved = await file.path();
