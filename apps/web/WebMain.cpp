@@ -94,12 +94,13 @@ struct Game {
   bool askedLocation = false;
   bool fullLoading = false;
   bool loadingSped = false;  // the loading scene's steps run faster
+  bool homeAsked = false;    // the loading scene has asked for the home screen
   float keptTimeScale = 1.0f;
   // Where the start's time goes, in milliseconds since the page was opened
   // (the browser's performance clock): main() entered, the drawing context
-  // and its shaders made, the game started
-  // (data read), the first frame drawn, the loading scene's work begun and
-  // its bar full, the first frame of the home screen.
+  // and its shaders made, the game started (data read), the first frame
+  // drawn, the loading scene's work begun and its bar full, the first frame
+  // of the home screen.
   struct Marks {
     double main = 0, driver = 0, started = 0, firstFrame = 0, poolsStart = 0, barFull = 0, home = 0;
   } marks;
@@ -171,7 +172,7 @@ void WatchLoading(Game& g) {
   }
   engine::GameObject* canvas = g.world->Find("LoadingCanvas");
   LoadController* load = canvas ? canvas->GetComponent<LoadController>() : nullptr;
-  if (!load) return;
+  if (!load || g.homeAsked) return;
   if (load->IsInvoking("CallRun")) {
     if (g.fullLoading) return;
     load->CancelInvoke("CallRun");
@@ -191,7 +192,10 @@ void WatchLoading(Game& g) {
     engine::Time::SetTimeScale(g.keptTimeScale);
   }
   if (g.marks.barFull == 0) g.marks.barFull = now;
-  if (!g.fullLoading && now - g.marks.barFull >= kLoadingPanelMs) load->NextScene();
+  if (!g.fullLoading && now - g.marks.barFull >= kLoadingPanelMs) {
+    g.homeAsked = true;
+    load->NextScene();
+  }
 }
 
 void Frame() {
@@ -323,9 +327,9 @@ EMSCRIPTEN_KEEPALIVE void zem_rooms_open(const char* gameVersion, const char* ro
 
 // Where a player taps to press a button, as "x,y,width,height": its middle
 // and size in fractions of the canvas from its top-left; "" when it is not
-// on the screen. `what` is an object's
-// path in the scene, or "@online" (the home screen's ONLINE button) or
-// "@raceResult" (the button of the race's result box).
+// on the screen. `what` is an object's path in the scene, or "@online" (the
+// home screen's ONLINE button) or "@raceResult" (the button of the race's
+// result box).
 EMSCRIPTEN_KEEPALIVE const char* zem_tap_point(const char* what) {
   static std::string out;
   out.clear();
