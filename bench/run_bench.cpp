@@ -4,7 +4,8 @@
 // Figures: simulated seconds per wall second in play (goal >= 1000), heap
 // allocations per frame after loading (goal 0), also counted only after each
 // run's first minute, and the peak resident memory. ZEM_ALLOC_TRACE=1 shows
-// where the allocations come from (see support/AllocCounter.h).
+// where the allocations come from (see support/AllocCounter.h);
+// ZEM_BENCH_SEED=N starts from another seed than 9.
 #include <benchmark/benchmark.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -23,6 +24,11 @@ namespace {
 
 constexpr uint64_t kFirstSeed = 9;
 
+uint64_t FirstSeed() {
+  const char* v = std::getenv("ZEM_BENCH_SEED");
+  return v && *v ? std::strtoull(v, nullptr, 10) : kFirstSeed;
+}
+
 void BM_AutopilotTenMinutes(benchmark::State& state) {
   // One core, as a phone's main thread has: the one it started on, so
   // `taskset -c N` picks a quiet core on a busy machine.
@@ -39,7 +45,8 @@ void BM_AutopilotTenMinutes(benchmark::State& state) {
     int balloons = 0, bonusRoads = 0;
     // A run that ends is followed by the next seed's, until ten minutes were played. The first
     // seed's ten minutes take balloons and bonus roads and pass through all four scenes.
-    for (uint64_t seed = kFirstSeed; play < 600.0 && seed < kFirstSeed + 50; ++seed) {
+    const uint64_t firstSeed = FirstSeed();
+    for (uint64_t seed = firstSeed; play < 600.0 && seed < firstSeed + 50; ++seed) {
       std::string dir = (std::filesystem::temp_directory_path() / "zembrick-bench-XXXXXX").string();
       if (!mkdtemp(dir.data())) {
         state.SkipWithError("no temporary folder");
@@ -72,7 +79,11 @@ void BM_AutopilotTenMinutes(benchmark::State& state) {
         frames = frame;
         allocsAtEnd = bench::AllocationCount();
         end = std::chrono::steady_clock::now();
-        return live->playSeconds < wanted;
+        bench::TraceFrame(frame);
+        const bool more = live->playSeconds < wanted;
+        // The teardown after the last frame is not play.
+        if (!more) bench::TraceAllocations(false);
+        return more;
       };
       const RunReport r = PlayHeadless(o);
       bench::TraceAllocations(false);

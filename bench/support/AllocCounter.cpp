@@ -20,11 +20,13 @@ struct Site {
   void* frames[kDepth];
   int depth;
   uint64_t count;
+  int64_t firstFrame, lastFrame;
 };
 Site gSites[kSites];
 int gSiteCount = 0;
 uint64_t gDropped = 0;
 std::atomic<bool> gTracing{false};
+int64_t gFrame = -1;
 thread_local bool gInside = false;
 
 bool TraceWanted() {
@@ -35,7 +37,8 @@ bool TraceWanted() {
   return wanted;
 }
 
-void Record() {
+// Not inlined: the two frames skipped below are always Record and operator new.
+__attribute__((noinline)) void Record() {
   if (gInside) return;
   gInside = true;
   void* frames[kDepth + 2];
@@ -52,10 +55,12 @@ void Record() {
     std::memcpy(hit->frames, frames + skip, sizeof(void*) * depth);
     hit->depth = depth;
     hit->count = 0;
+    hit->firstFrame = gFrame;
   }
-  if (hit)
+  if (hit) {
     ++hit->count;
-  else
+    hit->lastFrame = gFrame;
+  } else
     ++gDropped;
   gInside = false;
 }
@@ -76,7 +81,8 @@ void PrintSites() {
   std::fprintf(stderr, "allocation stacks while traced (%d, %llu not recorded):\n", gSiteCount,
                static_cast<unsigned long long>(gDropped));
   for (int i = 0; i < gSiteCount; ++i) {
-    std::fprintf(stderr, "%llu allocations:\n", static_cast<unsigned long long>(gSites[i].count));
+    std::fprintf(stderr, "%llu allocations: frames %lld to %lld\n", static_cast<unsigned long long>(gSites[i].count),
+                 static_cast<long long>(gSites[i].firstFrame), static_cast<long long>(gSites[i].lastFrame));
     for (int f = 0; f < gSites[i].depth; ++f) {
       Dl_info info{};
       if (dladdr(gSites[i].frames[f], &info) && info.dli_fname)
@@ -92,6 +98,8 @@ void PrintSites() {
 
 namespace bench {
 uint64_t AllocationCount() { return gAllocs.load(std::memory_order_relaxed); }
+
+void TraceFrame(int64_t frame) { gFrame = frame; }
 
 void TraceAllocations(bool on) {
   if (!TraceWanted()) return;

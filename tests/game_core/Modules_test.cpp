@@ -153,7 +153,10 @@ TEST_F(ModulesTest, ResetGameResetsTheSceneAndCallsTheLaterHooksInOrder) {
   EXPECT_EQ(guideText->text, "Swipe left");
   EXPECT_NEAR(glm::angle(arrow->transform().rotation()), 0.0f, 1e-5f);
   EXPECT_FALSE(icon->enabled());
-  EXPECT_EQ(buttons->transform().childCount(), 0);
+  // The booster buttons are kept for the next run, hidden.
+  ASSERT_EQ(buttons->transform().childCount(), 2);
+  EXPECT_FALSE(buttons->transform().GetChild(0)->gameObject()->activeSelf());
+  EXPECT_FALSE(buttons->transform().GetChild(1)->gameObject()->activeSelf());
   EXPECT_EQ(xPoint->text, "x1");
 
   // With the tutorial done the guide panel is left as it is.

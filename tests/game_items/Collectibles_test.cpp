@@ -7,6 +7,7 @@
 #include "engine/anim/ParticleEmitter.h"
 #include "game/world/MagnetController.h"
 #include "game/world/MoveToMagnet.h"
+#include "game/world/PlayParticle.h"
 
 using engine::GameObject;
 using engine::Vec3;
@@ -27,10 +28,11 @@ class CollectiblesTest : public ItemsTest {
   HighItemsController* Pool(int coinSparkles = 2, int eatSparkles = 1) {
     GameObject* pool = world.CreateObject("PoolOthers");
     auto* high = pool->AddComponent<HighItemsController>();
-    auto add = [&](std::vector<engine::Ref<GameObject>>& list, const char* name, int n) {
+    auto add = [&](std::vector<engine::Ref<GameObject>>& list, const char* name, int n, const char* audio) {
       for (int i = 0; i < n; ++i) {
         GameObject* p = world.CreateObject(name, pool);
-        auto* e = p->AddComponent<engine::ParticleEmitter>();
+        p->AddComponent<PlayParticle>()->audioPlay = audio;
+        auto* e = world.CreateObject("Sparks", p)->AddComponent<engine::ParticleEmitter>();
         e->looping = false;
         e->burst = 3;
         e->rate = 0.0f;
@@ -38,14 +40,14 @@ class CollectiblesTest : public ItemsTest {
         list.push_back(p);
       }
     };
-    add(high->listParCoins, "ParCoin", coinSparkles);
-    add(high->listParEatCoins, "ParEat", eatSparkles);
-    add(high->listParEatItems, "ParItem", eatSparkles);
+    add(high->listParCoins, "ParCoin", coinSparkles, "");
+    add(high->listParEatCoins, "ParEat", eatSparkles, "EatCoin");
+    add(high->listParEatItems, "ParItem", eatSparkles, "audioSurprise");
     Modules::poolOthers = pool;
     return high;
   }
   static bool Playing(const std::vector<engine::Ref<GameObject>>& list, size_t i) {
-    return list[i]->GetComponent<engine::ParticleEmitter>()->IsAlive();
+    return list[i]->GetComponent<PlayParticle>()->IsPlay();
   }
 };
 
@@ -155,6 +157,24 @@ TEST_F(CollectiblesTest, APopInSparkleWhoseCoinWasHiddenIsFreeAgain) {
   GameObject* sparkle = high->listParCoins[0].Get();
   EXPECT_EQ(sparkle->transform().parent(), &second->transform()) << "the sparkle stayed stuck on the hidden coin";
   EXPECT_TRUE(Playing(high->listParCoins, 0));
+}
+
+// A coin keeps room for one sparkle: popping in again it takes the free one
+// it still carries instead of a second from the pool.
+TEST_F(CollectiblesTest, ACoinThatStillCarriesAFreeSparkleTakesThatOne) {
+  StartRun();
+  HighItemsController* high = Pool(2, 1);
+  GameObject* first = world.CreateObject("CoinA");
+  GameObject* second = world.CreateObject("CoinB");
+  high->PlayEffectCoin(*first);
+  high->PlayEffectCoin(*second);  // the first sparkle is busy: the second one
+  ASSERT_EQ(high->listParCoins[1]->transform().parent(), &second->transform());
+  Frames(120);
+  EXPECT_FALSE(Playing(high->listParCoins, 0));
+  high->PlayEffectCoin(*second);
+  EXPECT_EQ(second->transform().childCount(), 1);
+  EXPECT_TRUE(Playing(high->listParCoins, 1));
+  EXPECT_EQ(high->listParCoins[0]->transform().parent(), &first->transform());
 }
 
 TEST_F(CollectiblesTest, WhenEverySparkleIsBusyAPickupStillCounts) {

@@ -9,8 +9,10 @@
 #include <fstream>
 
 #include "engine/core/Input.h"
+#include "engine/render/Renderer.h"
 #include "engine/sound/AudioSource.h"
 #include "game/hero/HeroController.h"
+#include "game/world/ChangeHeightFog.h"
 
 using engine::Key;
 using engine::Vec2;
@@ -195,18 +197,30 @@ TEST_F(MainGameTest, BoosterButtonsShowWhatThePlayerHolds) {
   Modules::totalScoreBooster = 2;
   StartRun();
   engine::GameObject* holder = world.Find(std::string(kPlay) + "/ContainButtonBuy");
-  ASSERT_EQ(holder->transform().childCount(), 1);
-  engine::GameObject* b = holder->transform().GetChild(0)->gameObject();
+  // Both buttons are kept; only what the player holds shows.
+  auto shown = [&] {
+    std::vector<engine::GameObject*> out;
+    for (engine::Transform* c : holder->transform().children())
+      if (c->gameObject()->activeSelf()) out.push_back(c->gameObject());
+    return out;
+  };
+  ASSERT_EQ(holder->transform().childCount(), 2);
+  ASSERT_EQ(shown().size(), 1u);
+  engine::GameObject* b = shown()[0];
+  EXPECT_EQ(b->name, "scoreBooster");
   EXPECT_EQ(b->transform().localPosition().y, 0.0f);
   EXPECT_EQ(UiControl::GetText(Modules::GetChildObject(b, "Number")), "2");
 
-  // Both kinds: the head start first, the score booster above it.
+  // Both kinds: the head start first, the score booster above it; nothing new is made.
   Modules::totalHeadStart = 3;
   Page()->ReCreateButtonItemBuys();
   Frame();
   ASSERT_EQ(holder->transform().childCount(), 2);
-  EXPECT_EQ(UiControl::GetText(Modules::GetChildObject(holder->transform().GetChild(0)->gameObject(), "Number")), "3");
-  EXPECT_EQ(holder->transform().GetChild(1)->localPosition().y, 120.0f);
+  ASSERT_EQ(shown().size(), 2u);
+  EXPECT_EQ(shown()[0]->name, "headStart");
+  EXPECT_EQ(UiControl::GetText(Modules::GetChildObject(shown()[0], "Number")), "3");
+  EXPECT_EQ(shown()[1], b);
+  EXPECT_EQ(b->transform().localPosition().y, 120.0f);
 
   // The head-start lock shows on the head-start button only.
   auto lockShown = [&](int i) {
@@ -223,6 +237,44 @@ TEST_F(MainGameTest, BoosterButtonsShowWhatThePlayerHolds) {
   EXPECT_FALSE(lockShown(0));
   Modules::SetAllowHoverbike(false);
   EXPECT_FALSE(lockShown(1));  // the score booster is never locked
+
+  // The last head start used: its button goes, the score booster drops to the bottom row.
+  Modules::totalHeadStart = 0;
+  Page()->ReCreateButtonItemBuys();
+  ASSERT_EQ(shown().size(), 1u);
+  EXPECT_EQ(shown()[0], b);
+  EXPECT_EQ(b->transform().localPosition().y, 0.0f);
+
+  // The next run starts from the same two buttons, hidden until the run shows them.
+  Page()->ResetGame();
+  EXPECT_EQ(holder->transform().childCount(), 2);
+  EXPECT_TRUE(shown().empty());
+}
+
+// The balloon's fog closes in high up; a crash or a run left for home puts it back.
+TEST_F(MainGameTest, TheFlightsFogIsClearedByACrashAndByGoingHome) {
+  StartToHome();
+  StartRun();
+  auto* fog = Page()->GetComponent<ChangeHeightFog>();
+  ASSERT_TRUE(fog && fog->environment);
+  engine::Environment* air = fog->environment.Get();
+  const float ground = air->fogStart;
+  auto closeIn = [&] {
+    fog->SetEnabled(true);
+    fog->ApplyHeight(fog->maxHeight);
+    ASSERT_FLOAT_EQ(air->fogStart, fog->fogMinValue.x);
+  };
+  closeIn();
+  Page()->ResetGame();
+  EXPECT_FLOAT_EQ(air->fogStart, ground);
+  EXPECT_FLOAT_EQ(air->fogEnd, fog->fogOrigin.y);
+  EXPECT_FALSE(fog->enabled());
+
+  StartRun();
+  closeIn();
+  Page()->Hero()->ColliderWithBarrier(TypeFalling::front);
+  EXPECT_EQ(Modules::statusGame, StatusGame::over);
+  EXPECT_FLOAT_EQ(air->fogStart, ground);
 }
 
 TEST_F(MainGameTest, RatingDialogIsOfferedFromTheThirdLaunchUntilRated) {

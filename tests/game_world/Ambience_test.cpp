@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/EngineTypes.h"
+#include "engine/anim/Animated.h"
 #include "engine/anim/ParticleEmitter.h"
 #include "engine/core/Input.h"
 #include "engine/core/Random.h"
@@ -21,6 +22,7 @@
 #include "game/world/ChangeLightFence.h"
 #include "game/world/CurvedController.h"
 #include "game/world/DestroyParticle.h"
+#include "game/world/PlayParticle.h"
 #include "game/world/RotateParticleSpeed.h"
 #include "game/world/RotateQuads.h"
 #include "game/world/RotateSkyBox.h"
@@ -226,6 +228,71 @@ TEST_F(AmbienceTest, ATrapFloorGivingWayLeavesAOneShotDustThatPlaysItsSoundAndGo
   engine::Ref<GameObject> kept = world.Instantiate(dust, segment);
   Seconds(3.0f);
   EXPECT_TRUE(kept);
+}
+
+// A pooled sparkle: its sound with or without the coin streak, every direct
+// child's particles from the start, and "playing" read from the first child.
+TEST_F(AmbienceTest, APooledSparklePlaysItsSoundAndEveryChildAndReportsItsFirstChild) {
+  engine::AnimationSystem animation{world};
+  std::vector<engine::AudioSource*> audio;
+  for (const char* name : {"PlayerA", "PlayerB"}) {
+    GameObject* player = world.CreateObject(name);
+    audio.push_back(player->AddComponent<engine::AudioSource>());
+    Modules::audioSource.push_back(player);
+  }
+  GameObject* sparkle = world.CreateObject("Sparkle");
+  sparkle->SetActive(false);
+  auto* par = sparkle->AddComponent<PlayParticle>();
+  par->audioPlay = "EatCoin";
+  std::vector<engine::ParticleEmitter*> parts;
+  for (float life : {0.3f, 1.0f}) {
+    auto* e = world.CreateObject("Sparks", sparkle)->AddComponent<engine::ParticleEmitter>();
+    e->looping = false;
+    e->rate = 0.0f;
+    e->burst = 4;
+    e->duration = 0.1f;
+    e->lifetime = {life, life};
+    parts.push_back(e);
+  }
+  EXPECT_FALSE(par->IsPlay());
+
+  world.Step(kFrame);  // the coin streak keys on the game time, which starts at 0
+  par->Play(true);
+  world.Step(kFrame);
+  EXPECT_TRUE(sparkle->activeSelf());
+  EXPECT_TRUE(parts[0]->IsAlive() && parts[1]->IsAlive());
+  EXPECT_TRUE(par->IsPlay());
+  EXPECT_EQ(audio[0]->clip, "EatCoin");
+  EXPECT_TRUE(audio[0]->isPlaying());
+  EXPECT_GT(Modules::oldTimePlayCoin, 0.0f) << "the coin flag starts the pitch streak";
+
+  // The first child has finished, the second still shows: the pool may take it.
+  Seconds(0.6f);
+  EXPECT_FALSE(parts[0]->IsAlive());
+  EXPECT_TRUE(parts[1]->IsAlive());
+  EXPECT_FALSE(par->IsPlay());
+
+  // Played again without the coin flag: at the plain pitch, the coin streak untouched.
+  par->audioPlay = "audioSurprise";
+  Modules::pitchCoin = 1.3f;
+  par->Play(false);
+  world.Step(kFrame);
+  EXPECT_TRUE(par->IsPlay());
+  const engine::AudioSource* played = audio[0]->clip == "audioSurprise" ? audio[0] : audio[1];
+  EXPECT_EQ(played->clip, "audioSurprise");
+  EXPECT_TRUE(played->isPlaying());
+  EXPECT_EQ(played->pitch, 1.0f);
+  EXPECT_EQ(Modules::pitchCoin, 1.3f);
+
+  // Switched off with its carrier mid-sparkle it is never advanced: not playing.
+  sparkle->SetActive(false);
+  EXPECT_FALSE(par->IsPlay());
+
+  // A silent sparkle (the pop-in one) still plays its particles.
+  par->audioPlay.clear();
+  par->Play(false);
+  world.Step(kFrame);
+  EXPECT_TRUE(par->IsPlay());
 }
 
 TEST_F(AmbienceTest, TheSkyTurnsWithGameTimeExceptAtTheLowestEffectLevel) {

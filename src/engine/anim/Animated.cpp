@@ -7,8 +7,16 @@
 namespace engine {
 
 namespace {
+// Room for every player a whole run switches on, so showing an effect for
+// the first time in the middle of a run does not grow the list.
+constexpr size_t kLiveRoom = 2048;
+
 std::vector<Animated*>& LiveList() {
-  static std::vector<Animated*> v;
+  static std::vector<Animated*> v = [] {
+    std::vector<Animated*> l;
+    l.reserve(kLiveRoom);
+    return l;
+  }();
   return v;
 }
 }  // namespace
@@ -27,7 +35,10 @@ void Animated::OnDisable() {
   v.erase(std::remove(v.begin(), v.end(), this), v.end());
 }
 
-AnimationSystem::AnimationSystem(World& world) : world_(world) { world_.AddSystem(this); }
+AnimationSystem::AnimationSystem(World& world) : world_(world) {
+  scratch_.reserve(kLiveRoom);
+  world_.AddSystem(this);
+}
 AnimationSystem::~AnimationSystem() { world_.RemoveSystem(this); }
 
 void AnimationSystem::OnAfterUpdate(World& world) {

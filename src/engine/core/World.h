@@ -59,6 +59,9 @@ class World {
   GameObject* FindTemplate(std::string_view name) const;
   const std::vector<GameObject*>& Templates() const { return templates_; }
   const std::vector<GameObject*>& Roots() const { return roots_; }
+  // Room for `extra` more roots than there are now: objects taken off their
+  // parent in play (a pulled coin, a moved effect) then add none.
+  void ReserveRoots(size_t extra) { roots_.reserve(roots_.size() + extra); }
   // A root object by name, or a path from a root ("Canvas/PageMain/Title").
   GameObject* Find(std::string_view path) const;
 

@@ -1,6 +1,7 @@
 #pragma once
 // Live colliders and bodies of the process, kept by their components so the
 // physics of each world finds them without walking the scene. Internal.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -12,6 +13,8 @@ namespace physics_detail {
 void AddCollider(Collider* c);
 void RemoveCollider(Collider* c);
 const std::vector<Collider*>& Colliders();
+// Room for `n` live colliders of the process in all.
+void ReserveColliders(size_t n);
 // Changes whenever a collider comes or goes.
 uint64_t ColliderVersion();
 

@@ -249,10 +249,12 @@ PhysicsWorld* PhysicsWorld::Of(const World& world) {
 }
 
 void PhysicsWorld::ReserveForAll() {
+  // Every collider of the world's objects, hidden ones (pooled segments) too.
   size_t n = 0;
-  for (Collider* c : physics_detail::Colliders())
-    if (&c->world() == &world_) ++n;
+  for (GameObject* root : world_.Roots()) root->ForEachComponentInChildren<Collider>([&](Collider*) { ++n; }, true);
   n += 256;  // the hero's own, the worn items and panels set up at a run's start
+  // The process-wide list of live ones holds other worlds' as well.
+  physics_detail::ReserveColliders(physics_detail::Colliders().size() + n);
   for (auto* v : {&entries_, &previousEntries_}) v->reserve(n);
   live_.reserve(n);
   order_.reserve(n);

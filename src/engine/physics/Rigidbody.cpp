@@ -35,6 +35,7 @@ void RemoveCollider(Collider* c) {
   ++gColliderVersion;
 }
 const std::vector<Collider*>& Colliders() { return ColliderList(); }
+void ReserveColliders(size_t n) { ColliderList().reserve(n); }
 uint64_t ColliderVersion() { return gColliderVersion; }
 
 void AddBody(Rigidbody* b) {

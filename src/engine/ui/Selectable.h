@@ -114,6 +114,9 @@ class Button : public Selectable {
   void RemoveAllListeners() { listeners_.clear(); }
   // Runs the handlers as a tap would (does nothing when not interactable).
   void Click();
+  // Room for the handlers bound at its creation, taken ahead: a pooled
+  // button first shown in play then allocates nothing.
+  void Prepare() { bound_.reserve(onClick.size()); }
 
   void OnCreate() override;
   void OnPointerDown(Vec2 p) override;

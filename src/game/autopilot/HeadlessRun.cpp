@@ -148,7 +148,14 @@ bool OutOfWorld(const HeroController* hero) {
 // What a result page would sum up, read after each frame.
 class RunWatch {
  public:
-  explicit RunWatch(RunReport& r) : r_(r) {}
+  explicit RunWatch(RunReport& r) : r_(r) {
+    // The lists grow over a long game: room for their caps up front, so the
+    // watch adds no allocation to the frames it measures.
+    r_.scenes.reserve(128);
+    r_.hitsAt.reserve(256);
+    r_.ends.reserve(21 * 96);
+    r_.bonusEnds.reserve(256);
+  }
 
   // False once the run is over.
   bool After(int64_t frame, bool payWhenKeysAllow) {

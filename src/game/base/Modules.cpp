@@ -43,6 +43,12 @@ void Deactivate(const GameObjectRef& ref) {
   if (GameObject* o = ref.Get()) o->SetActive(false);
 }
 
+void HideChildren(const GameObjectRef& ref) {
+  GameObject* parent = ref.Get();
+  if (!parent) return;
+  for (engine::Transform* child : parent->transform().children()) child->gameObject()->SetActive(false);
+}
+
 void DestroyChildren(const GameObjectRef& ref) {
   GameObject* parent = ref.Get();
   if (!parent) return;
@@ -129,7 +135,8 @@ void Modules::ResetGame() {
       if (auto* picture = icon->GetComponent<engine::Image>()) picture->SetEnabled(false);
   }
 
-  DestroyChildren(containButtonBuy);
+  // The booster buttons are kept for the next run (see PageMainGame::PrepareButtonItemBuys).
+  HideChildren(containButtonBuy);
   DestroyChildren(containMesItems);
 
   SetText(textXPointPlay.Get(), "x" + std::to_string(xPointPlayer));
@@ -214,6 +221,9 @@ void Modules::PrepareEffectAddPoint(int count) {
   for (const ShownEffect& s : ShownEffects())
     if (s.copy.Get() && s.from == original) ++have;
   for (; have < count; ++have) NewEffectCopy(original, engine::Vec3(0.0f), 0.0)->SetActive(false);
+  // The run's floating pluses are put under this holder: room for all of them.
+  if (GameObject* holder = containEffectAddPoint.Get())
+    holder->transform().ReserveChildren(holder->transform().childCount() + count + 8);
 }
 
 void Modules::ShowPanelEffectAddPoint(int pointAdd, const engine::Vec3& location, GameObject* parent,

@@ -8,9 +8,11 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "game/base/GameHooks.h"
+#include "game/hero/CameraController.h"
 #include "game/hero/EnemyController.h"
 #include "game/hero/HeroCollisionReport.h"
 #include "game/hero/HeroController.h"
+#include "game/world/ChangeHeightFog.h"
 
 using engine::GameObject;
 
@@ -88,6 +90,9 @@ void HeroController::ColliderWithBarrier(TypeFalling typeDie) {
       break;
   }
   if (GameObject* panel = Modules::panelChallenge.Get()) panel->SetActive(false);
+  // A crash never leaves the flight's closed-in fog over the road.
+  if (CameraController* camera = CameraController::Current())
+    if (auto* fog = camera->GetComponent<ChangeHeightFog>()) fog->ResetValue();
   Modules::statusGame = StatusGame::over;
   hero_crash::Record(*this, typeDie);
   Invoke("ShowBoxSaveMe", delay);

@@ -25,6 +25,7 @@
 #include "game/progression/MissionsController.h"
 #include "game/screens/ButtonItemBuy.h"
 #include "game/services/ADSController.h"
+#include "game/world/ChangeHeightFog.h"
 #include "game/world/TerrainController.h"
 
 using engine::GameObject;
@@ -205,9 +206,16 @@ void PageMainGame::ResetGame() {
   UiControl::SetText(textTotalKeys.Get(), std::to_string(Modules::totalKey));
 
   Modules::ResetGame();
+  PrepareButtonItemBuys();
+  Modules::PrepareEffectAddPoint(4);
 
   if (auto* terrain = GetComponent<TerrainController>()) terrain->ResetTerrain();
   if (auto* camera = GetComponent<CameraController>()) camera->CallStart();
+  // A run left in the middle of a balloon flight comes home to clear air.
+  if (auto* fog = GetComponent<ChangeHeightFog>()) {
+    fog->ResetValue();
+    fog->SetEnabled(false);
+  }
 
   CreateCharacters();
   Modules::PrepareUseItems();
@@ -461,64 +469,62 @@ void PageMainGame::UpdateAvatarEnemy() {
 
 // ---- boosters ------------------------------------------------------------------------
 
+// Both booster buttons are made hidden before the first run and reused: a
+// bonus box paying a booster the player had none of shows its button in the
+// middle of a run, and copying it then would allocate.
+void PageMainGame::PrepareButtonItemBuys() {
+  PooledButtonItemBuy("headStart", Modules::iconHeadStart);
+  PooledButtonItemBuy("scoreBooster", Modules::iconScoreBooster);
+}
+
+GameObject* PageMainGame::PooledButtonItemBuy(const std::string& codeItem, const std::string& iconButton) {
+  GameObject* parent = containButtonBuy.Get();
+  if (!parent) return nullptr;
+  if (GameObject* button = Modules::GetChildObject(parent, codeItem)) return button;
+  GameObject* tmpl = panelShowBuyItems.Get();
+  if (!tmpl) return nullptr;
+  GameObject* button = world().Instantiate(tmpl, parent);
+  button->SetActive(false);
+  button->name = codeItem;
+  if (auto* buy = button->GetComponent<ButtonItemBuy>()) buy->codeItem = codeItem;
+  UiControl::SetPicture(Modules::GetChildObject(button, "Icon"), iconButton);
+  button->ForEachComponentInChildren<engine::Button>([](engine::Button* b) { b->Prepare(); }, true);
+  return button;
+}
+
 void PageMainGame::CreateButtonItemBuys() {
+  const bool head = Modules::totalHeadStart >= 1, booster = Modules::totalScoreBooster >= 1;
+  if (GameObject* parent = containButtonBuy.Get())
+    for (engine::Transform* child : parent->transform().children()) {
+      GameObject* button = child->gameObject();
+      if ((button->name == "headStart" && !head) || (button->name == "scoreBooster" && !booster))
+        button->SetActive(false);
+    }
   float height = 0.0f;
-  if (Modules::totalHeadStart >= 1) {
+  if (head) {
     CallButtonItemBuy(0.0f, height, Modules::iconHeadStart, Modules::totalHeadStart, "headStart");
     height = 120.0f;
   }
-  if (Modules::totalScoreBooster >= 1)
-    CallButtonItemBuy(0.0f, height, Modules::iconScoreBooster, Modules::totalScoreBooster, "scoreBooster");
+  if (booster) CallButtonItemBuy(0.0f, height, Modules::iconScoreBooster, Modules::totalScoreBooster, "scoreBooster");
   Modules::SetAllowHoverbike(false);
 }
 
 void PageMainGame::CallButtonItemBuy(float pointX, float pointY, const std::string& iconButton, int totalTime,
                                      const std::string& codeItem) {
-  GameObject* tmpl = panelShowBuyItems.Get();
-  GameObject* parent = containButtonBuy.Get();
-  if (!tmpl || !parent) return;
-  GameObject* button = world().Instantiate(tmpl, parent);
+  GameObject* button = PooledButtonItemBuy(codeItem, iconButton);
+  if (!button) return;
   button->transform().SetLocalPosition(Vec3(pointX, pointY, 0.0f));
-  button->name = codeItem;
-  if (auto* buy = button->GetComponent<ButtonItemBuy>()) buy->codeItem = codeItem;
   button->SetActive(true);
   UiControl::SetPicture(Modules::GetChildObject(button, "Icon"), iconButton);
-  UiControl::SetText(Modules::GetChildObject(button, "Number"), std::to_string(totalTime));
-  // A new head-start button shows the lock as it stands.
+  char number[16];
+  std::snprintf(number, sizeof number, "%d", totalTime);
+  UiControl::SetText(Modules::GetChildObject(button, "Number"), number);
+  // A head-start button shows the lock as it stands.
   if (codeItem == "headStart")
     UiControl::ShowPicture(Modules::GetChildObject(button, "IconLock"), !Modules::allowUseHoverbike);
   UiControl::FireTrigger(button, "TriOpen");
 }
 
-void PageMainGame::ReCreateButtonItemBuys() {
-  // A bonus box that pays more of a booster already shown refreshes its
-  // button in place: copying buttons in the middle of a run allocates.
-  GameObject* parent = containButtonBuy.Get();
-  const bool head = Modules::totalHeadStart >= 1, booster = Modules::totalScoreBooster >= 1;
-  const int wanted = (head ? 1 : 0) + (booster ? 1 : 0);
-  if (parent && wanted > 0 && parent->transform().childCount() == wanted) {
-    GameObject* first = parent->transform().GetChild(0)->gameObject();
-    GameObject* second = wanted == 2 ? parent->transform().GetChild(1)->gameObject() : nullptr;
-    const bool same = head ? first->name == "headStart" && (!booster || second->name == "scoreBooster")
-                           : first->name == "scoreBooster";
-    if (same) {
-      auto refresh = [](GameObject* button, float y, int total) {
-        button->transform().SetLocalPosition(Vec3(0.0f, y, 0.0f));
-        button->SetActive(true);
-        char number[16];
-        std::snprintf(number, sizeof number, "%d", total);
-        UiControl::SetText(Modules::GetChildObject(button, "Number"), number);
-        UiControl::FireTrigger(button, "TriOpen");
-      };
-      if (head) {
-        refresh(first, 0.0f, Modules::totalHeadStart);
-        UiControl::ShowPicture(Modules::GetChildObject(first, "IconLock"), !Modules::allowUseHoverbike);
-      }
-      if (booster) refresh(head ? second : first, head ? 120.0f : 0.0f, Modules::totalScoreBooster);
-      Modules::SetAllowHoverbike(false);
-      return;
-    }
-  }
-  UiControl::DestroyChildren(parent);
-  CreateButtonItemBuys();
-}
+// A bonus box paying a booster: the buttons shown again as the player now
+// holds them, in place.
+void PageMainGame::ReCreateButtonItemBuys() { CreateButtonItemBuys(); }

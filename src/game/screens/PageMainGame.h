@@ -125,6 +125,7 @@ class PageMainGame : public engine::Component {
   void UpdateAvatarEnemy();
 
   // ---- boosters
+  void PrepareButtonItemBuys();
   void CreateButtonItemBuys();
   void CallButtonItemBuy(float pointX, float pointY, const std::string& iconButton, int totalTime,
                          const std::string& codeItem);
@@ -183,6 +184,8 @@ class PageMainGame : public engine::Component {
   void RunStartAnimation();
   void ShowPage(const ObjRef& page);
   void PlayButtonSound();
+  // The kept booster button of that code under containButtonBuy, made hidden when missing.
+  engine::GameObject* PooledButtonItemBuy(const std::string& codeItem, const std::string& iconButton);
   std::vector<ObjRef*> Dialogs();
   static inline engine::Ref<PageMainGame> current_;
 };

@@ -91,13 +91,22 @@ void PlayBanner(GameObject* banner, const char* state) {
     if (s.name == state) animator->Play(state);
 }
 
-// The texts under the banner's second child, in order.
-std::vector<engine::Text*> BannerTexts(GameObject* banner) {
-  std::vector<engine::Text*> out;
+// The first texts under the banner's second child, in order. A fixed list:
+// the bonus-road banner shows in the middle of a run.
+struct Texts {
+  engine::Text* at[3] = {};
+  size_t count = 0;
+  bool empty() const { return count == 0; }
+  size_t size() const { return count; }
+  engine::Text* operator[](size_t i) const { return at[i]; }
+};
+
+Texts BannerTexts(GameObject* banner) {
+  Texts out;
   if (banner->transform().childCount() < 2) return out;
   GameObject* holder = banner->transform().GetChild(1)->gameObject();
   for (engine::Transform* child : holder->transform().children())
-    if (auto* t = child->gameObject()->GetComponent<engine::Text>()) out.push_back(t);
+    if (auto* t = child->gameObject()->GetComponent<engine::Text>(); t && out.count < 3) out.at[out.count++] = t;
   return out;
 }
 
@@ -192,7 +201,7 @@ void Modules::ShowMessageWinLose(int typeMessage, const std::string& textTitle, 
   if (!banner) return;
   banner->SetActive(true);
   const engine::Color red(1.0f, 0.0f, 0.0f, 1.0f), green(0.0f, 1.0f, 0.0f, 1.0f);
-  std::vector<engine::Text*> texts = BannerTexts(banner);
+  const Texts texts = BannerTexts(banner);
   engine::Text* title = texts.empty() ? nullptr : texts[0];
   if (typeMessage == 1)
     SetBannerText(title, run_end::Text("playYouLose"), &red);
@@ -222,7 +231,7 @@ void Modules::ShowMessageBonusRoad(int typeMessage) {
   const engine::Color* tint = typeMessage == 1 ? &red : typeMessage == 0 ? &green : &orange;
   const char* top = typeMessage == 1 ? "playLoseTop" : typeMessage == 0 ? "playWinTop" : "playBonus";
   const char* down = typeMessage == 1 ? "playLoseDown" : typeMessage == 0 ? "playWinDown" : "playRoad";
-  std::vector<engine::Text*> texts = BannerTexts(banner);
+  const Texts texts = BannerTexts(banner);
   if (!texts.empty()) SetBannerText(texts[0], run_end::Text(top), tint);
   if (texts.size() > 1) SetBannerText(texts[1], run_end::Text(down), tint);
   PlayBanner(banner, "TextEffectBonusRoadRun");

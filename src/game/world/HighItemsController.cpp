@@ -2,14 +2,13 @@
 
 #include <cmath>
 
-#include "engine/anim/ParticleEmitter.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
-#include "game/base/GameAudio.h"
 #include "game/base/Modules.h"
 #include "game/base/TypeItems.h"
 #include "game/world/CreatePoolTerrains.h"
 #include "game/world/ItemInformation.h"
+#include "game/world/PlayParticle.h"
 #include "game/world/TerrainController.h"
 
 using engine::GameObject;
@@ -25,8 +24,6 @@ void HighItemsController::Declare(engine::TypeBuilder<HighItemsController>& t) {
       .Field("listParCoins", &HighItemsController::listParCoins)
       .Field("listParEatCoins", &HighItemsController::listParEatCoins)
       .Field("listParEatItems", &HighItemsController::listParEatItems)
-      .Field("audioEatCoins", &HighItemsController::audioEatCoins)
-      .Field("audioEatItems", &HighItemsController::audioEatItems)
       .Field("distance", &HighItemsController::distance)
       .Routine("ResetAllItems", &HighItemsController::ResetAllItems);
 }
@@ -35,19 +32,14 @@ namespace {
 
 bool Hidden(const GameObject* o) { return !o || !o->activeSelf(); }
 
-// Emitting or still showing particles, on the object or below it.
-bool Busy(GameObject* par) {
-  bool alive = false;
-  par->ForEachComponentInChildren<engine::ParticleEmitter>([&](engine::ParticleEmitter* e) { alive |= e->IsAlive(); },
-                                                           true);
-  return alive;
+PlayParticle* Sparkle(const engine::Ref<GameObject>& r) {
+  GameObject* p = r.Get();
+  return p ? p->GetComponent<PlayParticle>() : nullptr;
 }
 
-// A sparkle under a coin that was hidden is advanced by nothing: its
-// particles would read as alive for ever, so it counts as free.
-GameObject* FirstFree(const std::vector<engine::Ref<GameObject>>& pool) {
+PlayParticle* FirstFree(const std::vector<engine::Ref<GameObject>>& pool) {
   for (const auto& r : pool)
-    if (GameObject* p = r.Get(); p && (!p->activeInHierarchy() || !Busy(p))) return p;
+    if (PlayParticle* par = Sparkle(r); par && !par->IsPlay()) return par;
   return nullptr;
 }
 
@@ -59,8 +51,10 @@ int RoundEven(float v) { return static_cast<int>(std::nearbyint(v)); }
 void HighItemsController::OnCreate() {
   // Like the segment pool, the air lines are built once and outlive every scene.
   if (!transform().parent()) world().KeepAcrossScenes(gameObject());
-  for (const auto& r : listCoins)
-    if (GameObject* coin = r.Get()) PrepareCollectibles(*coin);
+  // Air items pop in with a sparkle too: the same room for it as the coins'.
+  for (const auto* list : {&listCoins, &listItems})
+    for (const auto& r : *list)
+      if (GameObject* o = r.Get()) PrepareCollectibles(*o);
 }
 
 void HighItemsController::ResetAllItems() {
@@ -75,27 +69,34 @@ void HighItemsController::ResetAllItems() {
 }
 
 void HighItemsController::PlayEffectCoin(GameObject& on) {
-  GameObject* par = FirstFree(listParCoins);
+  // A coin that still carries a free sparkle from an earlier pop-in takes
+  // that one: a coin then never holds two, and its room for one child is
+  // enough.
+  PlayParticle* par = nullptr;
+  for (const auto& r : listParCoins)
+    if (PlayParticle* p = Sparkle(r); p && p->transform().parent() == &on.transform() && !p->IsPlay()) {
+      par = p;
+      break;
+    }
+  if (!par) par = FirstFree(listParCoins);
   if (!par) return;
   par->transform().SetParent(&on.transform(), false);
   par->transform().SetLocalPosition(Vec3(0.0f));
-  engine::RestartParticles(par);
+  par->Play(false);
 }
 
 void HighItemsController::PlayEffectEatCoins(const Vec3& point) {
-  GameObject* par = FirstFree(listParEatCoins);
+  PlayParticle* par = FirstFree(listParEatCoins);
   if (!par) return;
   par->transform().SetPosition(point);
-  engine::RestartParticles(par);
-  if (!audioEatCoins.empty()) Modules::PlayAudioClipFree(audioEatCoins, true);
+  par->Play(true);
 }
 
 void HighItemsController::PlayEffectEatItems(const Vec3& point) {
-  GameObject* par = FirstFree(listParEatItems);
+  PlayParticle* par = FirstFree(listParEatItems);
   if (!par) return;
   par->transform().SetPosition(point);
-  engine::RestartParticles(par);
-  if (!audioEatItems.empty()) GameAudio::PlayOnce(audioEatItems);
+  par->Play(false);
 }
 
 int HighItemsController::DrawRunLength() const {

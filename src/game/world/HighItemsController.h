@@ -20,11 +20,10 @@ class HighItemsController : public engine::Component {
   int percentItems = 5;
   std::vector<engine::Ref<engine::GameObject>> listCoins;
   std::vector<engine::Ref<engine::GameObject>> listItems;
+  // Sparkle pools, each entry carrying a PlayParticle with its sound.
   std::vector<engine::Ref<engine::GameObject>> listParCoins;
   std::vector<engine::Ref<engine::GameObject>> listParEatCoins;
   std::vector<engine::Ref<engine::GameObject>> listParEatItems;
-  std::string audioEatCoins;  // played with a coin sparkle
-  std::string audioEatItems;  // played with an item sparkle
   bool lockAllItem = true;
   int oldIndexCoins = 0;
   int runCoinLane = 0;

@@ -139,6 +139,8 @@ void ListResourcesGame::PrepareForPlay() {
   engine::Sound::LoadBuiltInClips();
   Modules::PrepareEffectAddPoint(4);
   if (engine::PhysicsWorld* physics = engine::PhysicsWorld::Of(world())) physics->ReserveForAll();
+  // Coins pulled by a magnet leave their segment for the top level.
+  world().ReserveRoots(128);
   for (engine::GameObject* root : world().Roots()) {
     engine::PrepareAnimated(*root);
     root->ForEachComponentInChildren<engine::AudioSource>([](engine::AudioSource* a) { a->clip.reserve(48); }, true);

@@ -72,6 +72,8 @@ void TerrainController::OnCreate() {
   Pool();
   originMaxShowFront = maxShowTerrainFront;
   originMaxShowBack = maxShowTerrainBack;
+  // The bonus scene shows one segment more each way than the normal ones.
+  listShowTerrain.reserve(static_cast<size_t>(std::max(maxShowTerrainFront, maxShowTerrainBack) + 2));
   mainTerrain = this;
 }
 

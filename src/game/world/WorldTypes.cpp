@@ -14,6 +14,7 @@
 #include "game/world/ListResourcesGame.h"
 #include "game/world/MagnetController.h"
 #include "game/world/MoveToMagnet.h"
+#include "game/world/PlayParticle.h"
 #include "game/world/RotateParticleSpeed.h"
 #include "game/world/RotateQuads.h"
 #include "game/world/RotateSkyBox.h"
@@ -39,6 +40,7 @@ void RegisterWorldTypes() {
   engine::TypeRegistry::Register<RotateQuads>();
   engine::TypeRegistry::Register<RotateParticleSpeed>();
   engine::TypeRegistry::Register<DestroyParticle>();
+  engine::TypeRegistry::Register<PlayParticle>();
 }
 
 content::LoadResult LoadTerrainData(engine::World& world, const std::string& contentDir) {
