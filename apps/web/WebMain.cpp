@@ -6,7 +6,8 @@
 // its rooms with no cross-origin set-up.
 //
 // The page (shell.html) reads the game's state through zem_state(): scene,
-// loading progress, status, lane, score, frames per second, rooms. Tests and
+// loading progress, status, lane, score, frames per second, rooms, whether
+// the page is in front. Tests and
 // the page's own loading bar use it; nothing in it is secret.
 // zem_rooms_open() makes a room on the page's own server, so a check can see
 // the page's room binding reach the service without playing to a race;
@@ -23,6 +24,7 @@
 #include "engine/backends/GlRenderer.h"
 #include "engine/backends/UiRenderer.h"
 #include "engine/backends/web/WebDriver.h"
+#include "engine/core/AppFocus.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -261,7 +263,8 @@ EMSCRIPTEN_KEEPALIVE const char* zem_state() {
                       {"best", Modules::totalScore},
                       {"guideStep", Modules::gameGuide == "YES" ? Modules::stepGuide : -1},
                       {"loading", LoadingProgress(*g.world)},
-                      {"stopped", g.stopped}};
+                      {"stopped", g.stopped},
+                      {"inFront", engine::AppFocus::InFront()}};
   if (engine::GameObject* hero = Modules::mainCharacter.Get())
     if (const HeroController* h = hero->GetComponent<HeroController>()) s["lane"] = h->numberLaneNew;
   s["rooms"] = {{"connected", g.rooms.IsConnected()}, {"lobby", g.rooms.InLobby()},

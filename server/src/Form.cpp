@@ -95,6 +95,30 @@ bool ParseForm(std::string_view text, FormFields& out, std::string& error) {
   return true;
 }
 
+std::string EncodeForm(const FormFields& fields) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  auto escape = [&](const std::string& text) {
+    for (unsigned char c : text) {
+      if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+          c == '.' || c == '~') {
+        out += static_cast<char>(c);
+      } else {
+        out += '%';
+        out += hex[c >> 4];
+        out += hex[c & 15];
+      }
+    }
+  };
+  for (const auto& [name, value] : fields) {
+    if (!out.empty()) out += '&';
+    escape(name);
+    out += '=';
+    escape(value);
+  }
+  return out;
+}
+
 const std::string* FindField(const FormFields& fields, std::string_view name) {
   for (const auto& [k, v] : fields)
     if (k == name) return &v;

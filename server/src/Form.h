@@ -1,6 +1,7 @@
 #pragma once
-// Form bodies of the score endpoints: decoding and the checks every field
-// passes before anything is stored. Nothing here touches storage or sockets,
+// Form bodies of the server's endpoints: decoding (and the encoding of the
+// addresses it hands out), and the checks every score field passes before
+// anything is stored. Nothing here touches storage or sockets,
 // so the fuzz target and the unit tests use it as it is.
 #include <cstdint>
 #include <optional>
@@ -16,6 +17,9 @@ using FormFields = std::vector<std::pair<std::string, std::string>>;
 // Decodes application/x-www-form-urlencoded text ("a=1&b=x+y%21").
 // Fails on a broken %-escape or a field name given twice; `error` says why.
 bool ParseForm(std::string_view text, FormFields& out, std::string& error);
+// Encodes fields the same way (unreserved characters as they are, the rest
+// as %XX), for the addresses the service sends a browser to.
+std::string EncodeForm(const FormFields& fields);
 // The value of `name`, or nullptr.
 const std::string* FindField(const FormFields& fields, std::string_view name);
 

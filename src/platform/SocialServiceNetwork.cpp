@@ -3,6 +3,7 @@
 #include <sys/random.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 
 #include "engine/core/Log.h"
@@ -76,7 +77,9 @@ std::optional<std::string> QueryValue(const std::string& query, const std::strin
       for (size_t i = 0; i < raw.size(); ++i) {
         if (raw[i] == '+') {
           v += ' ';
-        } else if (raw[i] == '%' && i + 2 < raw.size()) {
+        } else if (raw[i] == '%' && i + 2 < raw.size() && std::isxdigit(static_cast<unsigned char>(raw[i + 1])) &&
+                   std::isxdigit(static_cast<unsigned char>(raw[i + 2]))) {
+          // Only a whole escape is decoded: whatever reaches the local port must not stop the game.
           v += static_cast<char>(std::stoi(raw.substr(i + 1, 2), nullptr, 16));
           i += 2;
         } else {
@@ -128,6 +131,16 @@ void SocialServiceNetwork::Init(std::function<void()> done) {
   }
   initialized_ = true;
   if (done) done();
+}
+
+void SocialServiceNetwork::ActivateApp() {
+  ++activations_;
+  // A login that ran out while the app was away leaves the secret store now,
+  // not at the next start.
+  if (!token_.empty() && expiresAt_ <= WallSeconds()) {
+    engine::Log("social: the login ran out while the game was away");
+    LogOut();
+  }
 }
 
 bool SocialServiceNetwork::IsLoggedIn() const {

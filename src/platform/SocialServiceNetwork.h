@@ -31,7 +31,7 @@ class SocialServiceNetwork : public SocialNetwork {
 
   void Init(std::function<void()> done) override;
   bool IsInitialized() const override { return initialized_; }
-  void ActivateApp() override {}
+  void ActivateApp() override;
   bool IsLoggedIn() const override;
   void LogInWithReadPermissions(const std::vector<std::string>& permissions,
                                 std::function<void(const LoginResult&)> done) override;
@@ -54,6 +54,8 @@ class SocialServiceNetwork : public SocialNetwork {
   // Forgets the token here and in the store.
   void LogOut();
   const std::vector<std::string>& Granted() const { return granted_; }
+  // Times the app was reported active (start-up and each return from the background).
+  int Activations() const { return activations_; }
   // A browser login is under way.
   bool LoginWaiting() const { return login_ != nullptr; }
   // The full address of a graph path ("/me?..." or "me/photos").
@@ -80,6 +82,7 @@ class SocialServiceNetwork : public SocialNetwork {
   SocialServiceSettings settings_;
   std::unique_ptr<SecretStore> secrets_;
   bool initialized_ = false;
+  int activations_ = 0;
   std::string token_, userId_;
   int64_t expiresAt_ = 0;
   std::vector<std::string> granted_;

@@ -5,11 +5,13 @@
 
 #include <string>
 
+#include "engine/core/Clock.h"
 #include "game/autopilot/Autopilot.h"
 #include "game/autopilot/HeadlessRun.h"
 #include "game/autopilot/Recording.h"
 #include "game/base/Modules.h"
 #include "game/hero/HeroController.h"
+#include "platform/Http.h"
 #include "platform/TempDir.h"
 
 namespace {
@@ -241,3 +243,21 @@ TEST(Recording, StoreTextsWithSpacesAndPercentsAndTouchesSurvive) {
 }
 
 }  // namespace
+
+// --no-guide plays a headless game before the real one in the same process:
+// the real one must find the network and the wall clock as they were.
+TEST(Replay, AHeadlessRunGivesTheNetworkAndTheClockBack) {
+  TempDir dir;
+  platform::Http::SetOffline(false);
+  engine::Clock::Release();
+  MakeReturningPlayer(dir.path.string());
+  EXPECT_FALSE(platform::Http::IsOffline());
+  EXPECT_FALSE(engine::Clock::IsFixed());
+
+  platform::Http::SetOffline(true);
+  engine::Clock::SetFixedEpoch(1'700'000'000);
+  MakeReturningPlayer(dir.path.string());
+  EXPECT_TRUE(platform::Http::IsOffline());
+  EXPECT_EQ(engine::Clock::NowEpoch(), 1'700'000'000);
+  engine::Clock::Release();
+}

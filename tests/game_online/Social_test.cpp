@@ -1,16 +1,22 @@
 // The game's social network against the real server on loopback: the browser
 // login (the consent page answered by the test) with its bonus, the friends
 // board, the best-score post, the share and invite rewards, a refused
-// permission and an expired token; and the picture addresses and score
-// answers as tables.
+// permission and an expired token, the screenshot post of the drawn frame, the
+// return from the background; and the picture addresses and score answers as
+// tables.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <thread>
 
+#include "engine/app/ScreenCapture.h"
+#include "engine/core/AppFocus.h"
+#include "engine/core/Log.h"
 #include "engine/ui/PictureStore.h"
 #include "game/base/AllLanguages.h"
 #include "game/base/GameSettings.h"
@@ -19,10 +25,15 @@
 #include "game/online/MessageInviteFB.h"
 #include "game_main/MainFixture.h"
 #include "platform/Http.h"
+#include "platform/PictureDecode.h"
 #include "platform/SocialServiceNetwork.h"
 #include "platform/WebBrowser.h"
 #include "server/ServerProcess.h"
 #include "server/SocialClient.h"
+#ifdef ZEM_HAVE_BACKENDS
+#include "engine/backends/SdlDriver.h"
+#include "engine/backends/UiRenderer.h"
+#endif
 
 namespace {
 
@@ -440,4 +451,196 @@ TEST(SocialAnswers, PictureAddressesAndScoreAnswers) {
       got.push_back(e.name + "/" + e.id + "/" + std::to_string(e.score));
     EXPECT_EQ(got, a.entries) << a.text;
   }
+}
+
+namespace {
+
+// The photos Ana posted, newest first: their ids.
+std::vector<std::string> PhotoIds(SocialClient& social, const std::string& token) {
+  std::vector<std::string> ids;
+  const auto j = social.GraphJson("GET", "/me/photos", token);
+  if (j.is_object() && j.contains("data"))
+    for (const auto& p : j["data"]) ids.push_back(p.value("id", ""));
+  return ids;
+}
+
+struct LogLines {
+  LogLines() {
+    engine::SetLogSink([this](std::string_view line) { lines.emplace_back(line); });
+  }
+  ~LogLines() { engine::SetLogSink(nullptr); }
+  bool Has(const std::string& text) const {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != l.npos; });
+  }
+  std::vector<std::string> lines;
+};
+
+}  // namespace
+
+TEST_F(SocialGameTest, TheScreenshotPostSendsTheDrawnFrameAsAPngAndNothingWhereNothingIsDrawn) {
+  KeepLogin(anaToken, ana);
+  Home();
+  LogLines log;
+  // Headless, no frame is drawn: nothing to post, and the player's game goes on.
+  Fb()->TakeScreenshot();
+  Frames(30);
+  EXPECT_TRUE(log.Has("no screenshot is posted"));
+  EXPECT_TRUE(PhotoIds(*social, anaToken).empty());
+#ifndef ZEM_HAVE_BACKENDS
+  GTEST_SKIP() << "no renderer in this build";
+#else
+  // The game drawn as the desktop draws it (offscreen here; a window under a display).
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  engine::DriverOptions o;
+  o.window.width = 480;
+  o.window.height = 800;
+  o.window.hidden = true;
+  o.window.vsync = false;
+  o.sound = false;
+  std::string why;
+  // Kept to the end of the process: closing it unloads Mesa, whose blocks then look leaked to LeakSanitizer.
+  static engine::SdlDriver* driver = engine::SdlDriver::Create(o, &why).release();
+  if (!driver) GTEST_SKIP() << "no GL ES 3.0 context here: " << why;
+  driver->ui().spriteDir = std::string(ZEM_SOURCE_CONTENT_DIR) + "/ui/icons";
+  auto drawnFrame = [&] {
+    Frame();
+    driver->EndFrame(world);
+  };
+  for (int i = 0; i < 5; ++i) drawnFrame();
+
+  // The frame the game posts, and the same frame as the test reads it.
+  engine::ScreenCapture::Picture seen;
+  Fb()->TakeScreenshot();
+  engine::ScreenCapture::Request([&](const engine::ScreenCapture::Picture* p) {
+    if (p) seen = *p;
+  });
+  EXPECT_TRUE(engine::ScreenCapture::Waiting()) << "taken once the frame is drawn, not before";
+  drawnFrame();
+  ASSERT_EQ(seen.width, 480);
+  ASSERT_EQ(seen.height, 800);
+  ASSERT_TRUE(PlayUntil([&] { return log.Has("Post image OK"); }, 10.0f));
+  const auto ids = PhotoIds(*social, anaToken);
+  ASSERT_EQ(ids.size(), 1u);
+  EXPECT_EQ(social->GraphJson("GET", "/me/photos", anaToken)["data"][0]["name"], "Screenshot.png");
+  const zem::test::HttpAnswer photo = social->Graph("GET", "/me/photos/" + ids[0], anaToken);
+  ASSERT_EQ(photo.status, 200);
+  EXPECT_EQ(photo.headers.at("content-type"), "image/png");
+  platform::DecodedPicture png;
+  ASSERT_TRUE(platform::DecodePicture(photo.body, png, &why)) << why;
+  ASSERT_EQ(png.width, 480);
+  ASSERT_EQ(png.height, 800);
+  // Pixel for pixel the frame that was drawn, and that frame is the home screen, not a blank.
+  size_t differ = 0;
+  std::map<uint32_t, size_t> colours;
+  for (size_t i = 0, n = static_cast<size_t>(png.width) * png.height; i < n; ++i) {
+    const uint8_t* a = &png.rgba[i * 4];
+    const uint8_t* b = &seen.rgb[i * 3];
+    if (a[0] != b[0] || a[1] != b[1] || a[2] != b[2] || a[3] != 255) ++differ;
+    ++colours[(a[0] << 16) | (a[1] << 8) | a[2]];
+  }
+  EXPECT_EQ(differ, 0u);
+  size_t most = 0;
+  for (const auto& [c, count] : colours) most = std::max(most, count);
+  EXPECT_GT(colours.size(), 200u);
+  EXPECT_LT(most, static_cast<size_t>(png.width) * png.height / 2) << "one colour fills half the picture";
+  // Another player cannot read it.
+  social->SignUp("bob", "Bob");
+  EXPECT_EQ(social->Graph("GET", "/me/photos/" + ids[0], social->Token("bob")).status, 404);
+  engine::ScreenCapture::SetReader(nullptr);
+#endif
+}
+
+TEST_F(SocialGameTest, BackFromTheBackgroundTheNetworkHearsTheAppIsActiveOncePerReturn) {
+  KeepLogin(anaToken, ana);
+  Home();
+  EXPECT_EQ(network->Activations(), 1) << "the start-up's activation";
+  struct Step {
+    std::vector<bool> posted;  // what the device says before a frame
+    int activations;
+  };
+  const Step steps[] = {
+      {{true}, 1},                      // already in front: nothing
+      {{false}, 1},                     // sent behind
+      {{true, true}, 2},                // back (foreground and focus gained): once
+      {{false, true}, 3},               // away and back within one frame
+      {{false, true, false, true}, 5},  // twice
+  };
+  for (const Step& s : steps) {
+    for (bool f : s.posted) engine::AppFocus::Post(f);
+    Frame();
+    EXPECT_EQ(network->Activations(), s.activations) << ::testing::PrintToString(s.posted);
+  }
+  EXPECT_TRUE(network->IsLoggedIn());
+
+  // A network not started yet is started on the return, then hears it.
+  platform::SocialServiceSettings settings;
+  settings.graphBase = base + "social/";
+  platform::SocialServiceNetwork fresh(settings,
+                                       std::make_unique<platform::FileSecretStore>(secrets.Path() + "/secrets"));
+  platform::SocialNetwork::SetCurrent(&fresh);
+  engine::AppFocus::Post(false);
+  engine::AppFocus::Post(true);
+  Frame();
+  EXPECT_TRUE(fresh.IsInitialized());
+  EXPECT_EQ(fresh.Activations(), 1);
+  EXPECT_TRUE(fresh.IsLoggedIn()) << "the kept login came back with the start";
+  platform::SocialNetwork::SetCurrent(network.get());
+}
+
+TEST_F(SocialGameTest, ALoginThatRanOutWhileTheGameWasAwayLeavesTheSecretStoreOnItsReturn) {
+  Home();
+  KeepLogin(anaToken, ana, 2);
+  platform::SocialServiceSettings settings;
+  settings.graphBase = base + "social/";
+  platform::SocialServiceNetwork kept(settings,
+                                      std::make_unique<platform::FileSecretStore>(secrets.Path() + "/secrets"));
+  kept.Init(nullptr);
+  ASSERT_TRUE(kept.IsLoggedIn());
+  platform::SocialNetwork::SetCurrent(&kept);
+  engine::AppFocus::Post(false);
+  Frame();
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  engine::AppFocus::Post(true);
+  Frame();
+  EXPECT_EQ(kept.Activations(), 1);
+  EXPECT_FALSE(kept.IsLoggedIn());
+  struct stat st {};
+  EXPECT_NE(stat((secrets.Path() + "/secrets/social-token-zembrick").c_str(), &st), 0) << "the token was dropped";
+  platform::SocialNetwork::SetCurrent(network.get());
+}
+
+namespace {
+
+// Whatever program on this machine reaches the login's local port first: it
+// sends a broken answer instead of the service's.
+class BrokenAnswerBrowser : public platform::WebBrowser {
+ public:
+  ~BrokenAnswerBrowser() override {
+    if (thread_.joinable()) thread_.join();
+  }
+  bool Open(const std::string& address) override {
+    const std::string key = "redirect_uri=http%3A%2F%2F127.0.0.1%3A";
+    const size_t at = address.find(key);
+    if (at == std::string::npos) return false;
+    const int port = std::stoi(address.substr(at + key.size()));
+    thread_ = std::thread([port, this] { zem::test::HttpClient(port).Get("/callback?state=%zz&code=%4"); });
+    return true;
+  }
+  std::thread thread_;
+};
+
+}  // namespace
+
+TEST_F(SocialGameTest, ABrokenAnswerOnTheLoginsLocalPortFailsTheLoginAndTheGameGoesOn) {
+  Home();
+  BrokenAnswerBrowser broken;
+  platform::WebBrowser::SetCurrent(&broken);
+  std::optional<platform::LoginResult> result;
+  network->LogInWithReadPermissions({"public_profile"}, [&](const platform::LoginResult& r) { result = r; });
+  ASSERT_TRUE(PlayUntil([&] { return result.has_value(); }, 10.0f));
+  EXPECT_EQ(result->error, "the login answer did not match this login");
+  EXPECT_FALSE(network->IsLoggedIn());
+  EXPECT_FALSE(network->LoginWaiting());
+  platform::WebBrowser::SetCurrent(browser.get());
+  Frames(10);
 }

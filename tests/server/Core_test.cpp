@@ -1,4 +1,4 @@
-// The server's parts that need no socket: form decoding, the daily goals and the settings file.
+// The server's parts that need no socket: form decoding and encoding, the daily goals and the settings file.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -36,6 +36,21 @@ TEST(ServerForm, DecodesUrlEncodedForms) {
       EXPECT_EQ(out, c.fields);
     }
   }
+}
+
+TEST(ServerForm, EncodesWhatItDecodes) {
+  const FormFields fields = {{"redirect_uri", "http://127.0.0.1:41234/callback"},
+                             {"scope", "user_friends,public_profile"},
+                             {"state", "a b&c=d+e%f"},
+                             {"name", "\xe6\x97\xa5 ~._-"},
+                             {"empty", ""}};
+  const std::string text = EncodeForm(fields);
+  EXPECT_EQ(text.substr(0, 48), "redirect_uri=http%3A%2F%2F127.0.0.1%3A41234%2Fca");
+  EXPECT_EQ(text.find_first_of(" +,/:"), std::string::npos) << text;
+  FormFields back;
+  std::string error;
+  ASSERT_TRUE(ParseForm(text, back, error)) << error;
+  EXPECT_EQ(back, fields);
 }
 
 TEST(ServerForm, FieldChecks) {

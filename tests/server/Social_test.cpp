@@ -221,7 +221,8 @@ TEST_F(SocialTest, SharesAndPicturesArePostedForThePlayerOnly) {
   EXPECT_TRUE(shared.contains("id")) << shared.dump();
   EXPECT_EQ(social->Graph("POST", "/me/feed", t, "link=javascript%3Aalert(1)").status, 400);
 
-  const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(3000, 'x');
+  // Zero bytes as in every real PNG: the picture must come back whole.
+  const std::string png = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16) + std::string(3000, 'x');
   auto post = [&](const std::string& bytes) {
     const std::string body =
         "--b0undary\r\nContent-Disposition: form-data; name=\"image\"; filename=\"Screenshot.png\""
@@ -235,6 +236,20 @@ TEST_F(SocialTest, SharesAndPicturesArePostedForThePlayerOnly) {
   HttpAnswer photo = post(png);
   EXPECT_EQ(photo.status, 200) << photo.body;
   EXPECT_EQ(post("GIF89a").status, 400);
+  // The player reads back their own photos, nobody else's.
+  auto photos = social->GraphJson("GET", "/me/photos", t)["data"];
+  ASSERT_EQ(photos.size(), 1u) << photos.dump();
+  EXPECT_EQ(photos[0]["name"], "Screenshot.png");
+  const std::string id = photos[0]["id"];
+  HttpAnswer back = social->Graph("GET", "/me/photos/" + id, t);
+  EXPECT_EQ(back.status, 200);
+  EXPECT_EQ(back.body, png);
+  social->SignUp("bob", "Bob");
+  const std::string bob = social->Token("bob");
+  EXPECT_EQ(social->Graph("GET", "/me/photos/" + id, bob).status, 404);
+  EXPECT_TRUE(social->GraphJson("GET", "/me/photos", bob)["data"].empty());
+  EXPECT_EQ(social->Graph("GET", "/me/photos/" + id, "").status, 401);
+  EXPECT_EQ(social->Graph("GET", "/me/feed/" + id, t).status, 404);
   HttpClient c(server->Port());
   EXPECT_EQ(c.Post("/social/me/scores", std::string(20000, 'a')).status, 413) << "forms stay small";
 }

@@ -59,7 +59,7 @@ async function until(what, check, seconds, step = 100) {
   }
 }
 
-test('a phone player in the browser', { timeout: 300000 }, async (t) => {
+test('a phone player in the browser', { timeout: 480000 }, async (t) => {
   assert.ok(site && fs.existsSync(path.join(site, 'index.html')), 'ZEM_WEB_SITE must hold the built page');
   const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'zem-web-'));
   const server = await startServer(dataDir);
@@ -295,6 +295,19 @@ test('a phone player in the browser', { timeout: 300000 }, async (t) => {
       assert.ok(Math.abs(s.best - measures.best) <= 1, 'best ' + s.best + ' after the reload, ' + measures.best + ' before');
       const keys = await page.evaluate(() => Object.keys(localStorage));
       assert.ok(keys.includes('zembrick/SaveScore') && keys.includes('zembrick/SaveScoremh'), keys.join(' '));
+    });
+
+    await t.test('the tab hidden and shown again is the game going behind and coming back', async () => {
+      const show = (hidden) => page.evaluate((h) => {
+        Object.defineProperty(document, 'hidden', { value: h, configurable: true });
+        Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
+        document.dispatchEvent(new Event('visibilitychange'));
+      }, hidden);
+      assert.strictEqual((await state()).inFront, true);
+      await show(true);
+      await until('the game behind', async () => (await state()).inFront === false, 5);
+      await show(false);
+      await until('the game in front again', async () => (await state()).inFront === true, 5);
     });
 
     await t.test('the game\'s sound files are decoded by the browser and played', async () => {

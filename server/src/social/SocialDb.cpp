@@ -66,8 +66,10 @@ class Sqlite final : public SocialDb {
       }
       std::vector<std::string> row;
       for (int c = 0; c < sqlite3_column_count(s); ++c) {
-        const unsigned char* t = sqlite3_column_text(s, c);
-        row.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
+        // By length: a picture's bytes hold zeros.
+        const void* b = sqlite3_column_blob(s, c);
+        row.emplace_back(b ? std::string(static_cast<const char*>(b), static_cast<size_t>(sqlite3_column_bytes(s, c)))
+                           : std::string());
       }
       rows.push_back(std::move(row));
     }
@@ -83,6 +85,20 @@ class Sqlite final : public SocialDb {
   sqlite3* db_ = nullptr;
   std::map<std::string, sqlite3_stmt*> prepared_;
 };
+
+// A column as text; bytea (sent as "\\x" and hex digits) as its bytes.
+std::string ColumnText(const PGresult* r, int row, int column) {
+  const char* v = PQgetvalue(r, row, column);
+  const int n = PQgetlength(r, row, column);
+  constexpr Oid kBytea = 17;
+  if (PQftype(r, column) != kBytea || n < 2 || v[0] != '\\' || v[1] != 'x')
+    return std::string(v, static_cast<size_t>(n));
+  auto nibble = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
+  std::string bytes;
+  bytes.reserve(static_cast<size_t>(n - 2) / 2);
+  for (int k = 2; k + 1 < n; k += 2) bytes += static_cast<char>(nibble(v[k]) * 16 + nibble(v[k + 1]));
+  return bytes;
+}
 
 class Postgres final : public SocialDb {
  public:
@@ -132,7 +148,7 @@ class Postgres final : public SocialDb {
     Rows rows;
     for (int i = 0; i < PQntuples(r); ++i) {
       std::vector<std::string> row;
-      for (int c = 0; c < PQnfields(r); ++c) row.emplace_back(PQgetvalue(r, i, c));
+      for (int c = 0; c < PQnfields(r); ++c) row.push_back(ColumnText(r, i, c));
       rows.push_back(std::move(row));
     }
     const char* n = PQcmdTuples(r);

@@ -128,30 +128,8 @@ bool RedirectAllowed(const Client& client, std::string_view uri) {
   return false;
 }
 
-std::string Escape(const std::string& s) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : s) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-        c == '.' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
-
-std::string Encode(const FormFields& fields) {
-  std::string body;
-  for (const auto& [name, value] : fields) body += (body.empty() ? "" : "&") + Escape(name) + "=" + Escape(value);
-  return body;
-}
-
 std::string WithQuery(const std::string& uri, const FormFields& fields) {
-  return uri + (uri.find('?') == std::string::npos ? "?" : "&") + Encode(fields);
+  return uri + (uri.find('?') == std::string::npos ? "?" : "&") + EncodeForm(fields);
 }
 
 std::string Field(const FormFields& f, std::string_view name) {
@@ -260,7 +238,7 @@ struct SocialService::Impl {
   std::optional<Token> Authenticate(const Request& req, Reply& out);
 
   // ---- graph
-  void Graph(const Request& req, std::string_view sub, std::string_view query, Reply& out);
+  void Graph(const Request& req, std::string_view sub, const FormFields& q, const FormFields& form, Reply& out);
   json Person(const std::string& id, const std::vector<std::string>& fields, const Token& t);
   bool AreFriends(const std::string& a, const std::string& b);
   bool AccountExists(const std::string& id);
@@ -331,7 +309,7 @@ void SocialService::Impl::Route(const Request& req, Reply& out) {
     return CreateAccount(req, form, out);
   }
   if (req.method != "GET" && req.method != "POST") return JsonError(out, 405, 100, "GET or POST");
-  Graph(req, sub, query, out);
+  Graph(req, sub, queryFields, form, out);
 }
 
 // ---- login
@@ -580,7 +558,8 @@ json SocialService::Impl::ScoreEntries(const std::string& client, const std::vec
   return data;
 }
 
-void SocialService::Impl::Graph(const Request& req, std::string_view sub, std::string_view query, Reply& out) {
+void SocialService::Impl::Graph(const Request& req, std::string_view sub, const FormFields& q, const FormFields& form,
+                                Reply& out) {
   std::vector<std::string> seg;
   for (size_t at = 0; at < sub.size();) {
     const size_t next = sub.find('/', at);
@@ -589,14 +568,12 @@ void SocialService::Impl::Graph(const Request& req, std::string_view sub, std::s
     if (next == std::string_view::npos) break;
     at = next + 1;
   }
-  if (seg.empty() || seg.size() > 2) return JsonError(out, 404, 803, "Unknown path");
-  FormFields q, form;
-  std::string error;
-  ParseForm(query, q, error);
+  // Two parts ("me/scores"), or three for one of one's own photos ("me/photos/ID").
+  if (seg.empty() || seg.size() > 3 || (seg.size() == 3 && (seg[1] != "photos" || req.method != "GET")))
+    return JsonError(out, 404, 803, "Unknown path");
   const bool post = req.method == "POST";
   const std::string_view type = req.contentType.substr(0, req.contentType.find(';'));
-  if (post && type != "multipart/form-data") ParseForm(req.body, form, error);
-  const std::string edge = seg.size() == 2 ? seg[1] : "";
+  const std::string edge = seg.size() >= 2 ? seg[1] : "";
 
   // Pictures are public, as the score service and the run show them to everyone.
   if (edge == "picture" && !post && seg[0] != "me") {
@@ -722,6 +699,24 @@ void SocialService::Impl::Graph(const Request& req, std::string_view sub, std::s
          Value::Text(title ? *title : "-"), Value::Text(description), Value::Text(picture), Value{},
          Value::Int(Now())});
     return JsonAnswer(out, {{"id", id}});
+  }
+  if (edge == "photos" && !post) {
+    if (seg.size() == 3) {
+      if (!IsDigits(seg[2])) return JsonError(out, 404, 803, "No such photo");
+      const Rows rows = db->Query("SELECT image FROM social_posts WHERE id = $1 AND account = $2 AND kind = 'photo'",
+                                  {Value::Text(seg[2]), Value::Text(t.account)});
+      if (rows.empty()) return JsonError(out, 404, 803, "No such photo");
+      out.status = 200;
+      out.contentType = "image/png";
+      out.body = rows[0][0];
+      return;
+    }
+    json data = json::array();
+    for (const auto& r : db->Query("SELECT id, title, created FROM social_posts WHERE account = $1 AND kind = "
+                                   "'photo' ORDER BY created DESC, id LIMIT 50",
+                                   {Value::Text(t.account)}))
+      data.push_back({{"id", r[0]}, {"name", r[1]}, {"created_time", std::stoll(r[2])}});
+    return JsonAnswer(out, {{"data", data}});
   }
   if (edge == "photos" && post) {
     if (!need("publish_actions")) return;

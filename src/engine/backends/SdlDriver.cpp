@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "engine/app/ScreenCapture.h"
 #include "engine/backends/GlRenderer.h"
 #include "engine/backends/ImageIo.h"
 #include "engine/backends/SdlInput.h"
@@ -39,6 +40,16 @@ std::unique_ptr<SdlDriver> SdlDriver::Create(const DriverOptions& options, std::
                        rgba.begin() + static_cast<long>((h - 1 - y) * row));
     return true;
   });
+  // The whole drawn frame, for game code that posts a picture of the screen.
+  SdlWindow* window = d->window_.get();
+  ScreenCapture::SetReader([window](std::vector<uint8_t>& rgba, int& w, int& h) {
+    window->DrawableSize(w, h);
+    // An earlier call's error is not this read's.
+    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    GlRenderer::ReadPixels(w, h, rgba);
+    return glGetError() == GL_NO_ERROR;
+  });
   d->input_ = std::make_unique<SdlInput>();
   if (options.sound) {
     d->sound_ = std::make_unique<SdlSoundDevice>();
@@ -61,6 +72,7 @@ SdlDriver::~SdlDriver() {
     Log("screenshot: not taken, the run ended before frame " + std::to_string(options_.screenshotFrame + 1));
   if (sound_ && &Sound::Device() == sound_.get()) Sound::SetDevice(nullptr);
   RenderTextures::SetReader(nullptr);
+  ScreenCapture::SetReader(nullptr);
   // GL objects go while the context is still current.
   ui_.reset();
   renderer_.reset();
@@ -105,6 +117,7 @@ void SdlDriver::Draw(World& world) {
 
 bool SdlDriver::WritePicture(World& world, const std::string& path) {
   Draw(world);
+  ScreenCapture::FrameDrawn();
   int w = 0, h = 0;
   window_->DrawableSize(w, h);
   glFinish();
@@ -117,6 +130,8 @@ bool SdlDriver::WritePicture(World& world, const std::string& path) {
 
 void SdlDriver::EndFrame(World& world) {
   Draw(world);
+  // Before anything else reads the frame or it is shown: the picture is what the player sees.
+  ScreenCapture::FrameDrawn();
   if (afterDraw) {
     int w = 0, h = 0;
     window_->DrawableSize(w, h);

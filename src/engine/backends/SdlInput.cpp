@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "engine/core/AppFocus.h"
 #include "engine/core/Input.h"
 
 namespace engine {
@@ -118,7 +119,19 @@ bool SdlInput::Handle(const SDL_Event& e, int ww, int wh, int dw, int dh) {
     case SDL_QUIT:
       return false;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseAll();
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        ReleaseAll();
+        AppFocus::Post(false);
+      }
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) AppFocus::Post(true);
+      break;
+    // A phone's app sent to the background and brought back.
+    case SDL_APP_WILLENTERBACKGROUND:
+    case SDL_APP_DIDENTERBACKGROUND:
+      AppFocus::Post(false);
+      break;
+    case SDL_APP_DIDENTERFOREGROUND:
+      AppFocus::Post(true);
       break;
     case SDL_KEYDOWN:
       if (!e.key.repeat) Press(KeyOf(e.key.keysym.sym), true);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/AppFocus.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -482,7 +483,8 @@ void World::Step(float frameSeconds) {
   time_.unscaledDeltaTime = frameSeconds;
   time_.unscaledTime += frameSeconds;
 
-  // 1. input
+  // 1. input (the app's coming to the front or going behind is input too)
+  AppFocus::Dispatch();
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnInputPhase(*this);
 
   // 2. physics steps

@@ -1,6 +1,7 @@
 #pragma once
 // The world owns every object and runs the frame. One frame, in this order:
-//   1. input phase: systems read the frame's input (touch area, buttons)
+//   1. input phase: the app's focus changes go to their listeners (AppFocus),
+//      then systems read the frame's input (touch area, buttons)
 //   2. physics steps: zero or more fixed steps; each runs OnFixedUpdate of
 //      every live component, then the systems' physics step (simulation,
 //      then contact and trigger callbacks in a stable order)

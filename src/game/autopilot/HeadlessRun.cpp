@@ -351,6 +351,21 @@ RunReport PlayHeadless(const RunOptions& o, Recording* record, const Recording* 
     dataDir = temp->path();
   }
 
+  // The game that runs after this one in the process (--no-guide marks the
+  // guide headlessly first) gets the network and the wall clock back as they were.
+  struct KeepProcessState {
+    bool offline = platform::Http::IsOffline();
+    bool clockFixed = engine::Clock::IsFixed();
+    int64_t clockAt = engine::Clock::NowEpoch();
+    ~KeepProcessState() {
+      platform::Http::SetOffline(offline);
+      if (clockFixed)
+        engine::Clock::SetFixedEpoch(clockAt);
+      else
+        engine::Clock::Release();
+    }
+  } keepProcessState;
+
   // The process-wide state a start would find.
   Modules::ResetToDefaults();
   // The addresses of the settings in force (an online run talks to them).

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "engine/app/ScreenCapture.h"
+#include "engine/core/AppFocus.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/ui/Graphic.h"
@@ -11,6 +13,7 @@
 #include "game/base/Modules.h"
 #include "game/base/UiControl.h"
 #include "platform/PictureDecode.h"
+#include "platform/PngEncode.h"
 
 using engine::GameObject;
 using platform::GraphResult;
@@ -77,9 +80,12 @@ bool FacebookController::LoggedIn() {
 void FacebookController::OnCreate() {
   if (!transform().parent()) world().KeepAcrossScenes(gameObject());
   Modules::facebookController = gameObject();
+  engine::Ref<FacebookController> self(this);
+  focusListener_ = engine::AppFocus::Add([self](bool inFront) {
+    if (FacebookController* c = self.Get(); c && inFront) c->OnAppResume();
+  });
   SocialNetwork* n = SocialNetwork::Current();
   if (!n) return;
-  engine::Ref<FacebookController> self(this);
   auto ready = [self] {
     SocialNetwork* net = SocialNetwork::Current();
     if (net) net->ActivateApp();
@@ -95,7 +101,17 @@ void FacebookController::OnUpdate() {
   if (SocialNetwork* n = SocialNetwork::Current()) n->Poll();
 }
 
+void FacebookController::OnAppResume() {
+  SocialNetwork* n = SocialNetwork::Current();
+  if (!n) return;
+  if (n->IsInitialized()) return n->ActivateApp();
+  n->Init([] {
+    if (SocialNetwork* net = SocialNetwork::Current()) net->ActivateApp();
+  });
+}
+
 void FacebookController::OnDestroy() {
+  engine::AppFocus::Remove(focusListener_);
   if (Modules::facebookController.Get() == gameObject()) Modules::facebookController.Reset();
 }
 
@@ -336,9 +352,26 @@ void FacebookController::InviteFriends() {
 }
 
 void FacebookController::TakeScreenshot() {
-  // The game's frames are drawn by the window's renderer, which hands no
-  // pixels to game code; without a capture there is nothing to post.
-  engine::Log("social: no screen capture on this platform; the screenshot is not posted");
+  // At the end of this frame, once it is drawn: the whole screen as the player sees it.
+  engine::Ref<FacebookController> self(this);
+  engine::ScreenCapture::Request([self](const engine::ScreenCapture::Picture* shot) {
+    FacebookController* c = self.Get();
+    if (!c) return;
+    if (!shot) return engine::Log("social: no picture of the screen here (nothing is drawn); no screenshot is posted");
+    std::string png, why;
+    if (!platform::EncodePng(shot->rgb, shot->width, shot->height, 3, png, &why))
+      return engine::Log("social: the screenshot could not be made: " + why);
+    auto answer = [self](const GraphResult& r) {
+      if (FacebookController* fc = self.Get()) fc->OnPostScreenShot(r);
+    };
+    SocialNetwork* n = SocialNetwork::Current();
+    if (!n) {
+      GraphResult none;
+      none.error = "no social network";
+      return answer(none);
+    }
+    n->PostPicture("me/photos", "image", "Screenshot.png", png, answer);
+  });
 }
 
 void FacebookController::OnPostScreenShot(const GraphResult& result) {

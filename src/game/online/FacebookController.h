@@ -82,4 +82,9 @@ class FacebookController : public engine::Component {
   void OnCreate() override;
   void OnUpdate() override;
   void OnDestroy() override;
+  // Back from the background: the network hears that the app is active again.
+  void OnAppResume();
+
+ private:
+  int focusListener_ = 0;
 };

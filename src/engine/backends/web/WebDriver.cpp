@@ -8,9 +8,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/app/ScreenCapture.h"
 #include "engine/backends/GlRenderer.h"
 #include "engine/backends/UiRenderer.h"
 #include "engine/backends/web/WebSoundDevice.h"
+#include "engine/core/AppFocus.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/render/RenderTextures.h"
@@ -146,6 +148,12 @@ EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void* user) {
   return EM_FALSE;
 }
 
+// The tab hidden and shown again is the page's going behind and coming back.
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+  AppFocus::Post(!e->hidden);
+  return EM_FALSE;
+}
+
 }  // namespace
 
 std::unique_ptr<WebDriver> WebDriver::Create(const WebDriverOptions& options, std::string* error) {
@@ -187,6 +195,16 @@ std::unique_ptr<WebDriver> WebDriver::Create(const WebDriverOptions& options, st
   });
 
   WebDriver* self = d.get();
+  // Read in the frame's own callback, before the browser shows (and clears) it.
+  ScreenCapture::SetReader([self](std::vector<uint8_t>& rgba, int& w, int& h) {
+    w = self->width_;
+    h = self->height_;
+    // An earlier call's error is not this read's.
+    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    GlRenderer::ReadPixels(w, h, rgba);
+    return glGetError() == GL_NO_ERROR;
+  });
   emscripten_set_touchstart_callback(canvas, self, EM_TRUE, OnTouch);
   emscripten_set_touchmove_callback(canvas, self, EM_TRUE, OnTouch);
   emscripten_set_touchend_callback(canvas, self, EM_TRUE, OnTouch);
@@ -197,6 +215,7 @@ std::unique_ptr<WebDriver> WebDriver::Create(const WebDriverOptions& options, st
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_TRUE, OnKey);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_TRUE, OnKey);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_TRUE, OnBlur);
+  emscripten_set_visibilitychange_callback(self, EM_TRUE, OnVisibility);
   zem_back_hook();
 
   if (options.sound) {
@@ -211,6 +230,7 @@ std::unique_ptr<WebDriver> WebDriver::Create(const WebDriverOptions& options, st
 }
 
 WebDriver::~WebDriver() {
+  ScreenCapture::SetReader(nullptr);
   if (sound_ && &Sound::Device() == sound_.get()) Sound::SetDevice(nullptr);
   RenderTextures::SetReader(nullptr);
   emscripten_html5_remove_all_event_listeners();
@@ -303,6 +323,7 @@ bool WebDriver::BeginFrame(float& frameSeconds) {
 void WebDriver::EndFrame(World& world) {
   renderer_->Render(world, width_, height_);
   ui_->Render(world, width_, height_, renderer_->MutableStats());
+  ScreenCapture::FrameDrawn();
 }
 
 bool WebDriver::Frame(World& world) {
