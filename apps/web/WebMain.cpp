@@ -1,14 +1,16 @@
 // zembrick in a browser: the page's main. Binds the browser's platform
 // (store on local storage, fetch, language, geolocation, house ads, pages in
-// a new tab), opens the WebGL2 driver on the page's canvas and hands the
-// frames to the browser's main loop. The game's services are those of the
-// server the page came from, so one address serves the game, its scores and
-// its rooms with no cross-origin set-up.
+// a new tab, the media recorder, the sound files), opens the WebGL2 driver
+// on the page's canvas and hands the frames to the browser's main loop. The
+// game's services are those of the server the page came from, so one
+// address serves the game, its scores and its rooms with no cross-origin
+// set-up.
 //
-// The page (shell.html) reads the game's state through zem_state(): scene,
+// The page (index.html) reads the game's state through zem_state(): scene,
 // loading progress, status, lane, score, frames per second, rooms, whether
-// the page is in front. Tests and
-// the page's own loading bar use it; nothing in it is secret.
+// the page is in front, the race, the recording, the sound files and where
+// the start's time went. Tests and the page's own loading bar use it;
+// nothing in it is secret.
 // zem_rooms_open() makes a room on the page's own server, so a check can see
 // the page's room binding reach the service without playing to a race;
 // zem_tap_point() says where a button is, so a check taps it as a player.
