@@ -1,19 +1,27 @@
 // The race rooms of zembrick-server under load, loopback only, bounded in
 // time and count. The server runs on one event loop pinned to one core; the
-// load generator runs on other cores.
+// latency probe and the load generator each have cores of their own, never
+// the server's or each other's.
 //
 //   1. one-way relay latency of a remote call at light load (one room);
 //   2. rooms per core: both players of each room stream a 5 KB live-view
 //      frame 10 times a second and make one call a second; for each step of
 //      a ladder of room counts: frame and call latency p50/p99, calls lost,
-//      stale frames dropped, the server's CPU;
+//      stale frames dropped, the server's CPU and the busiest generator's;
 //   3. memory per connected player (the server's resident size).
 //
-//   rooms_bench [--rooms 250,500,1000,2000,3000] [--seconds S] [--generators N]
-//               [--server-core C] [--calls N]
+// With --anchor, every figure is measured for that server binary too (an
+// older build), the two runs alternating, and printed side by side; each
+// line carries the machine's load average, as the tails follow it.
+//
+//   rooms_bench [--rooms 250,500,1000,1500,2000,3000] [--seconds S]
+//               [--server-core C] [--probe-cores A,B] [--gen-cores C,D,...]
+//               [--calls N] [--anchor PATH] [--priority none|nice|rt]
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,11 +64,23 @@ uint64_t Micros() {
   return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count());
 }
 
+// --priority: the server, the probe and the generator run ahead of other
+// work on a shared machine: "nice" at nice -20 (the others still get a
+// sliver of each core), "rt" at a real-time priority (SCHED_FIFO).
+std::string priority = "none";
+
 void Pin(const std::vector<int>& cores) {
   cpu_set_t set;
   CPU_ZERO(&set);
   for (int c : cores) CPU_SET(c, &set);
   sched_setaffinity(0, sizeof set, &set);
+  if (priority == "rt") {
+    sched_param p{};
+    p.sched_priority = 1;
+    if (sched_setscheduler(0, SCHED_FIFO, &p) != 0) std::perror("sched_setscheduler");
+  } else if (priority == "nice") {
+    if (setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), -20) != 0) std::perror("setpriority");
+  }
 }
 
 std::string ReadAll(const std::string& path) {
@@ -75,7 +95,26 @@ struct Server {
   int port = 0;
 };
 
-Server StartServer(const std::string& dir, int core) {
+std::string LoadAverage() {
+  std::string s = ReadAll("/proc/loadavg");
+  return s.substr(0, s.find(' '));
+}
+
+std::vector<int> Cores(const std::string& list) {
+  std::vector<int> out;
+  std::stringstream s(list);
+  for (std::string part; std::getline(s, part, ',');) out.push_back(std::stoi(part));
+  return out;
+}
+
+// A thread's own CPU time, in seconds.
+double ThreadCpu() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+Server StartServer(const std::string& exe, const std::string& dir, int core) {
   const std::string log = dir + "/server.log";
   std::ofstream(dir + "/bench.toml") << "[rate_limit]\nper_second = 0\n[rooms]\nidle_seconds = 60\n";
   const size_t before = ReadAll(log).size();
@@ -85,8 +124,9 @@ Server StartServer(const std::string& dir, int core) {
     const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     dup2(fd, 1);
     dup2(fd, 2);
-    std::vector<std::string> args = {ZEM_SERVER_EXE,      "--listen",  "127.0.0.1:0", "--data-dir",  dir,   "--config",
-                                     dir + "/bench.toml", "--threads", "1",           "--log-level", "info"};
+    std::vector<std::string> args = {exe,        "--listen",          "127.0.0.1:0", "--data-dir", dir,
+                                     "--config", dir + "/bench.toml", "--threads",   "1",          "--log-level",
+                                     "info"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -175,14 +215,18 @@ uint32_t Percentile(std::vector<uint32_t>& v, double p) {
 
 // ---- 1. latency at light load ----
 
-void Latency(int port, int calls) {
+struct LatencyResult {
+  double p50, p99, max;
+};
+
+LatencyResult Latency(int port, int calls, const std::vector<int>& probeCores) {
   net::io_context ioc;
   int aActor = 0, bActor = 0;
   auto a = Join(ioc, port, "Ann", "Latency", true, &aActor);
   auto b = Join(ioc, port, "Bob", "Latency", false, &bActor);
   std::vector<uint32_t> us;
   std::thread reader([&] {
-    Pin({2});
+    Pin({probeCores[1]});
     for (int got = 0; got < calls;) {
       beast::flat_buffer buf;
       b->read(buf);
@@ -200,18 +244,20 @@ void Latency(int port, int calls) {
       ++got;
     }
   });
-  Pin({1});
-  for (int i = 0; i < calls; ++i) {
-    wire::Writer w(wire::call);
-    w.U8(0).Str("SendSyncServer").U8(1).Arg(platform::CallArg::Int(int64_t(Micros())));
-    a->write(net::buffer(w.out));
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  std::thread writer([&] {
+    Pin({probeCores[0]});
+    for (int i = 0; i < calls; ++i) {
+      wire::Writer w(wire::call);
+      w.U8(0).Str("SendSyncServer").U8(1).Arg(platform::CallArg::Int(int64_t(Micros())));
+      a->write(net::buffer(w.out));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  writer.join();
   reader.join();
   std::vector<uint32_t> copy = us;
-  std::printf("relay latency of a remote call, one room, %d calls 2 ms apart: p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
-              calls, Percentile(copy, 0.50) / 1000.0, Percentile(copy, 0.99) / 1000.0,
-              *std::max_element(us.begin(), us.end()) / 1000.0);
+  return {Percentile(copy, 0.50) / 1000.0, Percentile(copy, 0.99) / 1000.0,
+          *std::max_element(us.begin(), us.end()) / 1000.0};
 }
 
 // ---- 2. rooms per core ----
@@ -233,6 +279,7 @@ struct Generator {
   Stats stats;
   std::atomic<bool>* sending = nullptr;
   std::atomic<bool>* measuring = nullptr;
+  std::atomic<double> cpuStart{0}, cpuEnd{0};
 
   void Write(Player& p, std::string m) {
     p.out.push_back(std::move(m));
@@ -308,14 +355,15 @@ struct Generator {
 
 struct StepResult {
   int rooms;
-  double cpu;
+  double cpu, genCpu;
   uint32_t frameP50, frameP99, callP50, callP99;
   uint64_t framesSent, framesGot, callsSent, callsGot;
   long kbIdle, kbBusy, kbEmpty;
 };
 
-StepResult Step(const std::string& dir, int serverCore, const std::vector<int>& genCores, int rooms, double seconds) {
-  Server server = StartServer(dir, serverCore);
+StepResult Step(const std::string& exe, const std::string& dir, int serverCore, const std::vector<int>& genCores,
+                int rooms, double seconds) {
+  Server server = StartServer(exe, dir, serverCore);
   StepResult res{};
   res.rooms = rooms;
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -370,10 +418,13 @@ StepResult Step(const std::string& dir, int serverCore, const std::vector<int>& 
   std::this_thread::sleep_for(std::chrono::seconds(1));
   const double cpu0 = CpuSeconds(server.pid);
   const auto t0 = Clock::now();
+  for (auto& g : gens) net::post(g->ioc, [gen = g.get()] { gen->cpuStart = ThreadCpu(); });
   measuring = true;
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   measuring = false;
-  res.cpu = (CpuSeconds(server.pid) - cpu0) / std::chrono::duration<double>(Clock::now() - t0).count();
+  for (auto& g : gens) net::post(g->ioc, [gen = g.get()] { gen->cpuEnd = ThreadCpu(); });
+  const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+  res.cpu = (CpuSeconds(server.pid) - cpu0) / wall;
   res.kbBusy = ResidentKb(server.pid);
   sending = false;
   // Let what is in flight arrive, then end every connection.
@@ -381,6 +432,7 @@ StepResult Step(const std::string& dir, int serverCore, const std::vector<int>& 
   for (auto& g : gens) g->ioc.stop();
   for (auto& t : runs) t.join();
   StopServer(server);
+  for (auto& g : gens) res.genCpu = std::max(res.genCpu, (g->cpuEnd - g->cpuStart) / wall);
   Stats all;
   for (auto& g : gens) {
     all.frameUs.insert(all.frameUs.end(), g->stats.frameUs.begin(), g->stats.frameUs.end());
@@ -404,60 +456,120 @@ StepResult Step(const std::string& dir, int serverCore, const std::vector<int>& 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<int> ladder = {250, 500, 1000, 2000, 3000};
+  std::vector<int> ladder = {250, 500, 1000, 1500, 2000, 3000};
   double seconds = 4;
-  int generators = 4, serverCore = 0, calls = 3000;
+  int calls = 2000;
+  const int cores = int(std::thread::hardware_concurrency());
+  // From the top: other benchmarks on this machine pin to the first cores.
+  int serverCore = cores - 1;
+  std::vector<int> probeCores, genCores;
+  std::string anchor;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string flag = argv[i], value = argv[i + 1];
     if (flag == "--rooms") {
-      ladder.clear();
-      std::stringstream s(value);
-      for (std::string part; std::getline(s, part, ',');) ladder.push_back(std::stoi(part));
+      ladder = Cores(value);
     } else if (flag == "--seconds") {
       seconds = std::stod(value);
-    } else if (flag == "--generators") {
-      generators = std::stoi(value);
     } else if (flag == "--server-core") {
       serverCore = std::stoi(value);
+    } else if (flag == "--probe-cores") {
+      probeCores = Cores(value);
+    } else if (flag == "--gen-cores") {
+      genCores = Cores(value);
     } else if (flag == "--calls") {
       calls = std::stoi(value);
+    } else if (flag == "--anchor") {
+      anchor = value;
+    } else if (flag == "--priority") {
+      priority = value;
+      if (priority != "none" && priority != "nice" && priority != "rt") {
+        std::fprintf(stderr, "--priority none, nice or rt\n");
+        return 2;
+      }
     } else {
       std::fprintf(stderr, "unknown flag %s\n", flag.c_str());
       return 2;
     }
   }
+  // Unset layouts take the next free cores downwards: two for the probe,
+  // four for the generator.
+  std::vector<int> taken = {serverCore};
+  taken.insert(taken.end(), probeCores.begin(), probeCores.end());
+  taken.insert(taken.end(), genCores.begin(), genCores.end());
+  auto next = [&](std::vector<int>& into, size_t n) {
+    for (int c = cores - 1; c >= 0 && into.size() < n; --c)
+      if (std::find(taken.begin(), taken.end(), c) == taken.end()) {
+        into.push_back(c);
+        taken.push_back(c);
+      }
+  };
+  if (probeCores.empty()) next(probeCores, 2);
+  if (genCores.empty()) next(genCores, 4);
+  std::vector<int> all = {serverCore};
+  all.insert(all.end(), probeCores.begin(), probeCores.end());
+  all.insert(all.end(), genCores.begin(), genCores.end());
+  std::sort(all.begin(), all.end());
+  if (probeCores.size() != 2 || genCores.empty() || std::adjacent_find(all.begin(), all.end()) != all.end() ||
+      all.front() < 0 || all.back() >= cores) {
+    std::fprintf(stderr,
+                 "the server core, the two probe cores and the generator cores must be distinct cores of 0..%d\n",
+                 cores - 1);
+    return 2;
+  }
   signal(SIGPIPE, SIG_IGN);
-  const int cores = int(std::thread::hardware_concurrency());
-  std::vector<int> genCores;
-  for (int c = 0; int(genCores.size()) < generators && c < cores; ++c)
-    if (c != serverCore) genCores.push_back(c);
+  struct Binary {
+    std::string label, path;
+  };
+  std::vector<Binary> binaries;
+  if (!anchor.empty()) binaries.push_back({"anchor", anchor});
+  binaries.push_back({"this", ZEM_SERVER_EXE});
   const std::string dir = (fs::temp_directory_path() / ("zem-rooms-bench-" + std::to_string(getpid()))).string();
   fs::create_directories(dir);
-  std::printf("zembrick-server rooms, one event loop on core %d; load generator on %zu other cores; loopback\n",
-              serverCore, genCores.size());
-  {
-    Server s = StartServer(dir, serverCore);
-    Latency(s.port, calls);
+  auto list = [](const std::vector<int>& v) {
+    std::string s;
+    for (int c : v) s += (s.empty() ? "" : ",") + std::to_string(c);
+    return s;
+  };
+  std::printf(
+      "zembrick-server rooms, one event loop on core %d; latency probe on cores %s; load generator on cores %s"
+      " (%zu threads); loopback%s\n",
+      serverCore, list(probeCores).c_str(), list(genCores).c_str(), genCores.size(),
+      priority == "none" ? "" : ("; priority " + priority).c_str());
+  for (const Binary& b : binaries) std::printf("  %-6s %s\n", b.label.c_str(), b.path.c_str());
+  std::printf("\nrelay latency of a remote call, one room, %d calls 2 ms apart:\n", calls);
+  for (const Binary& b : binaries) {
+    Server s = StartServer(b.path, dir, serverCore);
+    const std::string load = LoadAverage();
+    const LatencyResult r = Latency(s.port, calls, probeCores);
     StopServer(s);
-  }
-  std::printf("\n%6s %8s %6s | %20s | %20s | %12s %14s | %s\n", "rooms", "players", "cpu", "frame p50 / p99 ms",
-              "call p50 / p99 ms", "calls lost", "stale dropped", "server KB per player (idle, streaming)");
-  int best = 0;
-  for (int rooms : ladder) {
-    const StepResult r = Step(dir, serverCore, genCores, rooms, seconds);
-    const uint64_t lost = r.callsSent - std::min(r.callsSent, r.callsGot);
-    const double stale =
-        r.framesSent ? 100.0 * double(r.framesSent - std::min(r.framesSent, r.framesGot)) / double(r.framesSent) : 0;
-    const double players = 2.0 * rooms;
-    std::printf("%6d %8d %5.0f%% | %9.2f / %8.2f | %9.2f / %8.2f | %12llu %13.2f%% | %.1f, %.1f\n", rooms, 2 * rooms,
-                100 * r.cpu, r.frameP50 / 1000.0, r.frameP99 / 1000.0, r.callP50 / 1000.0, r.callP99 / 1000.0,
-                (unsigned long long)lost, stale, double(r.kbIdle - r.kbEmpty) / players,
-                double(r.kbBusy - r.kbEmpty) / players);
+    std::printf("  %-6s p50 %.3f ms, p99 %.3f ms, max %.3f ms   (load average %s)\n", b.label.c_str(), r.p50, r.p99,
+                r.max, load.c_str());
     std::fflush(stdout);
-    const bool ok = lost == 0 && r.frameP99 <= 5000 && r.callP99 <= 5000;
-    if (ok) best = rooms;
   }
-  std::printf("\nmost rooms with p99 <= 5 ms and nothing lost but stale frames: %d on one core\n", best);
+  std::printf("\n%-6s %6s %8s %5s %5s | %20s | %20s | %10s %8s | %-14s | %s\n", "", "rooms", "players", "cpu", "gen",
+              "frame p50 / p99 ms", "call p50 / p99 ms", "calls lost", "stale", "KB per player", "load avg");
+  std::vector<int> best(binaries.size(), 0);
+  for (int rooms : ladder)
+    for (size_t i = 0; i < binaries.size(); ++i) {
+      const std::string load = LoadAverage();
+      const StepResult r = Step(binaries[i].path, dir, serverCore, genCores, rooms, seconds);
+      const uint64_t lost = r.callsSent - std::min(r.callsSent, r.callsGot);
+      const double stale =
+          r.framesSent ? 100.0 * double(r.framesSent - std::min(r.framesSent, r.framesGot)) / double(r.framesSent) : 0;
+      const double players = 2.0 * rooms;
+      std::printf("%-6s %6d %8d %4.0f%% %4.0f%% | %9.2f / %8.2f | %9.2f / %8.2f | %10llu %7.2f%% | %5.1f, %6.1f | %s\n",
+                  binaries[i].label.c_str(), rooms, 2 * rooms, 100 * r.cpu, 100 * r.genCpu, r.frameP50 / 1000.0,
+                  r.frameP99 / 1000.0, r.callP50 / 1000.0, r.callP99 / 1000.0, (unsigned long long)lost, stale,
+                  double(r.kbIdle - r.kbEmpty) / players, double(r.kbBusy - r.kbEmpty) / players, load.c_str());
+      std::fflush(stdout);
+      const bool ok = lost == 0 && r.frameP99 <= 5000 && r.callP99 <= 5000;
+      if (ok) best[i] = std::max(best[i], rooms);
+    }
+  std::printf(
+      "\ncpu: the server's share of its core; gen: the busiest load generator thread's share of its core\n"
+      "KB per player: the server's resident memory per player, idle in a room and streaming\n"
+      "most rooms with p99 <= 5 ms and nothing lost but stale frames, on one core:\n");
+  for (size_t i = 0; i < binaries.size(); ++i) std::printf("  %-6s %d\n", binaries[i].label.c_str(), best[i]);
   fs::remove_all(dir);
   return 0;
 }

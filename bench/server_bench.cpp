@@ -404,12 +404,14 @@ struct Server {
   int port = 0;
 };
 
+// `writers` 0: the server's default.
 Server StartServer(const std::string& dataDir, const std::string& database, unsigned threads,
-                   const std::vector<int>& cores) {
+                   const std::vector<int>& cores, unsigned writers = 0) {
   Server s;
   {
     std::ofstream cfg(dataDir + "/bench.toml");
     cfg << "[rate_limit]\nper_second = 0\n";
+    if (writers) cfg << "[storage]\nwriters = " << writers << "\n";
   }
   const std::string log = dataDir + "/server.log";
   const size_t before = ReadAll(log).size();
@@ -606,6 +608,24 @@ void ServerRounds(const char* storage, const std::string& database, const std::s
       std::printf("  %-44s %10.2fx\n", "  ratio to redis", Median(ours).perSecond / Median(theirs).perSecond);
       StopProcess(r.pid);
     }
+  }
+  // One writer thread: a single sync in flight at a time, as Redis has.
+  StopProcess(s.pid);
+  s = StartServer(dir, database, 1, one, 1);
+  if (anchor) {
+    fs::remove_all(redisDir);
+    fs::create_directory(redisDir);
+    Redis r = StartRedis(redisDir, true, one);
+    FillRedis(r.port, o.players);
+    std::vector<Figures> theirs, ours;
+    for (int round = 0; round < o.rounds; ++round) {
+      theirs.push_back(Load(o.clients, o.seconds, loadCores, r.port, redisWrite));
+      ours.push_back(Load(o.clients, o.seconds, loadCores, s.port, PostScores(o.players)));
+    }
+    Print("redis ZADD GT, appendfsync always, 1 core", Median(theirs));
+    Print((std::string(storage) + " durable posts, 1 core, 1 writer").c_str(), Median(ours));
+    std::printf("  %-44s %10.2fx\n", "  ratio to redis", Median(ours).perSecond / Median(theirs).perSecond);
+    StopProcess(r.pid);
   }
   fs::remove_all(redisDir);
   StopProcess(s.pid);

@@ -35,6 +35,7 @@ static void RefuseUnknownKeys(const toml::table& t, const std::string& path) {
                                               "rate_limit.burst",
                                               "storage.batch_max",
                                               "storage.writers",
+                                              "storage.journal_mb",
                                               "scores.max_score",
                                               "scores.max_race_results",
                                               "scores.max_name_chars",
@@ -114,6 +115,10 @@ void LoadConfigFile(const std::string& path, ServerConfig& c) {
   Read(t["storage"]["writers"], "storage.writers", writers, path);
   if (writers < 0 || writers > 16) throw std::runtime_error(path + ": storage.writers out of range");
   c.writers = static_cast<unsigned>(writers);
+  int64_t journalMb = static_cast<int64_t>(c.journalMb);
+  Read(t["storage"]["journal_mb"], "storage.journal_mb", journalMb, path);
+  if (journalMb < 4 || journalMb > 65536) throw std::runtime_error(path + ": storage.journal_mb out of range");
+  c.journalMb = static_cast<size_t>(journalMb);
 
   Read(t["scores"]["max_score"], "scores.max_score", c.limits.maxScore, path);
   Read(t["scores"]["max_race_results"], "scores.max_race_results", c.limits.maxRaceResults, path);

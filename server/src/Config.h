@@ -33,7 +33,8 @@ struct ServerConfig {
   // Load balancers whose X-Forwarded-For names the client (for the rate limit).
   std::vector<std::string> trustedProxies;
   size_t batchMax = 512;  // posts per group commit
-  unsigned writers = 0;   // PostgreSQL connections that commit; 0: two (SQLite: always one)
+  unsigned writers = 0;   // threads that commit side by side (PostgreSQL: a connection each); 0: two
+  size_t journalMb = 32;  // SQLite: size of the journal of posts
   Limits limits;
 
   // Link service: "/Others/ChangeLink.php?index=N" sends the browser to pages[N].

@@ -40,6 +40,15 @@ class Store {
   // room for upkeep that must not hold up a post.
   virtual void Idle() {}
 
+  // A store whose commit is a write and then a sync splits Apply in two, so
+  // that the next batch is written while the last one is being synced:
+  // Write (one thread at a time, like every call above) merges and writes,
+  // not yet durably; Sync, which threads may call side by side with the
+  // rest, returns once everything written before it began is durable.
+  virtual bool Splits() const { return false; }
+  virtual std::vector<PlayerRow> Write(const std::vector<PostRecord>& posts) { return Apply(posts); }
+  virtual void Sync() {}
+
   // A store that other servers write too reports the rows they commit: a
   // thread calls `apply` with them and a store to refill lists from, until the
   // returned handle is dropped. nullptr where this process is the only writer.
@@ -75,7 +84,9 @@ inline std::vector<PostRecord> MergeByPlayer(const std::vector<PostRecord>& post
   return merged;
 }
 
-std::unique_ptr<Store> OpenSqliteStore(const std::string& path);
+// SQLite: posts are made durable in a journal beside the file (see Journal.h)
+// of `journalBytes`.
+std::unique_ptr<Store> OpenSqliteStore(const std::string& path, size_t journalBytes = 32u << 20);
 std::unique_ptr<Store> OpenPostgresStore(const std::string& url);
 
 // Shared SQL: both backends keep the same table and indexes.

@@ -1,13 +1,16 @@
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
 #include <iterator>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
 
+#include "Journal.h"
 #include "Log.h"
 #include "Store.h"
 
@@ -48,7 +51,7 @@ PlayerRow ReadRow(sqlite3_stmt* s) {
 
 class SqliteStore final : public Store {
  public:
-  explicit SqliteStore(const std::string& path) : path_(path) {
+  SqliteStore(const std::string& path, size_t journalBytes) : path_(path) {
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
       std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -56,10 +59,12 @@ class SqliteStore final : public Store {
       throw StoreError("cannot open " + path + ": " + msg);
     }
     sqlite3_busy_timeout(db_, 5000);
-    // WAL with synchronous=FULL: every commit is fsynced before it returns,
-    // which is what answering "Done" promises.
+    // A post is durable once it is in the journal; the tables are brought up
+    // to date from it, so their commits need no sync of their own. In WAL mode
+    // NORMAL still keeps the file whole on a crash and syncs at checkpoints,
+    // which is when the journal's records may be overwritten.
     Exec("PRAGMA journal_mode=WAL");
-    Exec("PRAGMA synchronous=FULL");
+    Exec("PRAGMA synchronous=NORMAL");
     Exec(
         "CREATE TABLE IF NOT EXISTS \"useZembrick\" (iduser TEXT PRIMARY KEY, name TEXT NOT NULL, avatar TEXT NOT "
         "NULL, "
@@ -69,78 +74,92 @@ class SqliteStore final : public Store {
     // the write path. The world and race lists are read once, at start, where
     // a scan is cheap; more indexes would cost every post.
     Exec("CREATE INDEX IF NOT EXISTS \"useZembrick_country\" ON \"useZembrick\" (country, score DESC, iduser)");
-    // Posts are made durable by appending each player's whole new record to
-    // this log: a commit then writes the log's last page or two, where an
-    // update in place writes a page of the table and one of the index for
-    // every player, so one fsync carries far less. The records are folded
-    // into the table in large batches between posts, at start and at stop;
-    // each holds the whole record, so folding one twice changes nothing.
-    Exec(
-        "CREATE TABLE IF NOT EXISTS \"postLog\" (seq INTEGER PRIMARY KEY, iduser TEXT NOT NULL, name TEXT NOT NULL, "
-        "avatar TEXT NOT NULL, score INTEGER NOT NULL, country TEXT NOT NULL, win INTEGER NOT NULL, "
-        "lose INTEGER NOT NULL, fail INTEGER NOT NULL, updated INTEGER NOT NULL)");
+    // The last journal record the table holds, changed in the same
+    // transaction as the rows: replay starts after it.
+    Exec("CREATE TABLE IF NOT EXISTS \"journalApplied\" (id INTEGER PRIMARY KEY CHECK (id = 0), seq INTEGER NOT NULL)");
+    Exec("INSERT OR IGNORE INTO \"journalApplied\" (id, seq) VALUES (0, 0)");
     Exec("PRAGMA cache_size=-65536");
     // Checkpoints (copying the WAL into the database file, with fsyncs of
-    // their own) run on a thread of their own, not inside a post's commit.
+    // their own) run on a thread of their own, not between posts.
     Exec("PRAGMA wal_autocheckpoint=0");
-    append_ = std::make_unique<Statement>(
-        db_,
-        "INSERT INTO \"postLog\" (iduser, name, avatar, score, country, win, lose, fail, updated) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
-    stored_ = std::make_unique<Statement>(db_, "SELECT score, win, lose, fail FROM \"useZembrick\" WHERE iduser = ?1");
-    fold_ = std::make_unique<Statement>(
+    FoldOldLog();
+    upsert_ = std::make_unique<Statement>(
         db_,
         "INSERT INTO \"useZembrick\" (iduser, name, avatar, score, country, win, lose, fail, updated) "
-        "SELECT iduser, name, avatar, score, country, win, lose, fail, updated FROM \"postLog\" WHERE seq <= ?1 "
-        "ORDER BY seq ON CONFLICT (iduser) DO UPDATE SET name = excluded.name, avatar = excluded.avatar, "
-        "country = excluded.country, score = MAX(score, excluded.score), win = excluded.win, "
-        "lose = excluded.lose, fail = excluded.fail, updated = excluded.updated");
-    forget_ = std::make_unique<Statement>(db_, "DELETE FROM \"postLog\" WHERE seq <= ?1");
-    nth_ = std::make_unique<Statement>(db_, "SELECT seq FROM \"postLog\" ORDER BY seq LIMIT 1 OFFSET ?1");
-    // What an earlier run logged and had no time to fold.
-    Fold(true);
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) ON CONFLICT (iduser) DO UPDATE SET name = excluded.name, "
+        "avatar = excluded.avatar, country = excluded.country, score = MAX(score, excluded.score), "
+        "win = excluded.win, lose = excluded.lose, fail = excluded.fail, updated = excluded.updated");
+    markApplied_ = std::make_unique<Statement>(db_, "UPDATE \"journalApplied\" SET seq = ?1 WHERE id = 0");
+    stored_ = std::make_unique<Statement>(db_, "SELECT score, win, lose, fail FROM \"useZembrick\" WHERE iduser = ?1");
     countryTop_ = std::make_unique<Statement>(
         db_, std::string("SELECT ") + sql::kColumns +
                  " FROM \"useZembrick\" WHERE country = ?1 ORDER BY score DESC, iduser LIMIT ?2");
+    {
+      Statement s(db_, "SELECT seq FROM \"journalApplied\" WHERE id = 0");
+      if (sqlite3_step(s.get()) == SQLITE_ROW) appliedSeq_ = sqlite3_column_int64(s.get(), 0);
+    }
+    // What an earlier run journaled and had no time to put in the table.
+    const std::string dir = std::filesystem::path(path).parent_path().string();
+    journal_ = std::make_unique<Journal>((std::filesystem::path(dir) / "posts.journal").string(), journalBytes);
+    int64_t lastSeq = 0;
+    toApply_ = journal_->Read(appliedSeq_, lastSeq);
+    if (!toApply_.empty()) {
+      Log(LogLevel::info, "journal: replaying ", toApply_.size(), " posts after number ", appliedSeq_);
+      ApplyPending();
+    }
+    nextSeq_ = std::max(appliedSeq_, lastSeq) + 1;
+    // Everything is in the database file and synced: the journal starts over.
+    int walPages = 0, copied = 0;
+    if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &walPages, &copied) != SQLITE_OK)
+      throw StoreError(std::string("sqlite checkpoint at start: ") + sqlite3_errmsg(db_));
+    journal_->Restart();
+    durableSeq_ = appliedSeq_;
+    appliedShared_ = appliedSeq_;
     checkpointer_ = std::thread([this] { Checkpoints(); });
   }
   ~SqliteStore() override {
     try {
-      Fold();
+      ApplyPending();
     } catch (const std::exception& e) {
-      Log(LogLevel::error, e.what(), " (the log keeps the posts for the next start)");
+      Log(LogLevel::error, e.what(), " (the journal keeps the posts for the next start)");
     }
     {
       std::lock_guard g(checkpointLock_);
       stopping_ = true;
-      checkpointWake_.notify_one();
+      checkpointWake_.notify_all();
     }
     if (checkpointer_.joinable()) checkpointer_.join();
-    append_.reset();
+    upsert_.reset();
+    markApplied_.reset();
     stored_.reset();
-    fold_.reset();
-    forget_.reset();
-    nth_.reset();
     countryTop_.reset();
     sqlite3_close(db_);
   }
 
-  std::string Describe() const override { return "sqlite " + path_; }
+  std::string Describe() const override { return "sqlite " + path_ + ", journal " + journal_->Path(); }
 
   std::vector<PlayerRow> Apply(const std::vector<PostRecord>& posts) override {
+    std::vector<PlayerRow> rows = Write(posts);
+    Sync();
+    return rows;
+  }
+  bool Splits() const override { return true; }
+  void Sync() override { journal_->Sync(); }
+
+  std::vector<PlayerRow> Write(const std::vector<PostRecord>& posts) override {
     std::vector<size_t> of;
     const std::vector<PostRecord> players = MergeByPlayer(posts, of);
-    // Each player's record after the post: the last logged one, else the
+    // Each player's record after the post: the last journaled one, else the
     // table's, merged with the post.
     std::vector<PlayerRow> merged;
     merged.reserve(players.size());
     for (const PostRecord& p : players) {
       PlayerRow r{p.idUser, p.name, p.avatar, p.country};
-      if (const auto it = unfolded_.find(p.idUser); it != unfolded_.end()) {
-        r.score = it->second.row.score;
-        r.win = it->second.row.win;
-        r.lose = it->second.row.lose;
-        r.fail = it->second.row.fail;
+      if (const auto it = pending_.find(p.idUser); it != pending_.end()) {
+        r.score = it->second.score;
+        r.win = it->second.win;
+        r.lose = it->second.lose;
+        r.fail = it->second.fail;
       } else {
         sqlite3_stmt* s = stored_->get();
         sqlite3_reset(s);
@@ -161,64 +180,42 @@ class SqliteStore final : public Store {
       r.fail += p.fail;
       merged.push_back(std::move(r));
     }
-    const int64_t now =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    std::vector<int64_t> seqs;
-    seqs.reserve(merged.size());
-    Exec("BEGIN IMMEDIATE");
-    try {
-      sqlite3_stmt* s = append_->get();
-      for (const PlayerRow& r : merged) {
-        sqlite3_reset(s);
-        sqlite3_bind_text(s, 1, r.idUser.data(), static_cast<int>(r.idUser.size()), SQLITE_STATIC);
-        sqlite3_bind_text(s, 2, r.name.data(), static_cast<int>(r.name.size()), SQLITE_STATIC);
-        sqlite3_bind_text(s, 3, r.avatar.data(), static_cast<int>(r.avatar.size()), SQLITE_STATIC);
-        sqlite3_bind_int64(s, 4, r.score);
-        sqlite3_bind_text(s, 5, r.country.data(), static_cast<int>(r.country.size()), SQLITE_STATIC);
-        sqlite3_bind_int64(s, 6, r.win);
-        sqlite3_bind_int64(s, 7, r.lose);
-        sqlite3_bind_int64(s, 8, r.fail);
-        sqlite3_bind_int64(s, 9, now);
-        if (sqlite3_step(s) != SQLITE_DONE) throw StoreError(std::string("sqlite log: ") + sqlite3_errmsg(db_));
-        seqs.push_back(sqlite3_last_insert_rowid(db_));
-      }
-      sqlite3_reset(s);
-      Exec("COMMIT");
-    } catch (...) {
-      sqlite3_reset(append_->get());
-      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-      throw;
+    // One write for the whole batch; the fdatasync after it is the commit.
+    const int64_t first = nextSeq_;
+    while (!journal_->Append(first, merged, Durable())) MakeRoom();
+    nextSeq_ += static_cast<int64_t>(merged.size());
+    for (size_t i = 0; i < merged.size(); ++i) {
+      pending_[merged[i].idUser] = merged[i];
+      toApply_.push_back({first + static_cast<int64_t>(i), merged[i]});
     }
-    for (size_t i = 0; i < merged.size(); ++i) unfolded_[merged[i].idUser] = {merged[i], seqs[i]};
     std::vector<PlayerRow> rows;
     rows.reserve(posts.size());
     for (size_t i = 0; i < posts.size(); ++i) rows.push_back(merged[of[i]]);
     return rows;
   }
 
-  // Folds the oldest part of the log once it holds many players or has
-  // waited a while: a part at a time, so that no post waits long for it.
+  // The table catches up with the journal in large transactions, once many
+  // players wait or a while has gone by, so that no post waits long for it.
   void Idle() override {
-    if (unfolded_.empty()) return;
-    if (unfolded_.size() >= kFoldPlayers || std::chrono::steady_clock::now() - folded_ >= kFoldEvery)
-      Fold(false, kFoldRows);
+    if (toApply_.empty()) return;
+    if (pending_.size() >= kApplyPlayers || std::chrono::steady_clock::now() - applied_ >= kApplyEvery) ApplyPending();
   }
 
-  // Lists are read from the table with the log folded in first.
+  // Lists are read from the table once it holds everything journaled.
   std::vector<PlayerRow> TopByScore(size_t n) override {
-    Fold();
+    ApplyPending();
     return Query(sql::kTopByScore + std::to_string(n));
   }
   std::vector<PlayerRow> TopByWins(size_t n) override {
-    Fold();
+    ApplyPending();
     return Query(sql::kTopByWins + std::to_string(n));
   }
   std::vector<PlayerRow> TopOfEveryCountry(size_t n) override {
-    Fold();
+    ApplyPending();
     return Query(sql::kTopOfEveryCountry + std::to_string(n));
   }
   std::vector<PlayerRow> TopByScoreIn(const std::string& country, size_t n) override {
-    Fold();
+    ApplyPending();
     sqlite3_stmt* s = countryTop_->get();
     sqlite3_reset(s);
     sqlite3_bind_text(s, 1, country.data(), static_cast<int>(country.size()), SQLITE_TRANSIENT);
@@ -246,43 +243,90 @@ class SqliteStore final : public Store {
     return rows;
   }
 
-  // The oldest `rows` records of the log (all of them by default) into the
-  // table and out of the log, in one transaction: a crash leaves either both
-  // as they were or both done. `always`: at start, when nothing is known of
-  // what the log holds.
-  void Fold(bool always = false, int64_t rows = 0) {
-    folded_ = std::chrono::steady_clock::now();
-    if (unfolded_.empty() && !always) return;
-    int64_t upTo = INT64_MAX;
-    if (rows > 0) {
-      sqlite3_stmt* s = nth_->get();
-      sqlite3_reset(s);
-      sqlite3_bind_int64(s, 1, rows - 1);
-      if (sqlite3_step(s) == SQLITE_ROW) upTo = sqlite3_column_int64(s, 0);
-      sqlite3_reset(s);
+  // Earlier versions logged posts in a table of the database; what one left
+  // there goes into the table once.
+  void FoldOldLog() {
+    bool present = false;
+    {
+      Statement s(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'postLog'");
+      present = sqlite3_step(s.get()) == SQLITE_ROW;
     }
+    if (!present) return;
     Exec("BEGIN IMMEDIATE");
     try {
-      for (sqlite3_stmt* s : {fold_->get(), forget_->get()}) {
-        sqlite3_reset(s);
-        sqlite3_bind_int64(s, 1, upTo);
-        const int rc = sqlite3_step(s);
-        sqlite3_reset(s);
-        if (rc != SQLITE_DONE) throw StoreError(std::string("sqlite fold: ") + sqlite3_errmsg(db_));
-      }
+      Exec(
+          "INSERT INTO \"useZembrick\" (iduser, name, avatar, score, country, win, lose, fail, updated) "
+          "SELECT iduser, name, avatar, score, country, win, lose, fail, updated FROM \"postLog\" WHERE true "
+          "ORDER BY seq ON CONFLICT (iduser) DO UPDATE SET name = excluded.name, avatar = excluded.avatar, "
+          "country = excluded.country, score = MAX(score, excluded.score), win = excluded.win, "
+          "lose = excluded.lose, fail = excluded.fail, updated = excluded.updated");
+      Exec("DROP TABLE \"postLog\"");
       Exec("COMMIT");
     } catch (...) {
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
       throw;
     }
-    // A player whose last record is folded is read from the table again.
-    for (auto it = unfolded_.begin(); it != unfolded_.end();)
-      it = it->second.seq <= upTo ? unfolded_.erase(it) : std::next(it);
-    // Copied back while no post is being written, the WAL is wholly
-    // checkpointed and the next commit starts it again from its beginning:
-    // commits then overwrite a file that keeps its size, whose fsync is much
-    // cheaper than that of a file that grows.
-    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  }
+
+  // The journaled records not yet in the table go in, in order, with the
+  // number of the last one, in one transaction: a crash leaves the table
+  // and the number as they were, or both done.
+  void ApplyPending() {
+    applied_ = std::chrono::steady_clock::now();
+    if (toApply_.empty()) return;
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    Exec("BEGIN IMMEDIATE");
+    try {
+      sqlite3_stmt* s = upsert_->get();
+      for (const JournalRecord& j : toApply_) {
+        const PlayerRow& r = j.row;
+        sqlite3_reset(s);
+        sqlite3_bind_text(s, 1, r.idUser.data(), static_cast<int>(r.idUser.size()), SQLITE_STATIC);
+        sqlite3_bind_text(s, 2, r.name.data(), static_cast<int>(r.name.size()), SQLITE_STATIC);
+        sqlite3_bind_text(s, 3, r.avatar.data(), static_cast<int>(r.avatar.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(s, 4, r.score);
+        sqlite3_bind_text(s, 5, r.country.data(), static_cast<int>(r.country.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(s, 6, r.win);
+        sqlite3_bind_int64(s, 7, r.lose);
+        sqlite3_bind_int64(s, 8, r.fail);
+        sqlite3_bind_int64(s, 9, now);
+        if (sqlite3_step(s) != SQLITE_DONE) throw StoreError(std::string("sqlite write: ") + sqlite3_errmsg(db_));
+      }
+      sqlite3_reset(s);
+      sqlite3_stmt* m = markApplied_->get();
+      sqlite3_reset(m);
+      sqlite3_bind_int64(m, 1, toApply_.back().seq);
+      if (sqlite3_step(m) != SQLITE_DONE) throw StoreError(std::string("sqlite write: ") + sqlite3_errmsg(db_));
+      sqlite3_reset(m);
+      Exec("COMMIT");
+    } catch (...) {
+      sqlite3_reset(upsert_->get());
+      sqlite3_reset(markApplied_->get());
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      throw;
+    }
+    appliedSeq_ = toApply_.back().seq;
+    appliedShared_ = appliedSeq_;
+    toApply_.clear();
+    pending_.clear();
+  }
+
+  int64_t Durable() {
+    std::lock_guard g(checkpointLock_);
+    return durableSeq_;
+  }
+
+  // The journal's next half still holds records the database file may not
+  // have on disk: put them in the table and wait for a checkpoint to sync it.
+  void MakeRoom() {
+    ApplyPending();
+    const int64_t need = journal_->OtherHalfLastSeq();
+    std::unique_lock g(checkpointLock_);
+    checkpointWanted_ = true;
+    checkpointWake_.notify_all();
+    if (!durableWake_.wait_for(g, std::chrono::seconds(30), [&] { return durableSeq_ >= need; }))
+      throw StoreError("journal full: the database could not be checkpointed");
   }
 
   void Checkpoints() {
@@ -295,13 +339,30 @@ class SqliteStore final : public Store {
     sqlite3_busy_timeout(db, 1000);
     sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     std::unique_lock g(checkpointLock_);
+    // Once a second is plenty (a half of the journal lasts far longer) and
+    // keeps these syncs from crowding the journal's on the disk; a writer
+    // that needs the room asks for one at once.
     while (!stopping_) {
-      checkpointWake_.wait_for(g, std::chrono::milliseconds(200));
+      checkpointWake_.wait_for(g, std::chrono::seconds(1), [&] { return stopping_ || checkpointWanted_; });
+      checkpointWanted_ = false;
+      const int64_t applied = appliedShared_;
+      if (stopping_ || applied <= durableSeq_) continue;
       g.unlock();
-      // PASSIVE never blocks the writer; it copies what no reader still needs.
-      int walPages = 0, copied = 0;
-      sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &walPages, &copied);
+      // PASSIVE never blocks the writer. When it copied the whole WAL, it
+      // synced the WAL and then the database file: every commit made before
+      // it began, up to `applied`, is on disk.
+      int walPages = -1, copied = -2;
+      const int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &walPages, &copied);
       g.lock();
+      if (rc == SQLITE_OK && walPages == copied) {
+        durableSeq_ = std::max(durableSeq_, applied);
+        durableWake_.notify_all();
+      } else {
+        checkpointWanted_ = true;  // readers held it back; again soon
+        g.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        g.lock();
+      }
     }
     g.unlock();
     // At the end the WAL is emptied, so the file alone is a complete copy.
@@ -311,25 +372,30 @@ class SqliteStore final : public Store {
 
   std::string path_;
   sqlite3* db_ = nullptr;
+  std::unique_ptr<Journal> journal_;
+  std::unique_ptr<Statement> upsert_, markApplied_, stored_, countryTop_;
+  // Journaled and not yet in the table: the records in order, and each
+  // player's last one.
+  std::vector<JournalRecord> toApply_;
+  std::unordered_map<std::string, PlayerRow> pending_;
+  int64_t nextSeq_ = 1, appliedSeq_ = 0;
+  std::chrono::steady_clock::time_point applied_ = std::chrono::steady_clock::now();
+
   std::thread checkpointer_;
   std::mutex checkpointLock_;
-  std::condition_variable checkpointWake_;
-  bool stopping_ = false;
-  std::unique_ptr<Statement> append_, stored_, fold_, forget_, nth_, countryTop_;
-  // Players logged and not yet folded, with their last records as logged.
-  struct Logged {
-    PlayerRow row;
-    int64_t seq = 0;
-  };
-  std::unordered_map<std::string, Logged> unfolded_;
-  std::chrono::steady_clock::time_point folded_ = std::chrono::steady_clock::now();
-  static constexpr size_t kFoldPlayers = 1024;
-  static constexpr int64_t kFoldRows = 512;
-  static constexpr auto kFoldEvery = std::chrono::milliseconds(250);
+  std::condition_variable checkpointWake_, durableWake_;
+  bool stopping_ = false, checkpointWanted_ = false;
+  std::atomic<int64_t> appliedShared_{0};  // the table holds this much (maybe not yet synced)
+  int64_t durableSeq_ = 0;                 // ... and this much is synced in the database file
+
+  static constexpr size_t kApplyPlayers = 1024;
+  static constexpr auto kApplyEvery = std::chrono::milliseconds(250);
 };
 
 }  // namespace
 
-std::unique_ptr<Store> OpenSqliteStore(const std::string& path) { return std::make_unique<SqliteStore>(path); }
+std::unique_ptr<Store> OpenSqliteStore(const std::string& path, size_t journalBytes) {
+  return std::make_unique<SqliteStore>(path, journalBytes);
+}
 
 }  // namespace zem::server

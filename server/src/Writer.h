@@ -1,9 +1,10 @@
 #pragma once
 // The threads that write: posts queue up while a commit is on its way to the
 // disk and go together in the next transaction (group commit), so one fsync
-// serves many players. Each post is answered only after its commit. SQLite has
-// one writer; on PostgreSQL a second connection commits while the first waits
-// for its flush.
+// serves many players. Each post is answered only after its commit. On
+// PostgreSQL a second connection commits while the first waits for its flush;
+// a store that splits its commits (SQLite's journal) is given several times,
+// and its threads take turns writing while their syncs overlap.
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -33,6 +34,7 @@ class Writer {
 
  private:
   void Run(Store& store);
+  void RunSplit(Store& store);
 
   std::vector<Store*> stores_;
   std::function<void()> afterBatch_;
@@ -44,6 +46,12 @@ class Writer {
   bool stopping_ = false;
   int idle_ = 0;  // threads waiting for work
   std::vector<std::thread> threads_;
+  // Split stores: one thread writes at a time, and batches are answered in
+  // the order they were written.
+  std::mutex writeLock_;
+  std::mutex turnLock_;
+  std::condition_variable turnWake_;
+  uint64_t written_ = 0, answered_ = 0;
 };
 
 }  // namespace zem::server

@@ -16,13 +16,13 @@
 #include "HttpServer.h"
 #include "Log.h"
 #include "Service.h"
-#include "web/WebSite.h"
 #include "Store.h"
-#include "Writer.h"
 #include "WebSocketUpgrade.h"
+#include "Writer.h"
 #include "ads/AdService.h"
 #include "rooms/RoomService.h"
 #include "social/SocialService.h"
+#include "web/WebSite.h"
 
 using namespace zem::server;
 namespace fs = std::filesystem;
@@ -81,7 +81,7 @@ int Serve(ServerConfig& config) {
 
   std::unique_ptr<Store> store;
   if (config.database.empty()) {
-    store = OpenSqliteStore((fs::path(config.dataDir) / "scores.sqlite").string());
+    store = OpenSqliteStore((fs::path(config.dataDir) / "scores.sqlite").string(), config.journalMb << 20);
   } else if (config.database.rfind("postgresql://", 0) == 0 || config.database.rfind("postgres://", 0) == 0) {
     store = OpenPostgresStore(config.database);
   } else {
@@ -111,16 +111,14 @@ int Serve(ServerConfig& config) {
     icon = ReadFile(p.string());
   }
 
-  // More writers only help where commits can overlap: not on SQLite, whose
-  // writers take turns on one lock.
+  // More writers let commits overlap: on PostgreSQL each on a connection of
+  // its own, on SQLite sharing the one store, whose journal syncs side by side.
   std::vector<std::unique_ptr<Store>> extraWriters;
   std::vector<Store*> writers = {store.get()};
-  if (!config.database.empty()) {
-    const unsigned n = config.writers ? config.writers : 2;
-    while (writers.size() < n) {
-      extraWriters.push_back(OpenPostgresStore(config.database));
-      writers.push_back(extraWriters.back().get());
-    }
+  const unsigned writerCount = config.writers ? config.writers : 2;
+  while (writers.size() < writerCount) {
+    if (!config.database.empty()) extraWriters.push_back(OpenPostgresStore(config.database));
+    writers.push_back(config.database.empty() ? store.get() : extraWriters.back().get());
   }
   std::atomic<HttpServer*> answering{nullptr};
   Writer writer(writers, boards, config.batchMax, [&answering] {

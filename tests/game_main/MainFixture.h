@@ -3,8 +3,10 @@
 // the main scene, driven by pointer and key events frame by frame.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "engine/core/Input.h"
 #include "engine/core/Random.h"
@@ -69,6 +71,19 @@ class MainGameTest : public ::testing::Test {
   }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) Frame();
+  }
+  // Frames with a breath between them until `done`, for at least `seconds`
+  // of game time and of wall time both: a server on a loaded machine answers
+  // in wall time, however fast the frames go.
+  template <class F>
+  bool PlayUntil(F done, float seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<float>(seconds);
+    for (float t = 0.0f; t < seconds || std::chrono::steady_clock::now() < until; t += kFrame) {
+      if (done()) return true;
+      Frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
   }
   void Key(engine::Key k) { Frame(kNone, {}, k); }
   void Tap(engine::Vec2 p) {

@@ -33,16 +33,6 @@ class ResultsBoardsTest : public MainGameTest {
         c.Post("/PostScoreZR.php", zem::test::EncodeForm(zem::test::PostFields(id, name, score, country, win))).body,
         "Done");
   }
-  // Frames with a breath for the server between them, until `done`.
-  template <class F>
-  bool PlayUntil(F done, float seconds) {
-    for (float t = 0.0f; t < seconds; t += kFrame) {
-      if (done()) return true;
-      Frame();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-  }
   std::vector<std::string> Names(const std::string& board) {
     std::vector<std::string> names;
     engine::GameObject* parent = world.Find(kBoards + board);

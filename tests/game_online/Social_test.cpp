@@ -142,15 +142,6 @@ class SocialGameTest : public MainGameTest {
         nlohmann::json{{"access_token", token}, {"user_id", id}, {"expires_at", now + expiresIn}, {"granted", granted}}
             .dump()));
   }
-  template <class F>
-  bool PlayUntil(F done, float seconds) {
-    for (float t = 0.0f; t < seconds; t += kFrame) {
-      if (done()) return true;
-      Frame();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-  }
   // A friend of Ana's with an app score (none when negative).
   std::string Friend(const std::string& login, const std::string& first, long score) {
     const std::string id = social->SignUp(login, first, first + " Surname");

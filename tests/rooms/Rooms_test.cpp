@@ -400,6 +400,33 @@ TEST_F(Rooms, ABrokenMessageClosesOnlyItsOwnConnection) {
   EXPECT_FALSE(b_->Saw("disconnected"));
 }
 
+// A message of exactly the largest size is taken, also when the client
+// sends it in 4 KB pieces, and comes out whole to the sender and the other
+// player (with the sender's actor in front it needs the longest frame header).
+TEST_F(Rooms, AMessageOfTheLargestSizeArrivesWholeAlsoSentInPieces) {
+  RawPeer ann(server_->Port()), bob(server_->Port());
+  ann.Send(Hello("Ann"));
+  ann.Send(wire::Writer(wire::createRoom).Str("Big").U8(2).U8(3).out);
+  ASSERT_TRUE(ann.Await(wire::joined));
+  bob.Send(Hello("Bob"));
+  bob.Send(wire::Writer(wire::joinRoom).Str("Big").out);
+  ASSERT_TRUE(bob.Await(wire::joined));
+  std::string bytes(65536 - 14, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7);
+  const std::string call =
+      wire::Writer(wire::call).U8(2).Str("Big").U8(1).Arg(CallArg::Bytes({bytes.begin(), bytes.end()})).out;
+  ASSERT_EQ(call.size(), 65536u);
+  ann.ws.auto_fragment(true);
+  ann.ws.write_buffer_bytes(4096);
+  ann.Send(call);
+  for (RawPeer* p : {&ann, &bob}) {
+    std::string got;
+    ASSERT_TRUE(p->Await(wire::callFrom, &got));
+    ASSERT_EQ(got.size(), call.size() + 4);
+    EXPECT_EQ(got.substr(6), call.substr(2)) << "the body as sent";
+  }
+}
+
 TEST_F(Rooms, ASlowReceiverGetsTheNewestFrameNotAQueue) {
   RawPeer writer(server_->Port()), reader(server_->Port());
   writer.Send(Hello("Ann"));
@@ -445,6 +472,58 @@ TEST_F(Rooms, ASlowReceiverGetsTheNewestFrameNotAQueue) {
     std::memcpy(&last, r.Bytes().data(), sizeof last);
   }
   EXPECT_LT(frames, kFrames) << "stale frames were dropped";
+}
+
+// The test server runs two event loops and a joiner moves to the loop of
+// the player already in the room: what it sends right behind its join, and
+// what it is sent around the move, arrives once and in order, in every room.
+TEST_F(Rooms, PlayersWhoJoinFromAnotherLoopLoseNothingSentAroundTheJoin) {
+  constexpr int kPairs = 16, kCalls = 100;
+  const auto call = [](int i) { return wire::Writer(wire::call).U8(0).Str("Note").U8(1).Arg(CallArg::Int(i)).out; };
+  const auto numberOf = [](const std::string& m) {
+    wire::Reader r(m.data(), m.size());
+    r.U32();
+    r.U8();
+    r.Str(64);
+    r.U8();
+    platform::CallArg a;
+    r.Arg(&a);
+    return a.AsInt();
+  };
+  std::vector<std::unique_ptr<RawPeer>> masters, joiners;
+  for (int i = 0; i < kPairs; ++i) {
+    masters.push_back(std::make_unique<RawPeer>(server_->Port()));
+    masters[i]->Send(Hello("M" + std::to_string(i)));
+    masters[i]->Send(wire::Writer(wire::createRoom).Str("Loop" + std::to_string(i)).U8(2).U8(3).out);
+    ASSERT_TRUE(masters[i]->Await(wire::joined));
+  }
+  for (int i = 0; i < kPairs; ++i) {
+    joiners.push_back(std::make_unique<RawPeer>(server_->Port()));
+    joiners[i]->Send(Hello("J" + std::to_string(i)));
+    joiners[i]->Send(wire::Writer(wire::joinRoom).Str("Loop" + std::to_string(i)).out);
+    for (int c = 0; c < kCalls; ++c) joiners[i]->Send(call(c));
+  }
+  for (int i = 0; i < kPairs; ++i) {
+    SCOPED_TRACE("room " + std::to_string(i));
+    RawPeer& m = *masters[i];
+    ASSERT_TRUE(m.Await(wire::playerJoined));
+    for (int c = 0; c < kCalls; ++c) m.Send(call(1000 + c));
+    for (int c = 0; c < kCalls; ++c) {
+      std::string got;
+      ASSERT_TRUE(m.Await(wire::callFrom, &got));
+      ASSERT_EQ(numberOf(got), c);
+    }
+  }
+  for (int i = 0; i < kPairs; ++i) {
+    SCOPED_TRACE("room " + std::to_string(i));
+    RawPeer& j = *joiners[i];
+    ASSERT_TRUE(j.Await(wire::joined));
+    for (int c = 0; c < kCalls; ++c) {
+      std::string got;
+      ASSERT_TRUE(j.Await(wire::callFrom, &got));
+      ASSERT_EQ(numberOf(got), 1000 + c);
+    }
+  }
 }
 
 TEST_F(Rooms, ASilentConnectionTimesOut) {

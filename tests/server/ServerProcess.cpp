@@ -194,6 +194,8 @@ void ServerProcess::Start() {
     std::ofstream out(configPath);
     out << "threads = 2\n" << config_ << "\n";
     if (config_.find("[rate_limit]") == std::string::npos) out << "[rate_limit]\nper_second = 0\n";
+    // The smallest journal: tests start many servers, each writing its journal out once.
+    if (config_.find("[storage]") == std::string::npos) out << "[storage]\njournal_mb = 4\n";
     if (config_.find("[goals]") == std::string::npos) out << "[goals]\nfile = \"" << ZEM_SERVER_GOALS << "\"\n";
   }
   const std::string logPath = dataDir_ + "/server.log";

@@ -1,6 +1,7 @@
 #include "rooms/RoomHub.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/RoomWire.h"
 
@@ -17,7 +18,20 @@ constexpr size_t kListed = 100;  // platform::Multiplayer::kMaxListedRooms
 // many rooms fill would otherwise get one list per change.
 constexpr std::chrono::milliseconds kListEvery{250};
 
-Message Share(wire::Writer&& w) { return std::make_shared<const std::string>(std::move(w.out)); }
+Message Share(wire::Writer&& w) { return Message::Of(w.out); }
+
+// A relayed call or frame: the client's body behind a header that names the
+// sender, written straight into the shared buffer.
+Message Stamped(uint8_t type, int actor, std::string_view body) {
+  Message m = Message::Make(wire::kHeader + 4 + body.size());
+  char* p = m.Data();
+  p[0] = char(wire::kVersion);
+  p[1] = char(type);
+  const uint32_t a = uint32_t(actor);
+  for (int i = 0; i < 4; ++i) p[2 + i] = char((a >> (8 * i)) & 0xFF);
+  std::memcpy(p + 6, body.data(), body.size());
+  return m;
+}
 }  // namespace
 
 struct Member {
@@ -202,6 +216,7 @@ void RoomHub::Enter(Lobby& lobby, const std::shared_ptr<Room>& room, const std::
   w.U16(uint16_t(room->objects.size()));
   for (const NetObject& o : room->objects) w.U32(o.view).U32(uint32_t(o.owner)).Str(o.templateName);
   peer->Send(Share(std::move(w)));
+  if (!created) peer->MoveNear(*room->members.front().peer);
   MarkDirty(lobby, *peer);
 }
 
@@ -262,9 +277,7 @@ void RoomHub::Relay(const std::shared_ptr<Peer>& peer, uint8_t target, std::stri
   if (!peer->room) return;
   Room& room = *peer->room;
   // The sender is the connection's own actor, never a field the client wrote.
-  wire::Writer w(wire::callFrom, body.size() + 8);
-  w.U32(uint32_t(peer->actor)).Raw(body);
-  const Message out = Share(std::move(w));
+  const Message out = Stamped(wire::callFrom, peer->actor, body);
   std::lock_guard rg(room.lock);
   for (const Member& m : room.members) {
     const bool self = m.actor == peer->actor;
@@ -292,9 +305,7 @@ void RoomHub::CreateObject(const std::shared_ptr<Peer>& peer, uint32_t view, std
 void RoomHub::State(const std::shared_ptr<Peer>& peer, uint32_t view, std::string_view body) {
   if (!peer->room || !wire::OwnsView(peer->actor, view)) return;
   Room& room = *peer->room;
-  wire::Writer w(wire::stateFrom, body.size() + 8);
-  w.U32(uint32_t(peer->actor)).Raw(body);
-  const Message out = Share(std::move(w));
+  const Message out = Stamped(wire::stateFrom, peer->actor, body);
   std::lock_guard rg(room.lock);
   for (const Member& m : room.members)
     if (m.actor != peer->actor) m.peer->SendState(view, out);

@@ -16,13 +16,16 @@
 #include <unordered_set>
 #include <vector>
 
+#include "rooms/Message.h"
+
 namespace zem::server::rooms {
 
-using Message = std::shared_ptr<const std::string>;
 struct Room;
 
 // One connection, as the hub sees it. Send and SendState may be called from
-// any thread and never call back into the hub.
+// any thread and never call back into the hub; on the connection's own loop
+// they only queue, and what is queued goes out in one write when the loop's
+// current handler is done.
 class Peer {
  public:
   virtual ~Peer() = default;
@@ -34,6 +37,9 @@ class Peer {
   virtual void Fail(uint16_t code, std::string reason) = 0;
   // Runs `work` on this connection's loop after `delay`.
   virtual void After(std::chrono::milliseconds delay, std::function<void()> work) = 0;
+  // On its own loop, after joining `other`'s room: move this connection to
+  // the loop `other` lives on, so relaying between them is a direct call.
+  virtual void MoveNear(Peer& other) { (void)other; }
 
   // The hub's, touched on the connection's own loop only (membership also
   // under the hub's lock).
