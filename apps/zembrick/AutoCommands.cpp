@@ -135,8 +135,13 @@ int RunAutopilotCommand(const AutoCommand& c) {
   o.report = [&](RunReport& r) { live = &r; };
   double nextProgress = 10.0;
   const auto started = std::chrono::steady_clock::now();
-  if (c.progress || c.race || c.realTime)
+  bool closed = false;
+  if (c.progress || c.race || c.realTime || c.closed)
     o.afterFrame = [&](int64_t frame) {
+      if (c.closed && c.closed()) {
+        closed = true;
+        return false;
+      }
       if (c.progress && live && live->playSeconds >= nextProgress) {
         nextProgress += 10.0;
         std::fprintf(stderr, "zembrick: %.0f s in play (run %d): score %.0f, coins %d, distance %.0f\n",
@@ -247,6 +252,9 @@ int RunAutopilotCommand(const AutoCommand& c) {
       return finish(0);
     }
     std::printf("%s\n", r.Json().c_str());
+    if (closed)
+      std::fprintf(stderr, "zembrick: the window was closed, after %.1f s (%lld frames)\n", r.frames / 60.0,
+                   static_cast<long long>(r.frames));
     if (c.videoDone) c.videoDone();
     if (!c.recordFile.empty() && !StopRequested()) {
       std::ofstream out(c.recordFile, std::ios::binary | std::ios::trunc);

@@ -37,6 +37,9 @@ struct AutoCommand {
   // frames to the clock, as a player watching needs.
   std::function<void(engine::World&)> drawFrame;
   bool realTime = false;
+  // True once the player closed the window: the run ends there, as at its
+  // time limit (Ctrl-C stays a stop by a signal).
+  std::function<bool()> closed;
   // A picture of the race, written at this second of the race (< 0: none).
   double raceShotAt = -1.0;
   std::function<bool(engine::World&)> raceShot;
@@ -50,7 +53,8 @@ struct AutoCommand {
 
 // A headless game: the autopilot, a script, --record FILE, --replay FILE.
 // Prints the run's JSON line; exit 1 on an error, 2 when a replay ends
-// differently from its recording, 130 when stopped by a signal.
+// differently from its recording, 130 when stopped by a signal (a closed
+// window is a normal end: 0).
 int RunAutopilotCommand(const AutoCommand& command);
 // Marks the first-run guide done in the player's profile, by a start of the
 // game of its own. Throws what the start throws.

@@ -15,6 +15,8 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Input.h"
+
 extern char** environ;
 
 namespace {
@@ -54,6 +56,10 @@ std::vector<Shot> RunShots() {
   // new-best page, the box page and the results follow.
   const std::string end = std::string(kTap) + "20.5 press ButtonOkay\n";
   for (int sec : {20, 22, 25, 29, 34}) s.push_back({"end_" + std::to_string(sec) + "s", sec * 60, end, "", true});
+  // A race's end as each player sees it: the result over the stopped run
+  // (won 3 s into play) or over the crash (lost).
+  s.push_back({"race_won", 13 * 60, kTap, "race:won", true});
+  s.push_back({"race_lost", 19 * 60, kTap, "race:lost", true});
   return s;
 }
 
@@ -96,6 +102,39 @@ struct Picture {
   std::string name;
   std::string file;
 };
+
+// The notch of a 480-wide portrait screen on a screen of w x h: scaled by the
+// shorter side, and for a landscape screen the phone turned a quarter to the
+// left (its top edge becomes the left one).
+engine::ScreenInsets InsetsFor(const engine::ScreenInsets& portrait, int w, int h) {
+  const float k = static_cast<float>(std::min(w, h)) / 480.0f;
+  engine::ScreenInsets in = portrait;
+  if (w > h) in = {portrait.right, portrait.bottom, portrait.left, portrait.top};
+  return {in.top * k, in.right * k, in.bottom * k, in.left * k};
+}
+
+std::string InsetsText(const engine::ScreenInsets& in) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "%.0f,%.0f,%.0f,%.0f", in.top, in.right, in.bottom, in.left);
+  return buf;
+}
+
+// Tints the covered edges of a picture red, so what lies under the notch shows.
+void TintInsets(const std::string& file, const engine::ScreenInsets& in) {
+  int w = 0, h = 0, n = 0;
+  stbi_uc* px = stbi_load(file.c_str(), &w, &h, &n, 3);
+  if (!px) return;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (x >= in.left && x < w - in.right && y >= in.top && y < h - in.bottom) continue;
+      stbi_uc* p = px + (static_cast<size_t>(y) * w + x) * 3;
+      p[0] = static_cast<stbi_uc>((p[0] + 255) / 2);
+      p[1] = static_cast<stbi_uc>(p[1] / 2);
+      p[2] = static_cast<stbi_uc>(p[2] / 2);
+    }
+  stbi_write_png(file.c_str(), w, h, 3, px, w * 3);
+  stbi_image_free(px);
+}
 
 // One sheet per size: every picture scaled into a cell of the same size, in
 // the order of the list, on a dark ground.
@@ -150,7 +189,10 @@ int RunPicturesCommand(const PicturesCommand& c) {
   struct Job {
     std::vector<std::string> args;
     std::string log, file, name, size;
+    engine::ScreenInsets insets;
   };
+  engine::ScreenInsets notch;
+  const bool withNotch = !c.safeArea.empty() && engine::ScreenInsets::Parse(c.safeArea, notch);
   std::vector<Job> jobs;
   for (const Shot& s : shots) {
     std::string inputs;
@@ -175,6 +217,10 @@ int RunPicturesCommand(const PicturesCommand& c) {
       if (!inputs.empty()) j.args.insert(j.args.end(), {"--inputs", inputs});
       if (!s.open.empty()) j.args.insert(j.args.end(), {"--open", s.open});
       if (s.returning) j.args.push_back("--no-guide");
+      if (int w = 0, h = 0; withNotch && std::sscanf(size.c_str(), "%dx%d", &w, &h) == 2) {
+        j.insets = InsetsFor(notch, w, h);
+        j.args.insert(j.args.end(), {"--safe-area", InsetsText(j.insets)});
+      }
       jobs.push_back(std::move(j));
     }
   }
@@ -201,6 +247,7 @@ int RunPicturesCommand(const PicturesCommand& c) {
     if (it == running.end()) continue;
     const Job& j = jobs[it->second];
     ok[it->second] = WIFEXITED(status) && WEXITSTATUS(status) == 0 && fs::exists(j.file);
+    if (ok[it->second] && withNotch) TintInsets(j.file, j.insets);
     if (!ok[it->second]) {
       ++failed;
       std::fprintf(stderr, "zembrick pictures: %s at %s failed (see %s)\n", j.name.c_str(), j.size.c_str(),

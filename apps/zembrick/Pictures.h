@@ -12,6 +12,7 @@ struct PicturesCommand {
   std::vector<std::string> sizes;  // "WxH"
   std::vector<std::string> only;   // picture names to make; empty: all
   int jobs = 3;
+  std::string safeArea;  // "T,R,B,L" of a 480-wide portrait screen; empty: none
 };
 
 // Returns the exit code: 0 when every picture was made.

@@ -28,6 +28,7 @@
 #include "game/base/ProfileReport.h"
 #include "game/base/UiControl.h"
 #include "game/hero/HeroCollisionReport.h"
+#include "game/online/RunEffectViewEnemy.h"
 #include "game/screens/LoadDataGame.h"
 #include "game/screens/MessageSaveMe.h"
 #include "platform/Config.h"
@@ -126,6 +127,27 @@ void OpenForLooking(engine::World& world, const std::string& path) {
       }
 }
 
+// --open race:won and race:lost, for looking at a race's end: the run tapped
+// into is raced against no one. A win comes three seconds into play, as when
+// the opponent leaves; a loss comes with the run's own crash, which leaves
+// the (empty) room as in a race.
+class RaceForLooking {
+ public:
+  static bool Names(const std::string& open) { return open == "race:won" || open == "race:lost"; }
+  explicit RaceForLooking(const std::string& open) : won_(open == "race:won") {}
+  void AfterFrame() {
+    if (Modules::statusGame == StatusGame::start) Modules::startViewOnline = true;
+    if (!won_ || !Modules::startViewOnline || Modules::statusGame != StatusGame::play || ++playFrames_ != 180) return;
+    engine::GameObject* corner = Modules::panelViewEnemy.Get();
+    UiControl::SetActive(corner, true);
+    if (auto* effect = corner ? corner->GetComponent<RunEffectViewEnemy>() : nullptr) effect->StartView(true);
+  }
+
+ private:
+  bool won_;
+  int playFrames_ = 0;
+};
+
 // "WxH" in pixels, each side 1..8192: larger is no screen and no
 // picture this machine could hold.
 bool ParseSize(const std::string& text, int& width, int& height) {
@@ -175,6 +197,10 @@ int main(int argc, char** argv) {
       "--screenshot", screenshot,
       "Write a picture to this PNG file, then exit (the last frame; with --autopilot or --replay, the run's end)");
   CLI::Option* sizeOpt = app.add_option("--size", size, "Window size WxH in pixels (default 480x800)");
+  std::string safeArea;
+  app.add_option("--safe-area", safeArea,
+                 "Screen edges the interface keeps clear of, T,R,B,L in pixels (tries a phone's notch; default: the "
+                 "device.safe_area setting)");
   app.add_flag("--demo", demo, "Show the renderer's demo scene instead of the game");
   std::string soundDir = DefaultSoundDir();
   app.add_option("--sounds", soundDir, "The game's sound files (OGG, one per clip; default: the build's)");
@@ -187,7 +213,8 @@ int main(int argc, char** argv) {
   std::string openBox;
   app.add_option(
       "--open", openBox,
-      "Two and a half seconds into the home screen, open this dialog or page (a path such as Dialogs/ListLanguageBox)");
+      "Two and a half seconds into the home screen, open this dialog or page (a path such as Dialogs/ListLanguageBox); "
+      "race:won or race:lost make the run tapped into a race that ends so");
   std::string saveMe = "never";
   CLI::Option* saveMeOpt =
       app.add_option("--save-me", saveMe,
@@ -258,6 +285,9 @@ int main(int argc, char** argv) {
   picturesCmd->add_option("--only", pictures.only, "Only the pictures of these names (home, run_4s, ...)")
       ->delimiter(',');
   picturesCmd->add_option("--jobs", pictures.jobs, "Games drawing at once")->check(CLI::Range(1, 8));
+  picturesCmd->add_option("--safe-area", pictures.safeArea,
+                          "A simulated notch T,R,B,L in pixels of a 480-wide portrait screen: scaled to each size's "
+                          "shorter side, turned a quarter for landscape sizes, the covered edges tinted");
   picturesCmd->add_option("--content", contentDir, "The game's data files (scenes, segments, texts)");
   std::string configFile;
   app.add_option("--config", configFile, "Settings file (default: $XDG_CONFIG_HOME/zembrick/zembrick.toml)");
@@ -268,6 +298,8 @@ int main(int argc, char** argv) {
     int w = 0, h = 0;
     for (const std::string& s : pictures.sizes)
       if (!ParseSize(s, w, h)) return Refuse("pictures: --sizes wants WxH,WxH,... (" + s + ")");
+    if (engine::ScreenInsets in; !pictures.safeArea.empty() && !engine::ScreenInsets::Parse(pictures.safeArea, in))
+      return Refuse("pictures: --safe-area wants T,R,B,L, four pixel counts (" + pictures.safeArea + ")");
     std::error_code ec;
     pictures.program = std::filesystem::read_symlink("/proc/self/exe", ec).string();
     if (ec) pictures.program = argv[0];
@@ -355,6 +387,13 @@ int main(int argc, char** argv) {
   int width = 480, height = 800;
   if (!size.empty() && !ParseSize(size, width, height))
     return Refuse("--size wants WxH, each from 1 to 8192, e.g. 1280x720");
+  {
+    engine::ScreenInsets insets;
+    if (!safeArea.empty() && !engine::ScreenInsets::Parse(safeArea, insets))
+      return Refuse("--safe-area wants T,R,B,L, four pixel counts from 0, e.g. 60,0,30,0");
+    if (safeArea.empty()) engine::ScreenInsets::Parse(GameSettings::Get("device.safe_area"), insets);
+    engine::Screen::SetSimulatedInsets(insets);
+  }
   // A folder without the game's data would run an empty world.
   const bool haveGame = std::filesystem::is_regular_file(contentDir + "/main/" + GameApp::kFirstScene + ".json");
   if (!demo && !haveGame)
@@ -469,6 +508,7 @@ int main(int argc, char** argv) {
     if (seconds < 0 && frames < 0) c.seconds = 600.0;
     return RunAutopilotCommand(c);
   }
+  bool windowClosed = false;  // the player closed the autopilot's window
   if (headlessGame) {
     if (!headless && !replaying && screenshot.empty() && !windowed)
       engine::Log("zembrick: the autopilot and recordings run headless");
@@ -477,15 +517,16 @@ int main(int argc, char** argv) {
       if (!display) setenv("SDL_VIDEODRIVER", "offscreen", 0);
       const char* driver = std::getenv("SDL_VIDEODRIVER");
       const bool offscreen = driver && std::string(driver) == "offscreen";
-      openWindow(false, -1);
+      // A window someone watches plays the game's sound, at the game's
+      // pace, until it is closed; offscreen frames only need to be drawn.
+      openWindow(!offscreen, -1);
       if (!window) return Refuse("--window: no window here (no display or GL)");
-      // A window someone watches runs at the game's pace and closes on
-      // request; offscreen frames only need to be drawn.
       c.realTime = !offscreen;
-      c.drawFrame = [&window, offscreen](engine::World& world) {
+      c.drawFrame = [&window, offscreen, &windowClosed](engine::World& world) {
         window->EndFrame(world);
-        if (!offscreen && SDL_QuitRequested()) RequestStop();
+        if (!offscreen && SDL_QuitRequested()) windowClosed = true;
       };
+      c.closed = [&windowClosed] { return windowClosed; };
 #else
       return Refuse("--window: this build has no renderer");
 #endif
@@ -634,10 +675,14 @@ int main(int argc, char** argv) {
     ScriptedDriver scripted(*window, script);
     engine::AppLoop loop(world, scripted);
     int homeFrames = 0;
+    std::unique_ptr<RaceForLooking> raceLook;
+    if (RaceForLooking::Names(openBox)) raceLook = std::make_unique<RaceForLooking>(openBox);
     if (game)
       loop.afterFrame = [&](engine::World&) {
         game->AfterFrame();
-        if (!openBox.empty() && game->SceneName() == "MainGame" && ++homeFrames == 150) OpenForLooking(world, openBox);
+        if (raceLook) raceLook->AfterFrame();
+        if (!raceLook && !openBox.empty() && game->SceneName() == "MainGame" && ++homeFrames == 150)
+          OpenForLooking(world, openBox);
       };
     r = loop.Run({frames, seconds});
   } catch (const std::exception& e) {

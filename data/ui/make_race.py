@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Writes the online race's templates (race.json) next to this script: the
-quick-match dialog, the room lobby, the room dialog, the result box, the
-live-view corner panel with its win/lose effect, and the two live-view stream
-objects. Run it after changing a template here; race.json is what the game
-loads. Laid out on the 480 x 800 reference screen.
+quick-match dialog, the room lobby, the room dialog, the result box, the win
+or lose banner, the live-view corner panel with its win/lose effect, and the
+two live-view stream objects. Run it after changing a template here;
+race.json is what the game loads. Laid out on the 480 x 800 reference screen.
 """
 import json
 import os
@@ -273,16 +273,60 @@ def result_online():
     return box
 
 
+# ---- win or lose banner --------------------------------------------------------------------
+
+def win_lose_banner():
+    # The race's result over the stopped run, from the effect's end until
+    # OKAY: a band across the screen, the words on it and, on a milestone
+    # win, its title and coins in a row below them. Child 1 holds the three
+    # texts in that order; it pops in and holds (the reset hides it).
+    pop = {"name": "Run", "length": 0.4, "wrap": "Once",
+           "curves": [{"path": "Holder", "property": "scale",
+                       "keys": [[0, [0.3, 0.3, 1]], [0.25, [1.15, 1.15, 1]], [0.4, [1, 1, 1]]]},
+                      {"path": "Ribbon", "property": "scale", "keys": [[0, [0, 1, 1]], [0.25, [1, 1, 1]]]}]}
+    row_y = -46
+    return {
+        "name": "PanelTextEffectWinLose",
+        "comment": "The race's win or lose banner; shown by the result, held until the home screen comes back.",
+        "components": [
+            {"type": "PlayAudioOnEnable"},
+            rt((0, 150), (0, 0.5), (1, 0.5)),
+            # Unscaled: a crash may slow the world's time as the result comes.
+            {"type": "Animator", "unscaledTime": True, "clips": [pop],
+             "states": [{"name": "TextEffectWinLoseRun", "clip": "Run"}], "transitions": []},
+        ],
+        "children": [
+            # Near black and edged in light, so red and green both read on it
+            # under the result's tint.
+            fill("Ribbon", [{"type": "Image", "color": "#05080ef2", "raycastTarget": False}], children=[
+                node("EdgeTop", (0, 4), comps=[{"type": "Image", "color": "#ffffffc8", "raycastTarget": False}],
+                     amin=(0, 1), amax=(1, 1), pivot=(0.5, 1)),
+                node("EdgeBottom", (0, 4), comps=[{"type": "Image", "color": "#ffffffc8", "raycastTarget": False}],
+                     amin=(0, 0), amax=(1, 0), pivot=(0.5, 0)),
+            ]),
+            node("Holder", (460, 150), children=[
+                text("Title", (440, 84), (0, 14), font=66),
+                text("Milestone", (210, 34), (-112, row_y), font=26, active=False),
+                text("Coins", (210, 34), (112, row_y), font=26, color=GOLD, active=False),
+            ]),
+        ],
+    }
+
+
 # ---- live view ---------------------------------------------------------------------------
 
 def effect_clips():
-    # The result over the live view: the words grow in, hold, and the end
-    # hands over to the result box.
+    # The result over the live view: the picture darkens, the words grow in
+    # and hold, and the end hands over to the result box. Idle puts the
+    # picture back for the next race.
     def clip(name):
         return {"name": name, "length": 1.6, "wrap": "Once",
                 "curves": [{"path": "TextMessage", "property": "scale",
-                            "keys": [[0, [0.2, 0.2, 1]], [0.25, [1.25, 1.25, 1]], [0.4, [1, 1, 1]], [1.6, [1, 1, 1]]]}]}
-    return {"name": "RaceEffectClips", "components": [{"type": "ClipLibrary", "clips": [clip("Win"), clip("Lose")]}]}
+                            "keys": [[0, [0.2, 0.2, 1]], [0.25, [1.25, 1.25, 1]], [0.4, [1, 1, 1]], [1.6, [1, 1, 1]]]},
+                           {"path": "Shade", "property": "active", "keys": [[0, True]]}]}
+    idle = {"name": "Idle", "length": 0.01, "wrap": "Once",
+            "curves": [{"path": "Shade", "property": "active", "keys": [[0, False]]}]}
+    return {"name": "RaceEffectClips", "components": [{"type": "ClipLibrary", "clips": [clip("Win"), clip("Lose"), idle]}]}
 
 
 def panel_view_enemy():
@@ -298,7 +342,7 @@ def panel_view_enemy():
             rt((LIVE_W + 12, LIVE_H + 12), (1, 1), (1, 1), (1, 1)),
             {"type": "Image", "color": "#000000b0", "raycastTarget": False},
             {"type": "Animator", "library": {"template": "RaceEffectClips"},
-             "states": [{"name": "Idle"}, {"name": "Win", "clip": "Win", "onEnd": "HideEffect"},
+             "states": [{"name": "Idle", "clip": "Idle"}, {"name": "Win", "clip": "Win", "onEnd": "HideEffect"},
                         {"name": "Lose", "clip": "Lose", "onEnd": "HideEffect"}],
              "transitions": [{"trigger": "TriWin", "to": "Win"}, {"trigger": "TriLose", "to": "Lose"},
                              {"trigger": "TriClose", "to": "Idle"}]},
@@ -309,9 +353,13 @@ def panel_view_enemy():
                 fill("Waiting", [{"type": "Text", "text": "...", "fontSize": 30, "color": DIM,
                                   "alignment": "MiddleCenter", "fontSet": "A"}])]),
             image("Avatar", (40, 40), (-LIVE_W / 2 + 16, LIVE_H / 2 - 16), sprite="avatar"),
-            node("TextMessage", (LIVE_W + 60, 110), (0, 0),
+            # The words sit on a darkened picture, inside the panel (its
+            # right edge is the screen's).
+            node("Shade", (LIVE_W, LIVE_H), (0, 0), [{"type": "Image", "color": "#000000a0", "raycastTarget": False}],
+                 active=False),
+            node("TextMessage", (LIVE_W, 110), (0, 0),
                  [{"type": "Text", "text": "", "fontSize": 36, "color": GREEN, "alignment": "MiddleCenter",
-                   "fontSet": "A"}], active=False),
+                   "fontSet": "A", "bestFit": True, "minFontSize": 18}], active=False),
         ],
     }
 
@@ -329,7 +377,7 @@ def main():
     data = {
         "comment": "The online race: quick match, lobby, room, result box, live-view panel and streams. "
                    "Written by make_race.py; edit that and run it.",
-        "templates": [find_opponents(), room_row(), network(), room(), result_online(), effect_clips(),
+        "templates": [find_opponents(), room_row(), network(), room(), result_online(), win_lose_banner(), effect_clips(),
                       panel_view_enemy(), stream_object("PreSyncServer"), stream_object("PreSyncClient")],
     }
     with open(os.path.join(HERE, "race.json"), "w", encoding="utf-8") as f:

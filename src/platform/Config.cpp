@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/Input.h"
+
 namespace platform {
 
 const std::map<std::string, std::string>& Config::Defaults() {
@@ -19,6 +21,9 @@ const std::map<std::string, std::string>& Config::Defaults() {
       // "on" asks the desktop's location service for the player's country;
       // off by default: the device language already gives a country.
       {"device.location", "off"},
+      // Insets "T,R,B,L" in pixels the interface keeps clear of, added to
+      // the device's own: tries a phone's notch on any screen.
+      {"device.safe_area", "0,0,0,0"},
       {"ads.interstitial", "house-interstitial"},
       {"ads.rewarded", "house-rewarded"},
       // The social network: its graph address, the game's app id there and
@@ -72,6 +77,8 @@ Config Config::Parse(const std::string& text, const std::string& name) {
         throw ConfigError(name + ": \"" + full + "\" must be an http:// or https:// address");
       if (full == "device.location" && v != "on" && v != "off")
         throw ConfigError(name + ": \"" + full + "\" must be \"on\" or \"off\"");
+      if (engine::ScreenInsets insets; full == "device.safe_area" && !engine::ScreenInsets::Parse(v, insets))
+        throw ConfigError(name + ": \"" + full + "\" must be four pixel counts \"top,right,bottom,left\"");
       if (full == "race.live_view" && v != "stream" && v != "calls")
         throw ConfigError(name + ": \"" + full + "\" must be \"stream\" or \"calls\"");
       c.values_[full] = v;

@@ -7,6 +7,12 @@
 #include "game/base/GameHooks.h"
 #include "game/hero/MenuCameraMove.h"
 
+#include <cmath>
+#include <string>
+
+#include "engine/core/Input.h"
+#include "engine/render/Renderer.h"
+
 namespace {
 class CameraTest : public ChaseTest {
  protected:
@@ -174,4 +180,39 @@ TEST_F(CameraTest, ALongLagStillKeepsTheHeroWithinTheHeightLimit) {
     EXPECT_LE((CamPos().y - camera->deltaPoint.y) - hero->transform().position().y, 2.0f + 1e-3f);
   }
   EXPECT_NEAR(rest, 0.0f, 0.05f);
+}
+
+TEST_F(CameraTest, TheFrameLimitsTurnThePitchSoTheHeroStaysOnScreenOnEveryShape) {
+  engine::Camera* lens = camera->gameObject()->AddComponent<engine::Camera>();
+  lens->fieldOfView = 60.0f;
+  lens->minHorizontalFieldOfView = 78.0f;
+  BindGameHooks();
+  HandOver();
+  camera->frameTop = 0.5f;
+  camera->frameBottom = -0.85f;
+  Modules::statusGame = StatusGame::flyScene;    // full height followed, as on a balloon
+  camera->UpdateDeltaPoint({0.0f, 6.0f, 0.0f});  // far above the hero
+  const struct { int w, h; } shapes[] = {{480, 800}, {1280, 720}, {2560, 1080}, {1080, 2520}};
+  // The hero's feet and head on screen, from -1 (bottom) to 1 (top), after a climb's tilt.
+  auto climb = [&](int w, int h) {
+    engine::Screen::SetSize(w, h);
+    for (int i = 0; i < 30; ++i) {
+      GameHooks::lowerCameraPitch(5.0f);  // a flight's climb tilts the camera up to the horizon
+      Frame();
+    }
+    const float tanHalf = std::tan(lens->VerticalFieldOfView(static_cast<float>(w) / h) * 0.5f * 3.14159265f / 180.0f);
+    const engine::Vec3 eye = CamPos(), feet = hero->transform().position();
+    const float pitch = camera->Angles().x * 3.14159265f / 180.0f;
+    auto screenY = [&](float y) { return std::tan(std::atan2(y - eye.y, feet.z - eye.z) + pitch) / tanHalf; };
+    return std::pair<float, float>(screenY(feet.y), screenY(feet.y + camera->heroHeight));
+  };
+  for (const auto& s : shapes) {
+    SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+    const auto [feet, head] = climb(s.w, s.h);
+    EXPECT_GE(feet, -0.85f - 1e-3f);
+    EXPECT_LE(head, 0.5f + 1e-3f);
+  }
+  // Without limits the same climb leaves the hero below the bottom edge of a wide screen.
+  camera->frameTop = camera->frameBottom = 0.0f;
+  EXPECT_LT(climb(1280, 720).second, -1.0f);
 }

@@ -110,7 +110,7 @@ TEST_F(GoalDialogsTest, AnAnswerThatDoesNotReadIsAFailedLoad) {
       EXPECT_TRUE(Shown(box, "Frame/NoContent"));
       EXPECT_FALSE(Shown(box, "Frame/Content"));
       EXPECT_EQ(UiControl::GetText(box->transform().Find("Frame/ButtonApplyCancel/TextApplyCancel")->gameObject()),
-                "Apply");
+                "ACCEPT");
       // The button closes the dialog rather than taking anything.
       box->SetActive(true);
       if (box == missions)

@@ -106,7 +106,7 @@ TEST_F(GoalsOnlineTest, TheFirstOfferIsTakenAndItsItemsInOneRunPayOnce) {
   EXPECT_EQ(TextAt(std::string(kBox) + "/Content/NumResult"), "x250");
   EXPECT_EQ(world.Find(std::string(kBox) + "/Content/IconRequire")->GetComponent<engine::Image>()->sprite,
             Modules::listMissions[1].icon);
-  EXPECT_EQ(TextAt(std::string(kBox) + "/ButtonApplyCancel/TextApplyCancel"), "Cancel");
+  EXPECT_EQ(TextAt(std::string(kBox) + "/ButtonApplyCancel/TextApplyCancel"), "CANCEL");
   TapOn(std::string(kBox) + "/ButtonClose");
   Frames(15);
 
@@ -150,7 +150,7 @@ TEST_F(GoalsOnlineTest, TheFirstOfferIsTakenAndItsItemsInOneRunPayOnce) {
   EXPECT_TRUE(Shown(std::string(kBox) + "/NoContent"));
   EXPECT_EQ(TextAt(std::string(kBox) + "/NoContent"), "No missions");
   EXPECT_FALSE(Shown(std::string(kBox) + "/Content"));
-  EXPECT_EQ(TextAt(std::string(kBox) + "/ButtonApplyCancel/TextApplyCancel"), "Apply");
+  EXPECT_EQ(TextAt(std::string(kBox) + "/ButtonApplyCancel/TextApplyCancel"), "ACCEPT");
   TapOn(std::string(kBox) + "/ButtonApplyCancel");  // with nothing to take it closes
   Frames(15);
   EXPECT_FALSE(Shown("Dialogs/MissionsBox"));
@@ -162,11 +162,11 @@ TEST_F(GoalsOnlineTest, TheFirstOfferIsTakenAndItsItemsInOneRunPayOnce) {
   Page()->ResetGame();
   TapOn(std::string(kMenu) + "/ButtonMissions");
   ASSERT_TRUE(Until([&] { return Shown(std::string(kBox) + "/Content"); }));
-  EXPECT_EQ(TextAt(std::string(kBox) + "/ButtonApplyCancel/TextApplyCancel"), "Apply");
+  EXPECT_EQ(TextAt(std::string(kBox) + "/ButtonApplyCancel/TextApplyCancel"), "ACCEPT");
   EXPECT_TRUE(Modules::dataMissionsUse.empty());
   TapOn(std::string(kBox) + "/ButtonApplyCancel");
   EXPECT_EQ(Modules::dataMissionsUse, mission);
-  EXPECT_EQ(TextAt(std::string(kBox) + "/ButtonApplyCancel/TextApplyCancel"), "Cancel");
+  EXPECT_EQ(TextAt(std::string(kBox) + "/ButtonApplyCancel/TextApplyCancel"), "CANCEL");
   engine::Clock::Release();
 }
 
@@ -183,7 +183,7 @@ TEST_F(GoalsOnlineTest, LettersCountOnlyInTheirOrderAndCancelPutsTheWordBackOnOf
   TapOn(std::string(kChallengeBox) + "/ButtonApplyCancel");
   EXPECT_TRUE(Modules::dataChallengeUse.empty());
   EXPECT_EQ(SaveLoadData::LoadData("SaveDataChallenge", true), "");
-  EXPECT_EQ(TextAt(std::string(kChallengeBox) + "/ButtonApplyCancel/TextApplyCancel"), "Apply");
+  EXPECT_EQ(TextAt(std::string(kChallengeBox) + "/ButtonApplyCancel/TextApplyCancel"), "ACCEPT");
   auto* dialog = world.Find("Dialogs/ChallengeBox")->GetComponent<ChallengeController>();
   ASSERT_TRUE(Until([&] { return !dialog->Fetching(); }));
   EXPECT_EQ(TextAt(std::string(kChallengeBox) + "/Content/TextValueText"), "RUN");
@@ -237,7 +237,7 @@ TEST_F(GoalsOnlineTest, WithTheServerDownTheDialogsShowNothingAndTheRunPlaysOn) 
     EXPECT_TRUE(Shown(std::string(box) + "/NoContent"));
     EXPECT_EQ(TextAt(std::string(box) + "/NoContent"), empty);
     EXPECT_FALSE(Shown(std::string(box) + "/Content"));
-    EXPECT_EQ(TextAt(std::string(box) + "/ButtonApplyCancel/TextApplyCancel"), "Apply");
+    EXPECT_EQ(TextAt(std::string(box) + "/ButtonApplyCancel/TextApplyCancel"), "ACCEPT");
     TapOn(std::string(box) + "/ButtonApplyCancel");
     Frames(15);
     EXPECT_FALSE(Shown(std::string(box)));

@@ -73,7 +73,7 @@ TEST_F(ResultsTest, DoubleCoinsPaysTheRunsCoinsOnceForAVideoWatchedToTheEnd) {
   EXPECT_EQ(TextAt("PageAchievement/Score/TextHighScore"), "10");
   EXPECT_EQ(TextAt("PageAchievement/Score/TextHighCoin"), "120");
   EXPECT_EQ(TextAt("PageAchievement/Balances/TextCoin"), "1120");
-  EXPECT_EQ(TextAt("PageAchievement/Score/DoubleCoin/TextDoubleCoin"), "Double coins");
+  EXPECT_EQ(TextAt("PageAchievement/Score/DoubleCoin/TextDoubleCoin"), "DOUBLE COINS");
   ASSERT_TRUE(Usable(kDouble));
   // The button blinks white and green while it can be used.
   const auto* picture = world.Find(kDouble)->GetComponent<engine::Image>();
@@ -232,7 +232,7 @@ TEST_F(ResultsTest, TheKeyDialogFillsItsBarOverFifteenSecondsAndAVideoPaysAKey) 
   engine::Clock::SetFixedEpoch(t0 + 15);
   Frames(61);
   EXPECT_FLOAT_EQ(bar->fillAmount, 1.0f);
-  EXPECT_EQ(TextAt(box + "/Frame/ButtonViewAds/TextStatus"), "Click view");
+  EXPECT_EQ(TextAt(box + "/Frame/ButtonViewAds/TextStatus"), "WATCH VIDEO");
   TapOn(box + "/Frame/ButtonViewAds");
   EXPECT_EQ(Modules::LoadStampSeconds("GetKey"), t0 + 15) << "the wait starts again at once";
   Frames(2);

@@ -1,8 +1,9 @@
 // Races of the whole game, headless, against the real zembrick-server, with
 // a bare room client as the opponent: the avatars and the live view travel
 // as pictures (checked pixel by pixel at the other end), the result stage
-// takes the win or lose colours, and the faults around a race's end: the
-// opponent gone after the result, and the room's master leaving.
+// takes the win or lose colours, the result reads as words on the screen
+// until it is put away, and the faults around a race's end: the opponent
+// gone after the result, and the room's master leaving.
 #include <cmath>
 #include <cstdlib>
 
@@ -24,6 +25,8 @@ namespace {
 constexpr const char* kFind = "Dialogs/FindOpponentsBox";
 constexpr const char* kResult = "Dialogs/ResultOnlineBox";
 constexpr const char* kLiveView = "MainGame/UI/UIPlay/PanelViewEnemy/LiveView";
+constexpr const char* kCorner = "MainGame/UI/UIPlay/PanelViewEnemy";
+constexpr const char* kBanner = "MainGame/UI/PanelTextEffectWinLose";
 
 struct Rgb {
   int r, g, b;
@@ -102,6 +105,65 @@ class RaceFaultsTest : public RaceGameTest {
     return {stage->GetComponent<engine::Image>()->color, glow->GetComponent<engine::Image>()->color};
   }
   ColorBGWinLose* Colours() { return world.Find(kResult)->GetComponent<ColorBGWinLose>(); }
+  // What the win or lose banner says now, line by line ("" for a hidden line).
+  std::vector<std::string> BannerLines() {
+    std::vector<std::string> out;
+    for (const char* line : {"/Holder/Title", "/Holder/Milestone", "/Holder/Coins"}) {
+      const std::string path = std::string(kBanner) + line;
+      out.push_back(Shown(path) ? TextAt(path) : "");
+    }
+    return out;
+  }
+  engine::Color TextColour(const std::string& path) { return world.Find(path)->GetComponent<engine::Text>()->color; }
+  // A shown element wholly on a screen of this size, not hidden behind the result box.
+  ::testing::AssertionResult ReadableAt(const std::string& path, int w, int h) {
+    engine::Screen::SetSize(w, h);
+    engine::GameObject* o = world.Find(path);
+    if (!o || !o->activeInHierarchy()) return ::testing::AssertionFailure() << path << " is not shown";
+    engine::Canvas* canvas = o->GetComponentInParent<engine::Canvas>();
+    canvas->Rebuild();
+    const engine::UiRect r = canvas->ScreenRectOf(o);
+    engine::Screen::SetSize(480, 800);
+    canvas->Rebuild();
+    if (r.size.x <= 0.0f || r.min.x < 0.0f || r.min.y < 0.0f || r.max().x > w || r.max().y > h)
+      return ::testing::AssertionFailure() << path << " at " << w << "x" << h << " lies at " << r.min.x << ","
+                                           << r.min.y << " size " << r.size.x << "x" << r.size.y;
+    return ::testing::AssertionSuccess();
+  }
+  // The race's result as a player reads it: the words in the corner while
+  // its effect plays, then the banner over the stopped run for as long as
+  // the result box is up, on a phone and on a wide screen.
+  void ExpectTheResultReads(bool won, const std::vector<std::string>& banner) {
+    const std::string words = won ? "YOU\nWIN" : "YOU\nLOSE";
+    const std::string message = std::string(kCorner) + "/TextMessage";
+    Until([] { return false; }, 0.1f);  // the effect under way
+    ASSERT_TRUE(Shown(message));
+    EXPECT_EQ(TextAt(message), words);
+    EXPECT_TRUE(Shown(std::string(kCorner) + "/Shade")) << "the words sit on a darkened view";
+    for (const auto& [w, h] : {std::pair{480, 800}, std::pair{1280, 720}}) EXPECT_TRUE(ReadableAt(message, w, h));
+    EXPECT_FALSE(Shown(kBanner));
+    ASSERT_TRUE(Until([&] { return Shown(kResult); }, 10.0f));
+    EXPECT_FALSE(Shown(kCorner)) << "the effect handed over to the result";
+    // Read again seconds later: the banner holds while the box waits.
+    for (float after : {0.5f, 4.0f}) {
+      Until([] { return false; }, after);
+      ASSERT_TRUE(Shown(kBanner)) << after << " s into the result";
+      EXPECT_EQ(BannerLines(), banner);
+      EXPECT_EQ(TextColour(std::string(kBanner) + "/Holder/Title"),
+                won ? engine::Color(0, 1, 0, 1) : engine::Color(1, 0, 0, 1));
+      for (const auto& [w, h] : {std::pair{480, 800}, std::pair{1280, 720}}) {
+        EXPECT_TRUE(ReadableAt(std::string(kBanner) + "/Holder/Title", w, h));
+        engine::Screen::SetSize(w, h);
+        engine::Canvas* canvas = world.Find(kBanner)->GetComponentInParent<engine::Canvas>();
+        canvas->Rebuild();
+        const engine::UiRect band = canvas->ScreenRectOf(world.Find(kBanner));
+        const engine::UiRect box = canvas->ScreenRectOf(world.Find(std::string(kResult) + "/Frame"));
+        EXPECT_LE(band.Intersect(box).size.x * band.Intersect(box).size.y, 0.0f) << "the box covers the banner";
+        engine::Screen::SetSize(480, 800);
+        canvas->Rebuild();
+      }
+    }
+  }
   // The game in the opponent's room "Den", the race started by its master.
   void RaceAsJoiner(RaceOpponent& master) {
     others = {&master.client};
@@ -179,12 +241,15 @@ TEST_F(RaceFaultsTest, AvatarsAndTheCalledLiveViewArriveAsPicturesAndAWinStaysAW
   // on the green stage.
   ASSERT_TRUE(Until([] { return Modules::statusGame == StatusGame::play; }));
   Until([] { return false; }, 0.5f);
+  Modules::totalWin = 2;  // this win is the third: its milestone shows on the banner
+  const int coins = Modules::totalCoin;
   bob.client.LeaveRoom();
   ASSERT_TRUE(Until([&] { return NetworkMagnager::Stats().result != 0; }));
   EXPECT_EQ(NetworkMagnager::Stats().result, 1);
   // The game's own connection lost while the win shows: the race was not broken.
   NetworkMagnager::Current()->Service()->Disconnect();
-  ASSERT_TRUE(Until([&] { return Shown(kResult); }, 10.0f));
+  ExpectTheResultReads(true, {"YOU WIN", "WIN 3 TIMES", "+1000 coins"});
+  EXPECT_EQ(Modules::totalCoin, coins + 1000);
   EXPECT_EQ(Modules::winNow, 1);
   // The opponent gone from the service altogether after the result changes nothing.
   bob.client.Disconnect();
@@ -197,6 +262,7 @@ TEST_F(RaceFaultsTest, AvatarsAndTheCalledLiveViewArriveAsPicturesAndAWinStaysAW
   Until([&] { return Shown(std::string(kResult) + "/Frame/ButtonOkay"); }, 2.0f);
   TapOn(std::string(kResult) + "/Frame/ButtonOkay");
   ASSERT_TRUE(Until([&] { return Modules::statusGame == StatusGame::menu && Page()->CheckNoMessageShow(); }));
+  EXPECT_FALSE(Shown(kBanner)) << "home again, the result is put away";
 }
 
 TEST_F(RaceFaultsTest, ALossStaysALossWhenTheMasterLeavesRightAfter) {
@@ -205,11 +271,14 @@ TEST_F(RaceFaultsTest, ALossStaysALossWhenTheMasterLeavesRightAfter) {
   // The game's run ends first; the master, having won, leaves at once: the
   // game hears of that only after its own end.
   ASSERT_TRUE(GameHooks::cancelRoom);
+  // In play, with the opponent's view in the corner (a second after the start).
+  ASSERT_TRUE(Until([] { return Modules::statusGame == StatusGame::play; }));
+  ASSERT_TRUE(Until([&] { return Shown(kCorner); }, 3.0f));
   ann.client.LeaveRoom();
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   GameHooks::cancelRoom();
-  ASSERT_TRUE(Until([&] { return Shown(kResult); }, 10.0f));
-  Until([] { return false; }, 1.0f);
+  ASSERT_TRUE(Until([&] { return NetworkMagnager::Stats().result != 0; }));
+  ExpectTheResultReads(false, {"YOU LOSE", "", ""});
   EXPECT_EQ(Modules::loseNow, 1);
   EXPECT_EQ(Modules::winNow, 0) << "a run that ended first is no win";
   EXPECT_EQ(Modules::failNow, 0);

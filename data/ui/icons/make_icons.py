@@ -17,7 +17,9 @@ coins (the coin reward; the other rewards use key, hoverboard, headstart and
 scorebooster), mission_can, mission_headphones, mission_trophy, mission_ball
 (the mission item kinds, in the order of listMissions),
 setting (the home screen's settings button), flag_en ... flag_vn (the
-language list, one per language code).
+language list, one per language code), trampoline, balloon, bonusroad (the
+scene-changing pickups), loading (a picture still downloading), lock (a
+booster button that cannot be used here).
 
     python3 make_icons.py            # all icons
     python3 make_icons.py magnet     # only the ones named
@@ -813,6 +815,77 @@ def flag_vn():
     return flag(["#da251d", (Poly(star(64, 66, 24, 9.5)), "#ffcd00")])
 
 
+
+def trampoline():
+    # A round blue mat on a red frame with three legs, seen a little from
+    # above, and an arrow springing up out of it.
+    frame = Ellipse(64, 84, 50, 16)
+    mat = Ellipse(64, 83, 40, 11)
+    legs = [Capsule((24, 90), (20, 118), 5), Capsule((104, 90), (108, 118), 5), Capsule((64, 98), (64, 120), 5)]
+    arrow = Poly([(64, 8), (90, 38), (74, 38), (74, 64), (54, 64), (54, 38), (38, 38)])
+    parts = [(Union(*legs), vgrad("#8a96a3", "#4a5468", 90, 120))]
+    parts += [
+        (frame, vgrad("#ff6a5a", "#b5121b", 68, 100)),
+        (mat, vgrad("#3aa0ff", "#1d4fb8", 72, 94), False),
+        shine(Ellipse(52, 78, 16, 3.5), 0.35),
+        (arrow, vgrad("#fff27a", "#ffa10a", 8, 64)),
+        shine(Box(60, 44, 2.5, 14, 2.5), 0.55),
+    ]
+    return draw(parts)
+
+
+def balloon():
+    # A striped hot-air balloon over a small basket.
+    env = Union(Circle(64, 46, 38), Poly([(30, 62), (98, 62), (74, 92), (54, 92)]))
+    stripe = Both(env, Box(64, 50, 11, 60))
+    parts = [
+        (env, grad("#ff7a5a", "#c0182a", (30, 10), (100, 90))),
+        (stripe, vgrad("#ffe66b", "#ffad1a", 8, 92), False),
+        (Path([(56, 92), (56, 104)], 1.8), solid("#5a3a1e")),
+        (Path([(72, 92), (72, 104)], 1.8), solid("#5a3a1e")),
+        (Box(64, 112, 13, 9, 3), vgrad("#c98a4b", "#7a4a22", 103, 121)),
+        shine(Path(arc(64, 46, 30, 200, 250, 8), 4.0), 0.5),
+    ]
+    return draw(parts)
+
+
+def bonusroad():
+    # A golden road running into the distance under a star: the bonus road.
+    road = Poly([(46, 40), (82, 40), (120, 122), (8, 122)])
+    parts = [
+        (road, vgrad("#ffd23f", "#e08a00", 40, 122)),
+        (Poly([(61, 48), (67, 48), (68, 62), (60, 62)]), solid("#fff8d0"), False),
+        (Poly([(59, 72), (69, 72), (71, 90), (57, 90)]), solid("#fff8d0"), False),
+        (Poly([(55, 102), (73, 102), (76, 122), (52, 122)]), solid("#fff8d0"), False),
+        (Poly(star(64, 22, 20, 9)), vgrad("#ffffff", "#ffe14d", 2, 42)),
+    ]
+    return draw(parts)
+
+
+def lock():
+    # A closed padlock: a booster that cannot be used here.
+    shackle = Path(arc(64, 56, 22, 180, 360, 16), 7.0)
+    body = Box(64, 82, 34, 28, 8)
+    parts = [
+        (shackle, vgrad("#f4f6f8", "#8a96a3", 30, 60)),
+        (body, vgrad("#ffd23f", "#d08a00", 54, 110)),
+        (Circle(64, 78, 7), solid("#5a3a1e"), False),
+        (Box(64, 90, 3, 9, 1.5), solid("#5a3a1e"), False),
+        shine(Box(42, 70, 3, 12, 3), 0.5),
+    ]
+    return draw(parts)
+
+
+def loading():
+    # Eight dots round a circle, fading along the way: a picture on its way.
+    parts = []
+    for i in range(8):
+        a = math.radians(-90 + 45 * i)
+        parts.append((Circle(64 + 40 * math.cos(a), 64 + 40 * math.sin(a), 8 + 0.9 * (7 - i)),
+                      solid("#ffffff", 1.0 - i * 0.1)))
+    return draw(parts, outline=2.5)
+
+
 ICONS = {
     "hoverboard": hoverboard,
     "sneaker": sneaker,
@@ -841,6 +914,11 @@ ICONS = {
     "flag_kr": flag_kr,
     "flag_cn": flag_cn,
     "flag_vn": flag_vn,
+    "trampoline": trampoline,
+    "balloon": balloon,
+    "bonusroad": bonusroad,
+    "loading": loading,
+    "lock": lock,
 }
 
 

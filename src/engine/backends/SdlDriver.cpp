@@ -19,6 +19,22 @@
 
 namespace engine {
 
+namespace {
+// The window's safe area in drawable pixels. SDL 2 (Debian's 2.26) has no
+// call for it; SDL 3 has SDL_GetWindowSafeArea.
+ScreenInsets DeviceInsets([[maybe_unused]] SDL_Window* window, [[maybe_unused]] int ww, [[maybe_unused]] int wh,
+                          [[maybe_unused]] int dw, [[maybe_unused]] int dh) {
+#if SDL_VERSION_ATLEAST(3, 0, 0)
+  SDL_Rect safe{};
+  if (ww > 0 && wh > 0 && SDL_GetWindowSafeArea(window, &safe)) {
+    const float sx = static_cast<float>(dw) / ww, sy = static_cast<float>(dh) / wh;
+    return {safe.y * sy, (ww - safe.x - safe.w) * sx, (wh - safe.y - safe.h) * sy, safe.x * sx};
+  }
+#endif
+  return {};
+}
+}  // namespace
+
 std::unique_ptr<SdlDriver> SdlDriver::Create(const DriverOptions& options, std::string* error) {
   std::unique_ptr<SdlDriver> d(new SdlDriver());
   d->options_ = options;
@@ -84,6 +100,7 @@ bool SdlDriver::BeginFrame(float& frameSeconds) {
   SDL_GetWindowSize(window_->window(), &ww, &wh);
   window_->DrawableSize(dw, dh);
   Screen::SetSize(dw, dh);
+  Screen::SetDeviceInsets(DeviceInsets(window_->window(), ww, wh, dw, dh));
   // The device's text input (input method, on-screen keyboard) runs only
   // while a text field has the focus.
   const bool wanted = Input::S().textInputWanted;

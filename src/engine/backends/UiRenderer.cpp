@@ -404,7 +404,7 @@ void UiRenderer::Render(World& world, int width, int height, RenderStats& stats)
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(vao_);
   for (Canvas* canvas : canvases_) {
-    canvas->Rebuild(width, height);
+    canvas->Rebuild(width, height, Screen::safeInsets());
     for (const UiNode& node : canvas->Nodes()) {
       if (!node.graphic || !node.graphic->enabled()) continue;
       const UiRect& cl = node.clip;

@@ -52,12 +52,27 @@ class Input {
   static InputState& S();
 };
 
-// Size of the screen (or the headless frame) in pixels.
+// How far each edge of the screen is covered (a phone's notch, rounded
+// corners, a home bar), in pixels.
+struct ScreenInsets {
+  float top = 0.0f, right = 0.0f, bottom = 0.0f, left = 0.0f;
+  bool operator==(const ScreenInsets&) const = default;
+  // "T,R,B,L" in pixels, each a number >= 0; false (out untouched) otherwise.
+  static bool Parse(const std::string& text, ScreenInsets& out);
+};
+
+// Size of the screen (or the headless frame) in pixels, and its safe area.
 class Screen {
  public:
   static int width();
   static int height();
   static void SetSize(int w, int h);
+  // The device's insets, told by the backend each frame (zero where the
+  // platform has none), and simulated ones from the settings so a notch can
+  // be tried on any screen. The safe insets are the larger of the two per edge.
+  static void SetDeviceInsets(const ScreenInsets& insets);
+  static void SetSimulatedInsets(const ScreenInsets& insets);
+  static ScreenInsets safeInsets();
 };
 
 }  // namespace engine

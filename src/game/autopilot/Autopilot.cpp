@@ -66,6 +66,9 @@ constexpr int kHoldPlan = 3;
 constexpr int kCalmSlices = 30;
 // A page other than the run waits this long before it is tapped through.
 constexpr double kPageSettle = 0.5;
+// A race's result is read longer: it says who won, and is the moment a
+// picture of the race wants.
+constexpr double kRaceResultRead = 3.0;
 
 // The first shown, interactable button in a page, depth first.
 const engine::GameObject* ButtonIn(const engine::GameObject* o) {
@@ -594,7 +597,7 @@ void Autopilot::Think(double now, engine::InputScript& script) {
       return;
     }
     if (menuSince_ < 0.0) menuSince_ = now;
-    if (now - menuSince_ >= kPageSettle && now >= busyUntil_) {
+    if (now - menuSince_ >= (raceResultShown ? kRaceResultRead : kPageSettle) && now >= busyUntil_) {
       menuSince_ = -1.0;
       // Buttons off the middle of the screen are tapped where they are.
       const engine::GameObject* button = nullptr;

@@ -1,10 +1,13 @@
 #include "game/hero/CameraController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
 #include "engine/core/Time.h"
+#include "engine/render/Renderer.h"
 #include "game/base/GameHooks.h"
 #include "game/hero/CameraSmooth.h"
 #include "game/hero/HeroController.h"
@@ -15,6 +18,7 @@ using engine::Vec3;
 namespace {
 constexpr const char* kStateRun = "CameraMenuRun";
 constexpr float kPollSeconds = 0.1f;
+constexpr float kDegToRad = 3.14159265f / 180.0f;
 
 // The home-screen camera moves come from an animator, or from the main
 // screen's scripted stand-in for one; both answer the same questions.
@@ -55,7 +59,11 @@ void CameraController::Declare(engine::TypeBuilder<CameraController>& t) {
       .Field("heightUnder", &CameraController::heightUnder)
       .Field("numConver", &CameraController::numConver)
       .Field("heightMaxAllow", &CameraController::heightMaxAllow)
-      .Field("maxLagHeight", &CameraController::maxLagHeight);
+      .Field("maxLagHeight", &CameraController::maxLagHeight)
+      .Field("frameTop", &CameraController::frameTop)
+      .Field("frameBottom", &CameraController::frameBottom)
+      .Field("heroHeight", &CameraController::heroHeight)
+      .Field("basketDepth", &CameraController::basketDepth);
   t.Routine("CallStart", &CameraController::CallStart)
       .Routine("CheckDoneAnimation", &CameraController::CheckDoneAnimation)
       .Routine("ResetTimeFollow", &CameraController::ResetTimeFollow)
@@ -170,5 +178,39 @@ void CameraController::Follow(float dt) {
   // read in the same (-180, 180] form as the camera's own.
   const Vec3 aim = Wrap180(target->transform().eulerAngles()) + angleOffset;
   angles_ = camera_smooth::SmoothDamp(angles_, aim, velocityRotate, timeFollow, dt);
+  if (hero) KeepHeroInFrame(*target);
   ApplyAngles();
+}
+
+void CameraController::KeepHeroInFrame(const engine::GameObject& heroObject) {
+  if (frameTop <= frameBottom) return;
+  const auto* cam = GetComponent<engine::Camera>();
+  const int w = engine::Screen::width(), h = engine::Screen::height();
+  if (!cam || w <= 0 || h <= 0) return;
+  const float tanHalf = std::tan(cam->VerticalFieldOfView(static_cast<float>(w) / h) * 0.5f * kDegToRad);
+  // Heights on screen depend only on the height above the camera and the
+  // distance ahead along its heading (no roll, so the side does not count).
+  const Vec3 eye = transform().position();
+  const Vec3 feet = heroObject.transform().position();
+  const float yaw = angles_.y * kDegToRad;
+  const float ahead = (feet.x - eye.x) * std::sin(yaw) + (feet.z - eye.z) * std::cos(yaw);
+  if (ahead <= 0.1f) return;
+  const auto* hero = heroObject.GetComponent<HeroController>();
+  const bool basket =
+      hero && hero->myHotAirBalloon && hero->myHotAirBalloon->transform().parent() == &heroObject.transform();
+  const float below = std::atan2(feet.y - (basket ? basketDepth : 0.0f) - eye.y, ahead);
+  const float above = std::atan2(feet.y + heroHeight - eye.y, ahead);
+  // A point at elevation a sits at tan(a + pitch) / tanHalf on screen (pitch
+  // down positive), so each edge bounds the pitch from one side.
+  const float most = (std::atan(frameTop * tanHalf) - above) / kDegToRad;
+  const float least = (std::atan(frameBottom * tanHalf) - below) / kDegToRad;
+  float pitch = angles_.x;
+  if (least > most)
+    pitch = 0.5f * (least + most);
+  else
+    pitch = std::clamp(pitch, least, most);
+  if (pitch != angles_.x) {
+    angles_.x = pitch;
+    velocityRotate.x = 0.0f;
+  }
 }

@@ -36,6 +36,15 @@ class CameraController : public engine::Component {
   // otherwise carries the hero off the top of the screen in a jump and off
   // the bottom in a fast drop.
   float maxLagHeight = 0.0f;
+  // Where the followed hero may sit on screen, as heights in the view from
+  // -1 (bottom edge) to 1 (top edge): the pitch turns just enough to keep
+  // its feet (or its balloon's basket) above `frameBottom` and its head below
+  // `frameTop`, whatever the lag, the flights' pitch drop or the screen's
+  // shape do. frameTop <= frameBottom: no limit.
+  float frameTop = 0.0f;
+  float frameBottom = 0.0f;
+  float heroHeight = 2.0f;   // feet to the top of the head, units
+  float basketDepth = 1.0f;  // a carried balloon's basket below the feet, units
 
   // ---- routines
   void CallStart();
@@ -64,6 +73,7 @@ class CameraController : public engine::Component {
 
  private:
   void Follow(float dt);
+  void KeepHeroInFrame(const engine::GameObject& hero);
   void ApplyAngles();
   engine::Vec3 angles_{0.0f};
   static inline engine::Ref<CameraController> current_;

@@ -40,6 +40,23 @@ EM_JS(int, zem_back_take, (), {
   Module.zemBack = 0;
   return n;
 });
+
+// The page's safe-area insets (a phone's notch) in CSS pixels, edge 0..3 =
+// top, right, bottom, left, read through a hidden element padded by env().
+EM_JS(double, zem_safe_inset, (int edge), {
+  var probe = Module.zemSafeProbe;
+  if (!probe) {
+    probe = document.createElement("div");
+    probe.style.cssText = "position:fixed;left:0;top:0;width:0;height:0;visibility:hidden;pointer-events:none;" +
+        "padding:env(safe-area-inset-top,0px) env(safe-area-inset-right,0px) env(safe-area-inset-bottom,0px) " +
+        "env(safe-area-inset-left,0px)";
+    document.body.appendChild(probe);
+    Module.zemSafeProbe = probe;
+  }
+  var cs = getComputedStyle(probe);
+  var v = [cs.paddingTop, cs.paddingRight, cs.paddingBottom, cs.paddingLeft][edge];
+  return parseFloat(v) || 0;
+});
 // clang-format on
 
 Key KeyOf(const char* key) {
@@ -256,6 +273,9 @@ void WebDriver::Resize() {
     height_ = h;
   }
   Screen::SetSize(width_, height_);
+  const double sx = width_ / cssW, sy = height_ / cssH;
+  Screen::SetDeviceInsets({static_cast<float>(zem_safe_inset(0) * sy), static_cast<float>(zem_safe_inset(1) * sx),
+                           static_cast<float>(zem_safe_inset(2) * sy), static_cast<float>(zem_safe_inset(3) * sx)});
 }
 
 void WebDriver::ApplyQueue() {
