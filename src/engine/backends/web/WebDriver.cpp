@@ -199,17 +199,7 @@ std::unique_ptr<WebDriver> WebDriver::Create(const WebDriverOptions& options, st
   d->ui_ = std::make_unique<UiRenderer>();
   if (!d->ui_->Init(error)) return nullptr;
   d->ui_->SetRenderTextureSource(d->renderer_.get());
-  // Game code reads texture cameras (the race's live view) top row first, as
-  // pictures are stored.
-  GlRenderer* renderer = d->renderer_.get();
-  RenderTextures::SetReader([renderer](const std::string& name, std::vector<uint8_t>& rgba, int& w, int& h) {
-    if (!renderer->ReadRenderTexture(name, rgba, w, h)) return false;
-    const size_t row = static_cast<size_t>(w) * 4;
-    for (int y = 0; y < h / 2; ++y)
-      std::swap_ranges(rgba.begin() + static_cast<long>(y * row), rgba.begin() + static_cast<long>((y + 1) * row),
-                       rgba.begin() + static_cast<long>((h - 1 - y) * row));
-    return true;
-  });
+  d->renderer_->ServeRenderTextures();
 
   WebDriver* self = d.get();
   // Read in the frame's own callback, before the browser shows (and clears) it.
