@@ -96,8 +96,10 @@ case "${1:-}" in
   web-test)
     install_missing "${WEB_TEST_PACKAGES[@]}"
     build web
-    [ -x build/debug/zembrick-server ] || { cmake --preset debug >/dev/null && cmake --build --preset debug -j "$(jobs)" --target zembrick-server; }
-    tests/web/run.sh build/debug/zembrick-server
+    # The server, and the desktop game the page races.
+    [ -x build/debug/zembrick-server ] && [ -x build/debug/zembrick ] || { cmake --preset debug >/dev/null &&
+      cmake --build --preset debug -j "$(jobs)" --target zembrick-server zembrick; }
+    tests/web/run.sh build/debug/zembrick-server build/debug/zembrick
     ;;
   *)
     echo "usage: ./setup.sh play [game options] | ./setup.sh test | ./setup.sh fuzz [SECONDS] | ./setup.sh web | ./setup.sh web-test" >&2

@@ -56,10 +56,11 @@ zem_web_library(zem_content DIRS src/content DEPS zem_engine)
 # server (processes), XML reader (pugixml) and room client's transport
 # (Beast over sockets) give way to src/platform/web (the rooms over the
 # page's WebSocket). JPEG (libturbojpeg) is stb's there (src/platform/web/JpegWeb.cpp).
-# Video recording (FFmpeg) and reminders (systemd timers) stay unbound there,
-# which the game reads as unavailable. The social network is the desktop's
-# binding with the login's return (a popup and social-done.html instead of a
-# local port and xdg-open) and the secret store (the page's storage) of src/platform/web.
+# Video recording is the page's media recorder (src/platform/web/WebVideoRecorder)
+# instead of FFmpeg; reminders (systemd timers) stay unbound there, which the
+# game reads as unavailable. The social network is the desktop's binding with
+# the login's return (a popup and social-done.html instead of a local port and
+# xdg-open) and the secret store (the page's storage) of src/platform/web.
 zem_web_library(zem_platform DIRS src/platform
   SKIP src/platform/SettingsStore.cpp src/platform/Http.cpp src/platform/GeoClueLocation.cpp
        src/platform/LocalServer.cpp src/platform/PlayerData.cpp src/platform/XmlTreePugi.cpp
@@ -97,6 +98,35 @@ target_link_options(zembrick PRIVATE
   "SHELL:--preload-file ${ZEM_WEB_DATA}@/data"
   # (options given twice are merged by CMake unless grouped)
   "SHELL:--exclude-file ${ZEM_WEB_DATA}/demo" "SHELL:--exclude-file *.py" "SHELL:--exclude-file *.md")
+# The game's sounds (tools/sounds/make_sounds.py, as the desktop build makes
+# them) packed under /sounds; without the tools the page plays the built-in
+# synthesised clips.
+find_program(ZEM_WEB_PYTHON python3)
+find_program(ZEM_WEB_FLUIDSYNTH fluidsynth)
+find_program(ZEM_WEB_SOX sox)
+set(ZEM_WEB_FONT "")
+foreach(f /usr/share/sounds/sf2/FluidR3_GM.sf2 /usr/share/sounds/sf2/default-GM.sf2 /usr/share/sounds/sf2/TimGM6mb.sf2)
+  if(NOT ZEM_WEB_FONT AND EXISTS ${f})
+    set(ZEM_WEB_FONT ${f})
+  endif()
+endforeach()
+if(ZEM_WEB_PYTHON AND ZEM_WEB_FLUIDSYNTH AND ZEM_WEB_SOX AND ZEM_WEB_FONT)
+  set(ZEM_WEB_SOUNDS ${CMAKE_BINARY_DIR}/sounds)
+  add_custom_command(OUTPUT ${ZEM_WEB_SOUNDS}/.made
+    COMMAND ${ZEM_WEB_PYTHON} ${CMAKE_SOURCE_DIR}/tools/sounds/make_sounds.py --out ${ZEM_WEB_SOUNDS} --font ${ZEM_WEB_FONT}
+    COMMAND ${CMAKE_COMMAND} -E touch ${ZEM_WEB_SOUNDS}/.made
+    DEPENDS ${CMAKE_SOURCE_DIR}/tools/sounds/make_sounds.py
+    COMMENT "Making the game's sounds"
+    VERBATIM)
+  add_custom_target(zem_web_sounds DEPENDS ${ZEM_WEB_SOUNDS}/.made)
+  add_dependencies(zembrick zem_web_sounds)
+  set_property(TARGET zembrick APPEND PROPERTY LINK_DEPENDS ${ZEM_WEB_SOUNDS}/.made)
+  # (the file packager leaves the hidden stamp out)
+  target_link_options(zembrick PRIVATE "SHELL:--preload-file ${ZEM_WEB_SOUNDS}@/sounds")
+else()
+  message(WARNING "fluidsynth, sox or a General MIDI sound font is missing: the page plays the built-in "
+                  "synthesised sounds (apt-get install fluidsynth fluid-soundfont-gm sox libsox-fmt-all)")
+endif()
 # The page itself is written by hand (apps/web/index.html) and loads zembrick.js;
 # social-done.html is the social login's return page.
 add_custom_command(TARGET zembrick POST_BUILD

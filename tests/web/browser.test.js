@@ -3,8 +3,14 @@
 // starts a run, swipes change lanes (read back from the game), the picture
 // is not blank, the run's score reaches the server, and a room the page
 // makes on the server's room service is seen and joined by another player.
+// Then the page plays the game's sound files, records a race with the page's
+// media recorder and races a desktop game (the autopilot, drawn offscreen)
+// through the server's quick match: the page's hero runs into something,
+// loses, the desktop wins, and both results reach the server; the video of
+// the race is kept and saved as a download.
 //
 // Needs: ZEM_WEB_SITE (build/web/site), ZEM_SERVER (a zembrick-server),
+// ZEM_GAME (the desktop zembrick; without it the race is skipped),
 // playwright-core on NODE_PATH and Debian's chromium. tests/web/run.sh sets
 // them up. Measures go to stdout and, with ZEM_WEB_REPORT=FILE, to a file.
 'use strict';
@@ -18,6 +24,7 @@ const { chromium } = require('playwright-core');
 
 const site = process.env.ZEM_WEB_SITE;
 const serverExe = process.env.ZEM_SERVER;
+const gameExe = process.env.ZEM_GAME || '';
 const shots = process.env.ZEM_WEB_SHOTS || '';
 const measures = {};
 
@@ -52,7 +59,7 @@ async function until(what, check, seconds, step = 100) {
   }
 }
 
-test('a phone player in the browser', { timeout: 300000 }, async (t) => {
+test('a phone player in the browser', { timeout: 480000 }, async (t) => {
   assert.ok(site && fs.existsSync(path.join(site, 'index.html')), 'ZEM_WEB_SITE must hold the built page');
   const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'zem-web-'));
   const server = await startServer(dataDir);
@@ -63,9 +70,10 @@ test('a phone player in the browser', { timeout: 300000 }, async (t) => {
     args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-sandbox', '--disable-gpu', '--disable-quic',
       '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
   });
-  const context = await browser.newContext({
+  const context = await browser.newContext({ acceptDownloads: true,
     viewport: { width: 480, height: 800 }, deviceScaleFactor: 1, isMobile: true, hasTouch: true, locale: 'en-US' });
   const page = await context.newPage();
+  let desktop = null, desktopDir = null;  // the desktop player of the race
   const problems = [];
   const fetched = [];
   page.on('console', (m) => { if (m.type() === 'error') problems.push('console: ' + m.text()); });
@@ -81,6 +89,15 @@ test('a phone player in the browser', { timeout: 300000 }, async (t) => {
     () => (typeof Module !== 'undefined' && Module.calledRun ? UTF8ToString(Module._zem_state()) : '{}')));
   const touch = (type, x, y) => cdp.send('Input.dispatchTouchEvent',
     { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y }] });
+  // A button where the game lays it out (zem_tap_point), tapped as a finger would.
+  const viewport = page.viewportSize();
+  const tapButton = async (what) => {
+    const at = await page.evaluate((w) => UTF8ToString(Module.ccall('zem_tap_point', 'number', ['string'], [w])), what);
+    if (!at) return false;
+    const [fx, fy] = at.split(',').map(Number);
+    await tap(fx * viewport.width, fy * viewport.height);
+    return true;
+  };
   const tap = async (x, y) => { await touch('touchStart', x, y); await page.waitForTimeout(60); await touch('touchEnd'); };
   // Each touch sent waits for the page to take it (about 0.15 s here), which
   // is slower than a double tap: the four go out together and the page
@@ -102,15 +119,29 @@ test('a phone player in the browser', { timeout: 300000 }, async (t) => {
 
   try {
     await t.test('the page loads, its loading bar runs and the home screen answers', async () => {
+      // The bar is read at every frame the page draws while it loads.
+      await page.addInitScript(() => {
+        window.zemBarSeen = [];
+        const look = () => {
+          if (typeof Module !== 'undefined' && Module.calledRun) {
+            const s = JSON.parse(UTF8ToString(Module._zem_state()));
+            if (s.scene === 'MainGame') return;
+            if (s.scene === 'Loading' && s.loading >= 0) window.zemBarSeen.push(Math.round(s.loading * 10));
+          }
+          requestAnimationFrame(look);
+        };
+        requestAnimationFrame(look);
+      });
       const started = Date.now();
       await page.goto('http://127.0.0.1:' + server.port + '/');
-      const seen = new Set();
-      await until('the home screen', async () => {
+      const home = await until('the home screen', async () => {
         const s = await state();
-        if (s.scene === 'Loading' && s.loading >= 0) seen.add(Math.round(s.loading * 10));
-        return s.scene === 'MainGame' && s.frames > 0 && s.lane !== undefined;
+        return s.scene === 'MainGame' && s.frames > 0 && s.lane !== undefined && s;
       }, 60, 50);
       measures.homeSeconds = (Date.now() - started) / 1000;
+      // Where the start's time went (ms since the page was opened).
+      measures.startMs = home.startMs;
+      const seen = new Set(await page.evaluate(() => window.zemBarSeen));
       // The bar was seen part way and full.
       assert.ok([...seen].some((v) => v > 0 && v < 10), 'loading bar part way: ' + [...seen]);
       assert.ok(seen.has(10), 'loading bar full: ' + [...seen]);
@@ -279,6 +310,155 @@ test('a phone player in the browser', { timeout: 300000 }, async (t) => {
       await until('the game in front again', async () => (await state()).inFront === true, 5);
     });
 
+    await t.test('the game\'s sound files are decoded by the browser and played', async () => {
+      const s = await until('every sound file decoded', async () => {
+        const v = (await state()).sounds;
+        return v && v.allTaken && v;
+      }, 20);
+      measures.sounds = s;
+      assert.ok(s.files >= 20, 'sound files packed: ' + JSON.stringify(s));
+      assert.strictEqual(s.decoded, s.files, JSON.stringify(s));
+      assert.strictEqual(s.failed, 0);
+      // The music plays from its file: a buffer as long as the file, not the built-in loop.
+      const music = await page.evaluate(() => {
+        const S = Module.zemAudio;
+        const b = S.files.audioBackgrond;
+        const playing = Object.values(S.voices).some((v) => v.src.buffer === b);
+        return { seconds: b.duration, playing, context: S.ctx.state };
+      });
+      measures.music = music;
+      assert.ok(music.seconds > 30, 'the music file is ' + music.seconds + ' s');
+      assert.ok(music.playing, 'the home screen plays the music file: ' + JSON.stringify(music));
+    });
+
+    // The race is what is recorded.
+    const raceSkip = { skip: gameExe ? false : 'ZEM_GAME is not set' };
+    await t.test('REC on the home screen records the page with its media recorder', raceSkip, async () => {
+      await until('the home screen', async () => (await state()).home, 30);
+      let tapped = 0;
+      const v = await until('a recording', async () => {
+        const s = (await state()).video;
+        if (s.recording) return s;
+        // (a second tap on a recording would pause it: only after a while without one)
+        if (Date.now() - tapped > 2500) {
+          assert.ok(await tapButton('MainGame/UI/UIMenu/ButtonRecord'), 'the REC button is on the home screen');
+          tapped = Date.now();
+        }
+        return false;
+      }, 15);
+      assert.match(v.file, /^Zembrick_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d\.webm$/);
+    });
+
+    await t.test('the page races a desktop game through the quick match; the first to crash loses', raceSkip,
+      async () => {
+      // The desktop player: the autopilot at full skill, offscreen and small.
+      desktopDir = fs.mkdtempSync(path.join(os.tmpdir(), 'zem-web-desktop-'));
+      const config = path.join(desktopDir, 'game.toml');
+      fs.writeFileSync(config, '[services]\nscore = "http://127.0.0.1:' + server.port + '/"\n');
+      const out = fs.openSync(path.join(desktopDir, 'out'), 'w'), err = fs.openSync(path.join(desktopDir, 'err'), 'w');
+      const env = { ...process.env, LANG: 'C' };
+      delete env.LC_ALL;
+      delete env.ZEM_OFFLINE;
+      delete env.DISPLAY;
+      desktop = spawn(gameExe, ['--autopilot', '--race', '--no-guide', '--size', '240x400', '--seconds', '240', '--seed', '4',
+        '--autopilot-skill', '1.0', '--config', config, '--data-dir', path.join(desktopDir, 'data')],
+      { env, stdio: ['ignore', out, err] });
+      const exited = new Promise((done) => desktop.on('exit', (code) => done(code)));
+      const started = Date.now();
+      // The page asks for a match (again, if a tap went unseen and the home
+      // screen stayed); the quick match pairs it with the desktop.
+      let asked = 0;
+      const raced = await until('the race to start', async () => {
+        const s = await state();
+        if (s.home && Date.now() - asked > 3000 && await tapButton('@online')) asked = Date.now();
+        return s.race.started && s.race;
+      }, 120, 250)
+        .catch((e) => { throw new Error(e.message + '\n' + fs.readFileSync(path.join(desktopDir, 'err'), 'utf8').slice(-3000)); });
+      measures.raceStartSeconds = (Date.now() - started) / 1000;
+      assert.ok(raced);
+      // The page's hero is left alone: it runs into something and loses.
+      const lost = await until('the race to end', async () => { const r = (await state()).race; return r.result && r; }, 90, 250);
+      measures.raceSeconds = (Date.now() - started) / 1000;
+      if (shots) await page.screenshot({ path: path.join(shots, 'race-result-480x800.png') });
+      assert.strictEqual(lost.result, 2, 'the page lost: ' + JSON.stringify(lost));
+      assert.strictEqual(lost.loseNow, 1);
+      assert.ok(lost.framesSent >= 5 && lost.framesShown >= 5, 'each saw the other run: ' + JSON.stringify(lost));
+      // The result box goes home and the counters go to the server.
+      const posted = await until('the race counters posted', async () => {
+        const s = await state();
+        if (s.race.resultShown) await tapButton('@raceResult');
+        return s.home && s.race.winNow + s.race.loseNow + s.race.failNow === 0 && s;
+      }, 30, 700);
+      assert.ok(posted);
+      const code = await Promise.race([exited, new Promise((r) => setTimeout(() => r('still running'), 60000))]);
+      const line = fs.readFileSync(path.join(desktopDir, 'out'), 'utf8');
+      assert.strictEqual(code, 0, 'the desktop game: ' + code + '\n' + fs.readFileSync(path.join(desktopDir, 'err'), 'utf8').slice(-3000));
+      const result = JSON.parse(line.trim().split('\n').pop());
+      measures.desktopRace = result;
+      assert.strictEqual(result.race, 'won', line);
+      assert.strictEqual(result.winNow, 1);
+      assert.strictEqual(result.posted, true);
+      assert.ok(result.framesShown >= 5 && result.framesNonBlank === result.framesShown, line);
+      // The service's race list holds the desktop's win.
+      const board = await post(server.port, 'GetDataMultiplayerZR.php', 'table=useZembrick&limit=30');
+      measures.raceBoard = board;
+      assert.ok(board.includes(';1'), 'the winner on the race list: ' + board);
+    });
+
+    await t.test('the recording is kept and saved as a download from the share dialog', raceSkip, async () => {
+      // The crash stopped the recording; the browser finishes the file on the side.
+      await until('the home screen', async () => (await state()).home, 30);
+      assert.ok(!(await state()).video.recording, 'the crash stopped the recording');
+      const v = await until('the video finished', async () => { const s = (await state()).video; return s.finished && s; }, 20);
+      measures.video = v;
+      assert.ok(v.bytes > 10000, 'the video has ' + v.bytes + ' bytes');
+      assert.ok(v.thumbWidth > 0 && v.thumbHeight > v.thumbWidth, 'a portrait thumbnail: ' + JSON.stringify(v));
+      let file = null;
+      page.once('download', (d) => { file = d; });
+      // SHARE VIDEO opens the dialog with a short animation; OPEN FOLDER is
+      // tapped until it takes the press.
+      await until('the download', async () => {
+        if (file) return file;
+        if (await tapButton('Dialogs/ShareVideoBox/Frame/ButtonOpenFolder')) await page.waitForTimeout(1000);
+        else if ((await state()).home) {
+          assert.ok(await tapButton('MainGame/UI/UIMenu/ButtonShareVideo'), 'the SHARE VIDEO button');
+          await page.waitForTimeout(1000);
+        }
+        return file;
+      }, 20, 300);
+      if (shots) await page.screenshot({ path: path.join(shots, 'share-video-480x800.png') });
+      assert.strictEqual(file.suggestedFilename(), v.file);
+      const saved = await file.path();
+      const head = fs.readFileSync(saved).subarray(0, 4);
+      // A WebM (Matroska) file starts with its EBML header.
+      assert.deepStrictEqual([...head], [0x1a, 0x45, 0xdf, 0xa3]);
+      measures.videoDownloadBytes = fs.statSync(saved).size;
+      await until('the dialog closed', async () => {
+        await page.keyboard.press('Escape');
+        return (await state()).home;
+      }, 10, 500);
+    });
+
+    await t.test('the home screen fits phone screens: the bottom row stays inside', async () => {
+      const row = ['ButtonRanking', 'ButtonHero', 'ButtonShop', 'ButtonOnline'];
+      const rect = (w) => page.evaluate((n) => UTF8ToString(Module.ccall('zem_tap_point', 'number', ['string'], [n])), w);
+      for (const [width, height] of [[360, 640], [390, 844], [412, 915], [480, 800]]) {
+        await page.setViewportSize({ width, height });
+        await until(width + 'x' + height + ' drawn', async () => {
+          const s = await state();
+          return s.width === width && s.height === height && s.home;
+        }, 10);
+        await page.waitForTimeout(500);
+        if (shots) await page.screenshot({ path: path.join(shots, 'home-' + width + 'x' + height + '.png') });
+        for (const name of row) {
+          const at = await rect('MainGame/UI/UIMenu/' + name);
+          assert.ok(at, name + ' shown at ' + width + 'x' + height);
+          const [x, y, w, h] = at.split(',').map(Number);
+          assert.ok(x - w / 2 >= 0 && x + w / 2 <= 1 && y + h / 2 <= 1, name + ' inside at ' + width + 'x' + height + ': ' + at);
+        }
+      }
+    });
+
     await t.test('no errors on the page', () => {
       assert.deepStrictEqual(problems, []);
     });
@@ -286,6 +466,8 @@ test('a phone player in the browser', { timeout: 300000 }, async (t) => {
     console.log('measures: ' + JSON.stringify(measures));
     if (process.env.ZEM_WEB_REPORT) fs.writeFileSync(process.env.ZEM_WEB_REPORT, JSON.stringify(measures, null, 1));
     await browser.close();
+    if (desktop && desktop.exitCode === null) desktop.kill('SIGKILL');
+    if (desktopDir) fs.rmSync(desktopDir, { recursive: true, force: true });
     server.process.kill('SIGTERM');
     fs.rmSync(dataDir, { recursive: true, force: true });
   }

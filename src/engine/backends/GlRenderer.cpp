@@ -9,6 +9,7 @@
 #include "engine/anim/ParticleEmitter.h"
 #include "engine/backends/GlUtil.h"
 #include "engine/render/MeshData.h"
+#include "engine/render/RenderTextures.h"
 
 namespace engine {
 namespace {
@@ -685,6 +686,17 @@ bool GlRenderer::ReadRenderTexture(const std::string& name, std::vector<uint8_t>
   ReadPixels(width, height, rgba);
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(prev));
   return true;
+}
+
+void GlRenderer::ServeRenderTextures() {
+  RenderTextures::SetReader([this](const std::string& name, std::vector<uint8_t>& rgba, int& w, int& h) {
+    if (!ReadRenderTexture(name, rgba, w, h)) return false;
+    const size_t row = static_cast<size_t>(w) * 4;
+    for (int y = 0; y < h / 2; ++y)
+      std::swap_ranges(rgba.begin() + static_cast<long>(y * row), rgba.begin() + static_cast<long>((y + 1) * row),
+                       rgba.begin() + static_cast<long>((h - 1 - y) * row));
+    return true;
+  });
 }
 
 }  // namespace engine

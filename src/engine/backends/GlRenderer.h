@@ -38,6 +38,9 @@ class GlRenderer {
   unsigned RenderTexture(const std::string& name) const;
   // RGBA pixels of a render texture, rows bottom to top. False when unknown.
   bool ReadRenderTexture(const std::string& name, std::vector<uint8_t>& rgba, int& width, int& height);
+  // Makes this renderer the one game code reads texture cameras from (the
+  // race's live view), top row first, as pictures are stored.
+  void ServeRenderTextures();
 
  private:
   struct Mesh {

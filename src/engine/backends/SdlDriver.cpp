@@ -46,16 +46,7 @@ std::unique_ptr<SdlDriver> SdlDriver::Create(const DriverOptions& options, std::
   if (!d->ui_->Init(error)) return nullptr;
   // Images named "rt:NAME" show what a texture camera drew.
   d->ui_->SetRenderTextureSource(d->renderer_.get());
-  // Game code reads texture cameras top row first, as pictures are stored.
-  GlRenderer* renderer = d->renderer_.get();
-  RenderTextures::SetReader([renderer](const std::string& name, std::vector<uint8_t>& rgba, int& w, int& h) {
-    if (!renderer->ReadRenderTexture(name, rgba, w, h)) return false;
-    const size_t row = static_cast<size_t>(w) * 4;
-    for (int y = 0; y < h / 2; ++y)
-      std::swap_ranges(rgba.begin() + static_cast<long>(y * row), rgba.begin() + static_cast<long>((y + 1) * row),
-                       rgba.begin() + static_cast<long>((h - 1 - y) * row));
-    return true;
-  });
+  d->renderer_->ServeRenderTextures();
   // The whole drawn frame, for game code that posts a picture of the screen.
   SdlWindow* window = d->window_.get();
   ScreenCapture::SetReader([window](std::vector<uint8_t>& rgba, int& w, int& h) {

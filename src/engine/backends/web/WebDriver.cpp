@@ -15,6 +15,7 @@
 #include "engine/core/AppFocus.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/render/RenderTextures.h"
 #include "engine/sound/SoundDevice.h"
 
 namespace engine {
@@ -198,6 +199,7 @@ std::unique_ptr<WebDriver> WebDriver::Create(const WebDriverOptions& options, st
   d->ui_ = std::make_unique<UiRenderer>();
   if (!d->ui_->Init(error)) return nullptr;
   d->ui_->SetRenderTextureSource(d->renderer_.get());
+  d->renderer_->ServeRenderTextures();
 
   WebDriver* self = d.get();
   // Read in the frame's own callback, before the browser shows (and clears) it.
@@ -225,7 +227,7 @@ std::unique_ptr<WebDriver> WebDriver::Create(const WebDriverOptions& options, st
 
   if (options.sound) {
     d->sound_ = std::make_unique<WebSoundDevice>();
-    Sound::LoadBuiltInClips();  // made before the first frame, so no frame pays for them
+    if (options.builtInClips) Sound::LoadBuiltInClips();  // made before the first frame, so no frame pays for them
     if (d->sound_->Open()) Sound::SetDevice(d->sound_.get());
   }
   Log("window: " + std::to_string(d->width_) + "x" + std::to_string(d->height_) + ", " +
@@ -237,6 +239,7 @@ std::unique_ptr<WebDriver> WebDriver::Create(const WebDriverOptions& options, st
 WebDriver::~WebDriver() {
   ScreenCapture::SetReader(nullptr);
   if (sound_ && &Sound::Device() == sound_.get()) Sound::SetDevice(nullptr);
+  RenderTextures::SetReader(nullptr);
   emscripten_html5_remove_all_event_listeners();
   ui_.reset();
   renderer_.reset();

@@ -23,6 +23,9 @@ class WebSoundDevice;
 struct WebDriverOptions {
   std::string canvas = "#canvas";  // CSS selector of the page's canvas
   bool sound = true;
+  // Synthesise the built-in clips before the first frame; off when the
+  // game's sound files come instead (they are decoded on the side).
+  bool builtInClips = true;
   // Drawing-buffer pixels per CSS pixel at most: phones report 3, which a
   // fill-bound frame pays for nine times over for little to see.
   double maxPixelRatio = 2.0;

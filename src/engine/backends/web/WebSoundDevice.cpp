@@ -13,7 +13,12 @@ namespace {
 EM_JS(int, zem_audio_open, (), {
   var A = window.AudioContext || window.webkitAudioContext;
   if (!A) return 0;
-  var S = Module.zemAudio = {ctx: new A(), buffers: [null], voices: {}, nextVoice: 1};
+  // The page makes one while the game downloads (index.html).
+  var ctx = Module.zemAudioContext || new A();
+  // Every voice goes through one output node, which a recording of the page
+  // (WebVideoRecorder) also listens to.
+  var S = Module.zemAudio = {ctx: ctx, out: ctx.createGain(), buffers: [null], voices: {}, nextVoice: 1};
+  S.out.connect(ctx.destination);
   var start = function() {
     if (S.ctx.state !== "running") S.ctx.resume();
   };
@@ -27,8 +32,14 @@ EM_JS(int, zem_audio_running, (), {
   return Module.zemAudio && Module.zemAudio.ctx.state === "running" ? 1 : 0;
 });
 
-EM_JS(int, zem_audio_buffer, (const float* samples, int count, int rate), {
+EM_JS(int, zem_audio_buffer, (const char* name, const float* samples, int count, int rate), {
   var S = Module.zemAudio;
+  // A sound file the browser decoded plays as it is (WebSoundFiles).
+  var decoded = S.files && S.files[UTF8ToString(name)];
+  if (decoded) {
+    S.buffers.push(decoded);
+    return S.buffers.length - 1;
+  }
   var b = S.ctx.createBuffer(1, Math.max(1, count), rate);
   b.getChannelData(0).set(HEAPF32.subarray(samples >> 2, (samples >> 2) + count));
   S.buffers.push(b);
@@ -43,7 +54,7 @@ EM_JS(int, zem_audio_play, (int buffer, double volume, double pitch, int loop), 
   src.loop = loop !== 0;
   gain.gain.value = volume;
   src.connect(gain);
-  gain.connect(ctx.destination);
+  gain.connect(S.out);
   var id = S.nextVoice++;
   S.voices[id] = {src: src, gain: gain};
   src.onended = function() { delete S.voices[id]; };
@@ -82,8 +93,9 @@ int WebSoundDevice::Play(const AudioClip& clip, float volume, float pitch, bool 
   auto it = buffers_.find(&clip);
   if (it == buffers_.end())
     it = buffers_
-             .emplace(&clip, zem_audio_buffer(clip.samples.data(), static_cast<int>(clip.samples.size()),
-                                              std::clamp(clip.sampleRate, 8000, 96000)))
+             .emplace(&clip,
+                      zem_audio_buffer(clip.name.c_str(), clip.samples.data(), static_cast<int>(clip.samples.size()),
+                                       std::clamp(clip.sampleRate, 8000, 96000)))
              .first;
   return zem_audio_play(it->second, std::clamp(volume, 0.0f, 1.0f), std::clamp(pitch, 0.0625f, 16.0f), loop ? 1 : 0);
 }
