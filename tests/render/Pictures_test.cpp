@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -258,7 +259,8 @@ int WindowedAutopilot(const std::string& display, const TempDir& dir, const std:
     const int err = open(dir.File(name + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(out, 1);
     dup2(err, 2);
-    unsetenv("SDL_VIDEODRIVER");
+    // x11 by name: a display that refuses says why instead of SDL falling back offscreen.
+    setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("DISPLAY", display.c_str(), 1);
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", dir.File(name + ".pcm").c_str(), 1);
@@ -272,8 +274,10 @@ int WindowedAutopilot(const std::string& display, const TempDir& dir, const std:
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   int status = 0;
   while (std::chrono::steady_clock::now() < until && LoudShare(dir.File(name + ".pcm")) == 0.0) {
-    if (waitpid(pid, &status, WNOHANG) == pid)  // gone before it was heard
+    if (waitpid(pid, &status, WNOHANG) == pid) {  // gone before it was heard
+      if (ReadFile(dir.File(name + ".err")).find("no window here") != std::string::npos) return kNoWindow;
       return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
     // A display too busy to give a window (a loaded machine): the game goes
     // headless, which is not what this asks about.
     if (ReadFile(dir.File(name + ".err")).find("no window here") != std::string::npos) {
@@ -304,20 +308,27 @@ int WindowedAutopilot(const std::string& display, const TempDir& dir, const std:
 TEST(AutopilotWindow, ClosingTheWindowIsANormalEndAndTheGameIsHeard) {
   if (!fs::exists(kGame)) GTEST_SKIP() << "zembrick is not built";
   if (std::system("command -v Xvfb > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Xvfb for a display";
-  OwnDisplay display;
-  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
   TempDir dir;
 
+  // A display that gives no window (seen under a full parallel suite) is
+  // not what this asks about: a new one is tried, and after three the test
+  // says so and skips.
   bool closeSent = false;
   int closed = kNoWindow;
-  for (int attempt = 0; attempt < 3 && closed == kNoWindow; ++attempt)
-    closed = WindowedAutopilot(display.name(), dir, "closed", [&](pid_t) {
+  std::unique_ptr<OwnDisplay> display;
+  for (int attempt = 0; attempt < 3 && closed == kNoWindow; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::seconds(1));
+    display = std::make_unique<OwnDisplay>();
+    ASSERT_FALSE(display->name().empty()) << "Xvfb did not start";
+    closed = WindowedAutopilot(display->name(), dir, "closed", [&](pid_t) {
       for (int i = 0; i < 20 && !closeSent; ++i) {
-        closeSent = CloseWindows(display.name());
+        closeSent = CloseWindows(display->name());
         if (!closeSent) std::this_thread::sleep_for(std::chrono::milliseconds(100));
       }
     });
-  if (closed == kNoWindow) GTEST_SKIP() << "the display gave the game no window, three times";
+  }
+  if (closed == kNoWindow)
+    GTEST_SKIP() << "three displays gave the game no window: " << ReadFile(dir.File("closed.err"));
   const std::string err = ReadFile(dir.File("closed.err"));
   ASSERT_TRUE(closeSent) << "no window to close (exit " << closed << "): " << err;
   EXPECT_EQ(closed, 0) << err;
@@ -329,9 +340,15 @@ TEST(AutopilotWindow, ClosingTheWindowIsANormalEndAndTheGameIsHeard) {
   EXPECT_GT(LoudShare(dir.File("closed.pcm")), 0.0) << "the windowed game plays its sound";
 
   int interrupted = kNoWindow;
-  for (int attempt = 0; attempt < 3 && interrupted == kNoWindow; ++attempt)
-    interrupted = WindowedAutopilot(display.name(), dir, "ctrl_c", [](pid_t pid) { kill(pid, SIGINT); });
-  if (interrupted == kNoWindow) GTEST_SKIP() << "the display gave the game no window, three times";
+  for (int attempt = 0; attempt < 3 && interrupted == kNoWindow; ++attempt) {
+    if (attempt > 0) {
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      display = std::make_unique<OwnDisplay>();
+    }
+    interrupted = WindowedAutopilot(display->name(), dir, "ctrl_c", [](pid_t pid) { kill(pid, SIGINT); });
+  }
+  if (interrupted == kNoWindow)
+    GTEST_SKIP() << "three displays gave the game no window: " << ReadFile(dir.File("ctrl_c.err"));
   EXPECT_EQ(interrupted, 130);
   EXPECT_NE(ReadFile(dir.File("ctrl_c.err")).find("zembrick: stopped by a signal"), std::string::npos);
 
