@@ -366,6 +366,8 @@ EMSCRIPTEN_KEEPALIVE void zem_social(const char* what) {
     fb->isGetDone = false;
     fb->GetScores();
   }
+}
+
 // Where a player taps to press a button, as "x,y,width,height": its middle
 // and size in fractions of the canvas from its top-left; "" when it is not
 // on the screen. `what` is an object's path in the scene, or "@online" (the
