@@ -173,7 +173,8 @@ TEST_F(Rooms, TheLobbyListsRoomsAsTheyOpenFillAndCloseAndKeepsVersionsApart) {
   ASSERT_TRUE(b_->client.LeaveRoom());
   Until([&] { return b_->Saw("left") && Listed(*b_) == unnamed + " 1/2;"; }, "closed room unlisted");
   EXPECT_FALSE(b_->client.InRoom());
-  EXPECT_TRUE(a_->Saw("gone Bob"));
+  // Bob's own answer can come before the master's news of him.
+  Until([&] { return a_->Saw("gone Bob"); }, "the master told that Bob left");
 }
 
 TEST_F(Rooms, CreateJoinByNameJoinRandomAndTheirRefusals) {

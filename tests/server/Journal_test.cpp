@@ -89,7 +89,8 @@ TEST(SqliteJournal, PostsSyncedButNotInTheTableAreReplayedOnce) {
   CrashAfter(
       [&](Store& store) {
         // The start replayed; then one more post, and another kill.
-        const PlayerRow* r = Find(store.TopByScore(30), a);
+        const std::vector<PlayerRow> top = store.TopByScore(30);
+        const PlayerRow* r = Find(top, a);
         if (!r || r->win != 2) _exit(3);
         store.Apply({Post(a, 800, 1, "Ann C")});
       },
