@@ -34,6 +34,12 @@ void SetLocalized(engine::GameObject* label, const std::string& field) {
   SetTextInFont(label, GameTexts::Get(field), GameTexts::FontOf(field));
 }
 
+void SetLocalizedInSet(engine::GameObject* label, const std::string& field, engine::FontSet set) {
+  if (!label) return;
+  if (auto* t = label->GetComponent<engine::Text>()) t->fontSet = set;
+  SetText(label, GameTexts::Get(field));
+}
+
 void SetLocalizedItem(engine::GameObject* label, const std::string& field, size_t item) {
   SetTextInFont(label, GameTexts::GetItem(field, item), GameTexts::FontOf(field));
 }

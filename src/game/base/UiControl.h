@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/core/GameObject.h"
+#include "engine/ui/Graphic.h"
 
 namespace UiControl {
 
@@ -23,6 +24,9 @@ void SetLocalizedItem(engine::GameObject* label, const std::string& field, size_
 // A text built from table texts (a caption and a number) in set 'A' or 'B'
 // of the current language ('-': the label's own set).
 void SetTextInFont(engine::GameObject* label, const std::string& text, char fontSet);
+// A field of the text table in the current language, drawn in the label's
+// set A or B of whatever language is shown (the dialogs' titles and notes).
+void SetLocalizedInSet(engine::GameObject* label, const std::string& field, engine::FontSet set);
 // The label's text, or "" when there is none.
 std::string GetText(const engine::GameObject* label);
 // Sets the picture of an image object; objects without an Image are skipped.

@@ -10,12 +10,6 @@
 #include "platform/SocialNetwork.h"
 
 namespace {
-void Label(const GameObjectRef& label, const char* text, engine::FontSet font) {
-  engine::GameObject* o = label.Get();
-  if (!o) return;
-  if (auto* t = o->GetComponent<engine::Text>()) t->fontSet = font;
-  UiControl::SetText(o, GameTexts::Get(text));
-}
 
 void SendInvite(std::function<void(const platform::GraphResult&)> done) {
   platform::SocialNetwork* n = platform::SocialNetwork::Current();
@@ -30,9 +24,9 @@ void Close(engine::GameObject* box) {
 }  // namespace
 
 void MessageInviteFB::StartShowMessage() {
-  Label(textTitle, "menuInvite", engine::FontSet::A);
-  Label(textNote, "menuNoteInvite", engine::FontSet::B);
-  Label(textButton, "menuButtonInvite", engine::FontSet::A);
+  UiControl::SetLocalizedInSet(textTitle.Get(), "menuInvite", engine::FontSet::A);
+  UiControl::SetLocalizedInSet(textNote.Get(), "menuNoteInvite", engine::FontSet::B);
+  UiControl::SetLocalizedInSet(textButton.Get(), "menuButtonInvite", engine::FontSet::A);
 }
 
 void MessageInviteFB::ButtonInviteClick() {

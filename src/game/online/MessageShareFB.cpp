@@ -5,12 +5,6 @@
 #include "game/base/UiControl.h"
 
 namespace {
-void Label(const GameObjectRef& label, const char* text, engine::FontSet font) {
-  engine::GameObject* o = label.Get();
-  if (!o) return;
-  if (auto* t = o->GetComponent<engine::Text>()) t->fontSet = font;
-  UiControl::SetText(o, GameTexts::Get(text));
-}
 
 void Close(engine::GameObject* box) {
   UiControl::CloseBox(box);
@@ -19,9 +13,9 @@ void Close(engine::GameObject* box) {
 }  // namespace
 
 void MessageShareFB::StartShowMessage() {
-  Label(textTitle, "menuShare", engine::FontSet::A);
-  Label(textNote, "menuNoteShare", engine::FontSet::B);
-  Label(textButton, "menuButtonShare", engine::FontSet::A);
+  UiControl::SetLocalizedInSet(textTitle.Get(), "menuShare", engine::FontSet::A);
+  UiControl::SetLocalizedInSet(textNote.Get(), "menuNoteShare", engine::FontSet::B);
+  UiControl::SetLocalizedInSet(textButton.Get(), "menuButtonShare", engine::FontSet::A);
 }
 
 void MessageShareFB::ButtonShareClick() {

@@ -6,19 +6,10 @@
 #include "game/base/UiControl.h"
 #include "platform/WebBrowser.h"
 
-namespace {
-void Label(const GameObjectRef& label, const char* text, engine::FontSet font) {
-  engine::GameObject* o = label.Get();
-  if (!o) return;
-  if (auto* t = o->GetComponent<engine::Text>()) t->fontSet = font;
-  UiControl::SetText(o, GameTexts::Get(text));
-}
-}  // namespace
-
 void MessageRate::StartShowMessage() {
-  Label(textTitle, "menuRate", engine::FontSet::A);
-  Label(textNote, "menuNoteRate", engine::FontSet::B);
-  Label(textButton, "menuButtonRate", engine::FontSet::A);
+  UiControl::SetLocalizedInSet(textTitle.Get(), "menuRate", engine::FontSet::A);
+  UiControl::SetLocalizedInSet(textNote.Get(), "menuNoteRate", engine::FontSet::B);
+  UiControl::SetLocalizedInSet(textButton.Get(), "menuButtonRate", engine::FontSet::A);
 }
 
 void MessageRate::ButtonRateClick() {

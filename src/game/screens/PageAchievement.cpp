@@ -25,11 +25,6 @@
 using engine::GameObject;
 
 namespace {
-void Label(const engine::Ref<GameObject>& label, const char* text, engine::FontSet font = engine::FontSet::A) {
-  GameObject* o = label.Get();
-  if (auto* t = o ? o->GetComponent<engine::Text>() : nullptr) t->fontSet = font;
-  UiControl::SetText(o, GameTexts::Get(text));
-}
 
 // Calls a routine by name on the first component of `o` that has it.
 bool CallOn(GameObject* o, const char* routine) {
@@ -139,25 +134,26 @@ PageAchievement* PageAchievement::OfScene() {
 // ---- entry
 
 void PageAchievement::Localize() {
-  Label(textPlay, "menuPlay");
-  Label(textScore, "topScore");
-  Label(textDoubleCoin, "topDoubleCoin");
-  Label(textNoName, "topNoName");
-  Label(textTopFriendA, "topTopFriend");
-  Label(textTopFriendB, "topTopFriend");
-  Label(textTopFriendC, "topTopFriend");
-  Label(textTopCountryA, "topTopCountry");
-  Label(textTopCountryB, "topTopCountry");
-  Label(textTopCountryC, "topTopCountry");
-  Label(textTopWorldA, "topTopWorld");
-  Label(textTopWorldB, "topTopWorld");
-  Label(textTopWorldC, "topTopWorld");
-  Label(textTopMultiplayerA, "topTopMultiplayer");
-  Label(textTopMultiplayerB, "topTopMultiplayer");
-  Label(textTopMultiplayerC, "topTopMultiplayer");
-  Label(textLoginFB, "topLoginFacebook");
+  UiControl::SetLocalizedInSet(textPlay.Get(), "menuPlay", engine::FontSet::A);
+  UiControl::SetLocalizedInSet(textScore.Get(), "topScore", engine::FontSet::A);
+  UiControl::SetLocalizedInSet(textDoubleCoin.Get(), "topDoubleCoin", engine::FontSet::A);
+  UiControl::SetLocalizedInSet(textNoName.Get(), "topNoName", engine::FontSet::A);
+  UiControl::SetLocalizedInSet(textTopFriendA.Get(), "topTopFriend", engine::FontSet::A);
+  UiControl::SetLocalizedInSet(textTopFriendB.Get(), "topTopFriend", engine::FontSet::A);
+  UiControl::SetLocalizedInSet(textTopFriendC.Get(), "topTopFriend", engine::FontSet::A);
+  UiControl::SetLocalizedInSet(textTopCountryA.Get(), "topTopCountry", engine::FontSet::A);
+  UiControl::SetLocalizedInSet(textTopCountryB.Get(), "topTopCountry", engine::FontSet::A);
+  UiControl::SetLocalizedInSet(textTopCountryC.Get(), "topTopCountry", engine::FontSet::A);
+  UiControl::SetLocalizedInSet(textTopWorldA.Get(), "topTopWorld", engine::FontSet::A);
+  UiControl::SetLocalizedInSet(textTopWorldB.Get(), "topTopWorld", engine::FontSet::A);
+  UiControl::SetLocalizedInSet(textTopWorldC.Get(), "topTopWorld", engine::FontSet::A);
+  UiControl::SetLocalizedInSet(textTopMultiplayerA.Get(), "topTopMultiplayer", engine::FontSet::A);
+  UiControl::SetLocalizedInSet(textTopMultiplayerB.Get(), "topTopMultiplayer", engine::FontSet::A);
+  UiControl::SetLocalizedInSet(textTopMultiplayerC.Get(), "topTopMultiplayer", engine::FontSet::A);
+  UiControl::SetLocalizedInSet(textLoginFB.Get(), "topLoginFacebook", engine::FontSet::A);
   ShowLoginNote();
-  for (const ObjRef* l : {&textLoadingA, &textLoadingB, &textLoadingC, &textLoadingD}) Label(*l, "topLoading");
+  for (const ObjRef* l : {&textLoadingA, &textLoadingB, &textLoadingC, &textLoadingD})
+    UiControl::SetLocalizedInSet(l->Get(), "topLoading", engine::FontSet::A);
 }
 
 void PageAchievement::CallStart() {

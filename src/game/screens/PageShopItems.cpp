@@ -37,15 +37,6 @@ void PageShopItems::Declare(engine::TypeBuilder<PageShopItems>& t) {
   // clang-format on
 }
 
-namespace {
-void Label(const engine::Ref<GameObject>& label, const char* textName, engine::FontSet font) {
-  GameObject* o = label.Get();
-  if (!o) return;
-  UiControl::SetText(o, GameTexts::Get(textName));
-  if (auto* text = o->GetComponent<engine::Text>()) text->fontSet = font;
-}
-}  // namespace
-
 void PageShopItems::ChangeAllLanguage() {
   using engine::FontSet;
   const struct {
@@ -84,8 +75,8 @@ void PageShopItems::ChangeAllLanguage() {
       {&textHoverboardU, "shopHoverboard", FontSet::A},
       {&textHoverboardUNote, "shopDetailUpgrades", FontSet::B},
   };
-  for (const auto& l : labels) Label(*l.label, l.text, l.font);
-  for (const ObjRef& caption : textBuy) Label(caption, "shopButtonBuy", FontSet::A);
+  for (const auto& l : labels) UiControl::SetLocalizedInSet(l.label->Get(), l.text, l.font);
+  for (const ObjRef& caption : textBuy) UiControl::SetLocalizedInSet(caption.Get(), "shopButtonBuy", FontSet::A);
   // The note lines are fresh each time the page opens.
   for (const ObjRef& row : listSingleItems)
     if (auto* buy = row.Get() ? row->GetComponent<BuyItemController>() : nullptr) buy->LoadDataNow();
