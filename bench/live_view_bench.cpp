@@ -19,25 +19,13 @@
 #include "engine/render/RenderTextures.h"
 #include "engine/render/Renderer.h"
 #include "platform/Jpeg.h"
+#include "support/OffscreenDriver.h"
 
 namespace {
 
 constexpr int kW = 120, kH = 200, kQuality = 60;
 
-engine::SdlDriver* Driver(std::string& error) {
-  static std::unique_ptr<engine::SdlDriver> d;
-  if (!d) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    engine::DriverOptions o;
-    o.window.width = 480;
-    o.window.height = 800;
-    o.window.hidden = true;
-    o.window.vsync = false;
-    o.sound = false;
-    d = engine::SdlDriver::Create(o, &error);
-  }
-  return d.get();
-}
+engine::SdlDriver* Driver(std::string& error) { return OffscreenDriver(480, 800, error); }
 
 // A street seen from the runner's camera: buildings in two rows, barriers
 // and coins on the lanes, fog and the bend.

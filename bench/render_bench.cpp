@@ -19,23 +19,11 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "support/AllocCounter.h"
+#include "support/OffscreenDriver.h"
 
 namespace {
 
-engine::SdlDriver* Driver(std::string& error) {
-  static std::unique_ptr<engine::SdlDriver> d;
-  if (!d) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    engine::DriverOptions o;
-    o.window.width = 1280;
-    o.window.height = 720;
-    o.window.hidden = true;
-    o.window.vsync = false;
-    o.sound = false;
-    d = engine::SdlDriver::Create(o, &error);
-  }
-  return d.get();
-}
+engine::SdlDriver* Driver(std::string& error) { return OffscreenDriver(1280, 720, error); }
 
 void BuildScene(engine::World& w, engine::Text*& counter) {
   engine::GameObject* cam = w.CreateObject("Camera");

@@ -25,25 +25,13 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "platform/FfmpegVideoRecorder.h"
+#include "support/OffscreenDriver.h"
 
 namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
 
-engine::SdlDriver* Driver(std::string& error) {
-  static std::unique_ptr<engine::SdlDriver> d;
-  if (!d) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    engine::DriverOptions o;
-    o.window.width = kWidth;
-    o.window.height = kHeight;
-    o.window.hidden = true;
-    o.window.vsync = false;
-    o.sound = false;
-    d = engine::SdlDriver::Create(o, &error);
-  }
-  return d.get();
-}
+engine::SdlDriver* Driver(std::string& error) { return OffscreenDriver(kWidth, kHeight, error); }
 
 // A street of 300 buildings and 300 road items under a few labels.
 void BuildScene(engine::World& w) {
