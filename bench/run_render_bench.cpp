@@ -8,21 +8,25 @@
 // the split of the two, and left out of the frame rate.
 // The demo is measured before and after the run, and its mean is shown.
 //
-//   LP_NUM_THREADS=2 taskset -c 2,3 build/release/bench/run_render_bench [WxH] [PLAY_FRAMES]
+//   LP_NUM_THREADS=2 taskset -c 2,3 build/release/bench/run_render_bench [WxH] [PLAY_FRAMES] [DEMO_FRAMES]
 //
 // Figures: frames per second in play (game logic, 3D and interface), the 3D
-// pass and the interface pass in ms, draw calls and instances; the same
-// for the demo scene.
+// pass and the interface pass in ms, the CPU time a frame takes over all
+// threads (the renderer's included), draw calls and instances; the same for
+// the demo scene.
 #include <epoxy/gl.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "content/DataLoader.h"
 #include "engine/EngineTypes.h"
@@ -39,20 +43,39 @@ using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// CPU time of the whole process (the game thread and the renderer's
+// threads), ms: on a shared machine it moves far less with the load than
+// the wall time does, so it says better whether a change costs or saves.
+double CpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1000.0 + t.tv_nsec / 1.0e6;
+}
+
 struct Figures {
   int frames = 0, drawn = 0;
-  double wallMs = 0.0, sceneMs = 0.0, uiMs = 0.0;
+  double wallMs = 0.0, cpuMs = 0.0, sceneMs = 0.0, uiMs = 0.0;
+  std::vector<double> frameMs;  // each counted frame's wall time
   int drawCalls = 0, instances = 0;
-  void Print(const char* name, int w, int h) const {
+  void Count(double wall, double cpu) {
+    wallMs += wall;
+    cpuMs += cpu;
+    frameMs.push_back(wall);
+    ++frames;
+  }
+  void Print(const char* name, int w, int h) {
     if (frames == 0) {
       std::printf("%-10s no frames measured\n", name);
       return;
     }
+    // The median frame: a neighbour's burst on the shared cores moves the
+    // mean more than it moves the middle frame.
+    std::nth_element(frameMs.begin(), frameMs.begin() + frameMs.size() / 2, frameMs.end());
     std::printf(
-        "%-10s %6.1f frames per second, %6.2f ms a frame (3D %5.2f ms, interface %5.2f ms), %d draw calls, "
-        "%d instances, %d frames at %dx%d\n",
-        name, frames * 1000.0 / wallMs, wallMs / frames, sceneMs / drawn, uiMs / drawn, drawCalls / drawn,
-        instances / drawn, frames, w, h);
+        "%-10s %6.1f frames per second, %6.2f ms a frame (median %5.2f ms; 3D %5.2f ms, interface %5.2f ms), "
+        "CPU %5.2f ms a frame, %d draw calls, %d instances, %d frames at %dx%d\n",
+        name, frames * 1000.0 / wallMs, wallMs / frames, frameMs[frameMs.size() / 2], sceneMs / drawn, uiMs / drawn,
+        cpuMs / frames, drawCalls / drawn, instances / drawn, frames, w, h);
   }
 };
 
@@ -82,6 +105,7 @@ void Demo(engine::SdlDriver& d, const std::string& content, int w, int h, int fr
   }
   for (int i = 0; i < frames; ++i) {
     const Clock::time_point start = Clock::now();
+    const double cpuStart = CpuMs();
     world.Step(1.0f / 60.0f);
     if (i % 8 == 7) {  // drawn pass by pass for the split, not counted in the rate
       DrawTimed(d, world, w, h, f);
@@ -89,8 +113,7 @@ void Demo(engine::SdlDriver& d, const std::string& content, int w, int h, int fr
     }
     d.Draw(world);
     glFinish();
-    f.wallMs += Ms(Clock::now() - start);
-    ++f.frames;
+    f.Count(Ms(Clock::now() - start), CpuMs() - cpuStart);
   }
 }
 
@@ -99,7 +122,7 @@ void Demo(engine::SdlDriver& d, const std::string& content, int w, int h, int fr
 int main(int argc, char** argv) {
   int w = 1280, h = 720, playFrames = 1500;
   if (argc > 1 && std::sscanf(argv[1], "%dx%d", &w, &h) != 2) {
-    std::fprintf(stderr, "usage: run_render_bench [WxH] [PLAY_FRAMES]\n");
+    std::fprintf(stderr, "usage: run_render_bench [WxH] [PLAY_FRAMES] [DEMO_FRAMES]\n");
     return 1;
   }
   if (argc > 2) playFrames = std::atoi(argv[2]);
@@ -126,7 +149,7 @@ int main(int argc, char** argv) {
   engine::Screen::SetSize(w, h);
 
   Figures demo, run;
-  const int demoFrames = 300;
+  const int demoFrames = argc > 3 ? std::atoi(argv[3]) : 300;
   Demo(*d, content, w, h, demoFrames, demo);
 
   const std::string dataDir =
@@ -141,6 +164,7 @@ int main(int argc, char** argv) {
   // Play frames after a second of play to settle, up to the asked number.
   int settle = 60;
   Clock::time_point last{};
+  double lastCpu = 0.0;
   bool counting = false;
   int64_t played = 0;
   opt.render = [&](engine::World& world, int64_t) {
@@ -163,13 +187,14 @@ int main(int argc, char** argv) {
     d->Draw(world);
     glFinish();
     const Clock::time_point now = Clock::now();
+    const double cpuNow = CpuMs();
     // The wall time from the end of the last such frame: this frame's logic and drawing.
     if (counting) {
-      run.wallMs += Ms(now - last);
-      ++run.frames;
+      run.Count(Ms(now - last), cpuNow - lastCpu);
     }
     counting = true;
     last = now;
+    lastCpu = cpuNow;
   };
   opt.afterFrame = [&](int64_t) { return played < playFrames; };
   PlayHeadless(opt);

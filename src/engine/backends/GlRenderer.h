@@ -72,11 +72,15 @@ class GlRenderer {
   void Collect(World& world);
   void DrawCamera(const Camera& cam, int width, int height, const Environment& env, const CurvedWorld* bend);
   Target& TargetFor(const Camera& cam);
+  // Fills the sky's element buffer with its cells for this view (fine
+  // where the cloud band is, merged elsewhere); returns the index count.
+  int SkyCells(const Mat4& invViewProj, const Vec3& camPos);
   void DrawParticles(const Mat4& viewProj, const Vec3& camPos, const Quat& camRot, const Vec3& ahead, const Vec4& bend,
                      const Environment& env);
 
   unsigned meshPrograms_[5] = {0, 0, 0, 0, 0};  // one per material
-  unsigned skyProgram_ = 0, skyVao_ = 0;
+  unsigned skyProgram_ = 0, skyVao_ = 0, skyIbo_ = 0;
+  std::vector<uint16_t> skyCells_, skyCellsUploaded_;
   unsigned particleProgram_ = 0, particleVao_ = 0, particleBuffer_ = 0;
   std::vector<ParticleInstance> particles_;
   std::vector<unsigned> instanceBuffers_;  // a ring, so a buffer still read by the GPU is not rewritten

@@ -234,7 +234,7 @@ unsigned UiRenderer::SpriteTexture(const std::string& name) {
   return s.texture ? s.texture : white_;
 }
 
-void UiRenderer::DrawQuad(const UiNode& node, const UiRect& r, Color color, unsigned texture, int fillMode, float fill,
+void UiRenderer::DrawQuad(const UiNode& node, Vec2 lo, Vec2 hi, Color color, unsigned texture, int fillMode, float fill,
                           int fillOrigin, bool clockwise, int width, int height) {
   const int kind = slice_[0] > 0.0f ? 2 : fillMode ? 1 : 0;
   const int want = kind + (node.effect ? 3 : 0);
@@ -253,17 +253,17 @@ void UiRenderer::DrawQuad(const UiNode& node, const UiRect& r, Color color, unsi
     float corners[16];
     std::fill(std::begin(corners), std::end(corners), 1.0f);
     corners_.assign(4, UiVertex{});
-    corners_[0].position = r.min;
-    corners_[1].position = Vec2(r.min.x + r.size.x, r.min.y);
-    corners_[2].position = Vec2(r.min.x, r.min.y + r.size.y);
-    corners_[3].position = r.min + r.size;
+    corners_[0].position = lo;
+    corners_[1].position = Vec2(hi.x, lo.y);
+    corners_[2].position = Vec2(lo.x, hi.y);
+    corners_[3].position = hi;
     node.effect->ModifyMesh(corners_);
     for (size_t i = 0; i < 4 && i < corners_.size(); ++i)
       for (int k = 0; k < 4; ++k) corners[i * 4 + k] = corners_[i].color[k];
     glUniform4fv(u.corner, 4, corners);
   }
-  const float x0 = r.min.x / width * 2.0f - 1.0f, y0 = r.min.y / height * 2.0f - 1.0f;
-  const float x1 = (r.min.x + r.size.x) / width * 2.0f - 1.0f, y1 = (r.min.y + r.size.y) / height * 2.0f - 1.0f;
+  const float x0 = lo.x / width * 2.0f - 1.0f, y0 = lo.y / height * 2.0f - 1.0f;
+  const float x1 = hi.x / width * 2.0f - 1.0f, y1 = hi.y / height * 2.0f - 1.0f;
   glUniform4f(u.rect, x0, y0, x1, y1);
   glUniform4f(u.color, color.x, color.y, color.z, color.w);
   if (kind == 1)
@@ -309,10 +309,40 @@ void UiRenderer::DrawImage(const UiNode& node, const Image& image, int width, in
       slice_[1] = std::min(0.5f, by / r.size.y);
       slice_[2] = std::min(0.5f, image.border / it->second.width);
       slice_[3] = std::min(0.5f, image.border / it->second.height);
+      // Without corner colours the nine parts go as plain quads: the same
+      // stretch, where the shader that works it out per pixel cost the
+      // software renderer a sixth of the interface.
+      if (!node.effect && !mode) {
+        DrawSliced(node, r, c, tex, width, height);
+        return;
+      }
     }
   }
-  DrawQuad(node, r, c, tex, mode, image.VisibleFill(), image.fillOrigin, image.fillClockwise, width, height);
+  DrawQuad(node, r.min, r.min + r.size, c, tex, mode, image.VisibleFill(), image.fillOrigin, image.fillClockwise, width,
+           height);
   slice_[0] = 0.0f;
+}
+
+void UiRenderer::DrawSliced(const UiNode& node, const UiRect& r, Color color, unsigned texture, int width, int height) {
+  // Edges of the three columns and rows on screen and in the picture, as
+  // shares: the borders keep the picture's border, the middles stretch.
+  const float u0 = uv_[0], v0 = uv_[1], u1 = uv_[2], v1 = uv_[3];
+  const float lx[4] = {0.0f, slice_[0], 1.0f - slice_[0], 1.0f}, ly[4] = {0.0f, slice_[1], 1.0f - slice_[1], 1.0f};
+  const float px[4] = {0.0f, slice_[2], 1.0f - slice_[2], 1.0f}, py[4] = {0.0f, slice_[3], 1.0f - slice_[3], 1.0f};
+  float sx[4], sy[4];
+  for (int k = 0; k < 4; ++k) {
+    sx[k] = r.min.x + lx[k] * r.size.x;
+    sy[k] = r.min.y + ly[k] * r.size.y;
+  }
+  sx[3] = r.min.x + r.size.x;  // the outer edges exactly where the whole rectangle's are
+  sy[3] = r.min.y + r.size.y;
+  slice_[0] = 0.0f;
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 3; ++x) {
+      if (sx[x + 1] <= sx[x] || sy[y + 1] <= sy[y]) continue;  // a middle squeezed out by wide borders
+      SetUv(u0 + (u1 - u0) * px[x], v0 + (v1 - v0) * py[y], u0 + (u1 - u0) * px[x + 1], v0 + (v1 - v0) * py[y + 1]);
+      DrawQuad(node, Vec2(sx[x], sy[y]), Vec2(sx[x + 1], sy[y + 1]), color, texture, 0, 1.0f, 0, true, width, height);
+    }
 }
 
 void UiRenderer::DrawText(const UiNode& node, const Text& text, int width, int height, RenderStats& stats) {
@@ -386,7 +416,7 @@ void UiRenderer::DrawText(const UiNode& node, const Text& text, int width, int h
   q.min = glm::floor(q.min + 0.5f);  // whole pixels keep glyphs sharp
   SetUv(0.0f, 1.0f, 1.0f, 0.0f);
   // The label keeps its own colours (rich text); the tint multiplies them.
-  DrawQuad(node, q, text.tint, l.texture, 0, 1.0f, 0, true, width, height);
+  DrawQuad(node, q.min, q.min + q.size, text.tint, l.texture, 0, 1.0f, 0, true, width, height);
 }
 
 void UiRenderer::Render(World& world, int width, int height, RenderStats& stats) {

@@ -74,8 +74,11 @@ class UiRenderer {
     int width = 0, height = 0;
     uint64_t storedVersion = 0;  // of the PictureStore picture it was made from; 0: not from there
   };
-  void DrawQuad(const UiNode& node, const UiRect& rect, Color color, unsigned texture, int fillMode, float fill,
+  // One rectangle from lo to hi (screen pixels, origin bottom-left).
+  void DrawQuad(const UiNode& node, Vec2 lo, Vec2 hi, Color color, unsigned texture, int fillMode, float fill,
                 int fillOrigin, bool clockwise, int width, int height);
+  // A nine-slice image as up to nine plain quads (slice_ holds its borders).
+  void DrawSliced(const UiNode& node, const UiRect& r, Color color, unsigned texture, int width, int height);
   void DrawText(const UiNode& node, const Text& text, int width, int height, RenderStats& stats);
   void DrawImage(const UiNode& node, const Image& image, int width, int height);
   unsigned SpriteTexture(const std::string& name);
