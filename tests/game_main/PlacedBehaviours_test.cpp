@@ -5,6 +5,9 @@
 // screen's controls keep clear of the covered edges.
 #include "MainFixture.h"
 
+#include <tuple>
+
+#include "game/hero/HeroController.h"
 #include "game/screens/ButtonItemBuy.h"
 #include "game/world/TerrainController.h"
 
@@ -115,4 +118,76 @@ TEST_F(MainGameTest, TheHomeScreensControlsKeepClearOfANotch) {
   }
   engine::Screen::SetSimulatedInsets({});
   engine::Screen::SetSize(480, 800);
+}
+
+// The two flights without a countdown panel show their picture while they
+// last: the trampoline's through its jump, the balloon's through its flight.
+TEST_F(MainGameTest, TheTrampolineAndTheBalloonShowTheirPicturesWhileTheirFlightsLast) {
+  StartToHome();
+  Modules::gameGuide = "NO";
+  const std::string badges = std::string(kPlay) + "/FlightBadges/";
+  EXPECT_FALSE(Shown(badges + "BadgeTrampoline"));
+  EXPECT_FALSE(Shown(badges + "BadgeBalloon"));
+  StartRun();
+  Frames(10);
+  engine::GameObject* h = Modules::mainCharacter.Get();
+  auto* hero = h->GetComponent<HeroController>();
+  hero->RunFunctionItem(TypeItems::trampoline, h->transform().position().x, false);
+  Frames(2);
+  EXPECT_TRUE(Shown(badges + "BadgeTrampoline"));
+  EXPECT_FALSE(Shown(badges + "BadgeBalloon"));
+  EXPECT_EQ(world.Find(badges + "BadgeTrampoline/Icon")->GetComponent<engine::Image>()->sprite, "trampoline");
+  for (int i = 0; i < 60 * 10 && Modules::useJumper; ++i) Frame();
+  ASSERT_FALSE(Modules::useJumper);
+  Frames(1);
+  EXPECT_FALSE(Shown(badges + "BadgeTrampoline")) << "gone when the jump is over";
+
+  for (int i = 0; i < 60 * 5 && !hero->doneJumpHero; ++i) Frame();
+  hero->RunFunctionItem(TypeItems::balloon, h->transform().position().x, false);
+  Frames(2);
+  ASSERT_EQ(Modules::statusGame, StatusGame::flyScene);
+  EXPECT_TRUE(Shown(badges + "BadgeBalloon"));
+  EXPECT_FALSE(Shown(badges + "BadgeTrampoline"));
+  EXPECT_EQ(world.Find(badges + "BadgeBalloon/Icon")->GetComponent<engine::Image>()->sprite, "balloon");
+}
+
+// On a landscape screen the results page puts its score beside the boards;
+// on a portrait one they stay stacked, the boards under the score.
+TEST_F(MainGameTest, TheResultsPageSpreadsIntoTwoColumnsOnALandscapeScreen) {
+  StartToHome();
+  Modules::gameGuide = "NO";
+  Modules::bonusFirst = 1;
+  StartRun();
+  Modules::statusGame = StatusGame::over;
+  Modules::HandleGameOver();
+  Frames(2);
+  ASSERT_TRUE(Shown("PageAchievement"));
+  engine::GameObject* page = world.Find("PageAchievement");
+  auto* canvas = page->GetComponent<engine::Canvas>();
+  for (const auto& [w, h, wide] :
+       {std::tuple{480, 800, false}, std::tuple{1280, 720, true}, std::tuple{720, 1280, false}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    engine::Screen::SetSize(w, h);
+    Frames(1);
+    canvas->Rebuild(w, h);
+    const engine::UiRect score = canvas->ScreenRectOf(world.Find("PageAchievement/Score"));
+    const engine::UiRect board = canvas->ScreenRectOf(world.Find("PageAchievement/Boards/ParentListFriend"));
+    const engine::UiRect tab = canvas->ScreenRectOf(world.Find("PageAchievement/Tabs/TabCountry"));
+    ASSERT_GT(score.size.x, 0.0f);
+    ASSERT_GT(board.size.x, 0.0f);
+    // Everything on the screen, and the tabs above their board.
+    for (const engine::UiRect& r : {score, board, tab}) {
+      EXPECT_GE(r.min.x, 0.0f);
+      EXPECT_LE(r.max().x, static_cast<float>(w));
+      EXPECT_GE(r.min.y, 0.0f);
+      EXPECT_LE(r.max().y, static_cast<float>(h));
+    }
+    EXPECT_GE(tab.min.y, board.max().y - 1.0f);
+    if (wide) {
+      EXPECT_LE(score.max().x, board.min.x) << "score left of the boards";
+      EXPECT_GT(board.size.y, score.size.y) << "the board takes the column's height";
+    } else {
+      EXPECT_GE(score.min.y, tab.max().y) << "score above the tabs";
+    }
+  }
 }
