@@ -191,3 +191,66 @@ TEST_F(MainGameTest, TheResultsPageSpreadsIntoTwoColumnsOnALandscapeScreen) {
     }
   }
 }
+
+// The shop and the hero page on a landscape screen: the shop lists its goods
+// and its upgrades side by side under their headings (no tabs to switch), the
+// hero page puts its display beside its controls; turned back to portrait
+// both are the single column with tabs again.
+TEST_F(MainGameTest, TheShopAndTheHeroPageSpreadOutOnALandscapeScreen) {
+  StartToHome();
+  engine::Screen::SetSize(1280, 720);
+  TapOn("MainGame/UI/UIMenu/ButtonShop");
+  Frames(2);
+  const std::string col = "PageShopItem/Column/";
+  auto* shop = world.Find("PageShopItem")->GetComponent<engine::Canvas>();
+  auto rect = [&](engine::Canvas* c, const std::string& path) {
+    c->Rebuild(engine::Screen::width(), engine::Screen::height());
+    return c->ScreenRectOf(world.Find(path));
+  };
+  EXPECT_TRUE(Shown(col + "PanelBuyItem/Heading"));
+  EXPECT_EQ(TextAt(col + "PanelBuyItem/Heading"), "BUY ITEMS");
+  EXPECT_EQ(TextAt(col + "PanelUpgrades/Heading"), "UPGRADES");
+  EXPECT_FALSE(Shown(col + "PanelBuyItem/Tabs"));
+  EXPECT_FALSE(Shown(col + "PanelUpgrades/Tabs"));
+  const engine::UiRect goods = rect(shop, col + "PanelBuyItem/Scroll");
+  const engine::UiRect upgrades = rect(shop, col + "PanelUpgrades/Scroll");
+  ASSERT_GT(goods.size.x, 0.0f);
+  ASSERT_GT(upgrades.size.x, 0.0f);
+  EXPECT_LE(goods.max().x, upgrades.min.x) << "the goods left of the upgrades";
+  EXPECT_NEAR(goods.min.y, upgrades.min.y, 1.0f);
+  EXPECT_GE(goods.min.x, 0.0f);
+  EXPECT_LE(upgrades.max().x, 1280.0f);
+
+  engine::Screen::SetSize(480, 800);
+  Frames(2);
+  EXPECT_TRUE(Shown(col + "PanelBuyItem/Tabs"));
+  EXPECT_FALSE(Shown(col + "PanelBuyItem/Heading"));
+  TapOn(col + "PanelBuyItem/Tabs/TabUpgrades");
+  EXPECT_FALSE(Shown(col + "PanelBuyItem"));
+  EXPECT_TRUE(Shown(col + "PanelUpgrades/Tabs"));
+  // Turned to landscape again, the goods come back beside the upgrades.
+  engine::Screen::SetSize(1280, 720);
+  Frames(2);
+  EXPECT_TRUE(Shown(col + "PanelBuyItem/Scroll"));
+  EXPECT_TRUE(Shown(col + "PanelUpgrades/Scroll"));
+  TapOn("PageShopItem/BottomBar/ButtonHome");
+  Frames(2);
+
+  TapOn("MainGame/UI/UIMenu/ButtonHero");
+  Frames(2);
+  auto* heroes = world.Find("PageHeroConstruct")->GetComponent<engine::Canvas>();
+  const std::string panel = "PageHeroConstruct/Column/PanelBuyHero/";
+  const engine::UiRect display = rect(heroes, "PageHeroConstruct/Display");
+  for (const char* part : {"Tabs", "Info", "ButtonCoin", "Row"}) {
+    SCOPED_TRACE(part);
+    const engine::UiRect r = rect(heroes, panel + part);
+    ASSERT_GT(r.size.x, 0.0f);
+    EXPECT_GE(r.min.x, display.max().x) << "beside the display, not over it";
+    EXPECT_LE(r.max().x, 1280.0f);
+  }
+  engine::Screen::SetSize(480, 800);
+  Frames(2);
+  const engine::UiRect tallDisplay = rect(heroes, "PageHeroConstruct/Display");
+  EXPECT_GE(rect(heroes, panel + "Tabs").min.y, tallDisplay.max().y - 1.0f) << "tabs above the display";
+  EXPECT_LE(rect(heroes, panel + "Row").max().y, tallDisplay.min.y + 1.0f) << "thumbnails under it";
+}

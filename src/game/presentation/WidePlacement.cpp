@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/ui/RectTransform.h"
+#include "game/base/UiControl.h"
 
 void WidePlacement::OnCreate() {
   // The layout's own placement is the portrait one.
@@ -13,10 +14,15 @@ void WidePlacement::OnCreate() {
 }
 
 void WidePlacement::Apply(int w, int h) {
-  auto* rt = GetComponent<engine::RectTransform>();
   const bool wide = w > h;
-  if (!rt || wide == wide_) return;
+  if (wide == wide_) return;
   wide_ = wide;
+  for (const GameObjectRef& o : tallOnly) UiControl::SetActive(o.Get(), !wide);
+  for (const GameObjectRef& o : wideOnly) UiControl::SetActive(o.Get(), wide);
+  if (wide)
+    for (const GameObjectRef& o : showWhenWide) UiControl::SetActive(o.Get(), true);
+  auto* rt = GetComponent<engine::RectTransform>();
+  if (!rt) return;
   const Placement p = wide ? Placement{anchorMin, anchorMax, pivot, sizeDelta, position} : tall_;
   rt->anchorMin = p.anchorMin;
   rt->anchorMax = p.anchorMax;
