@@ -65,11 +65,20 @@ TEST_F(MainGameTest, TheScoreToBeatPlateFollowsItsCaptionAndItsLoadingMarkLeaves
     // The caption keeps its margin to the plate's edge.
     EXPECT_FLOAT_EQ(plate->sizeDelta.x - caption->GetComponent<engine::RectTransform>()->sizeDelta.x, 60.0f);
   }
+  // The points still to go stand under the marker, and leave with it once
+  // the rival is passed: no stale count is left on the screen.
+  const std::string toGo = std::string(kPlay) + "/PanelHighScoreNow/TextPointsToBeat";
+  EXPECT_TRUE(Shown(toGo));
+  EXPECT_EQ(TextAt(toGo), std::to_string(std::lround(Modules::totalScoreNow - Modules::scorePlayer)));
   Frames(10);
   EXPECT_TRUE(mark->activeSelf()) << "the picture is still on its way";
   avatar->sprite = "avatar";
   Frames(2);
   EXPECT_FALSE(mark->activeSelf());
+  Modules::totalScoreNow = Modules::scorePlayer - 1.0f;
+  Frames(2);
+  EXPECT_FALSE(panel->activeSelf());
+  EXPECT_FALSE(Shown(toGo));
 }
 
 TEST_F(MainGameTest, APassedRivalsEffectOpensAndRemovesItself) {
