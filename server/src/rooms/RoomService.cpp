@@ -58,9 +58,9 @@ constexpr size_t kReadBuffer = 8192;
 constexpr int kMaxIov = 64;
 // A busy loop serves its connections in rounds kPace apart instead of on
 // every arrival; each round takes all that came since the last. Fewer,
-// larger rounds mean fewer wake-ups of this loop and fewer system calls per
-// message, and a receiver is woken once for all that a round sends it. A
-// loop whose arrivals are further apart than kPace answers each at once.
+// larger rounds mean fewer wake-ups of this loop and fewer epoll waits per
+// message. A loop whose arrivals are further apart than kPace answers each
+// at once.
 constexpr int kBusy = 2;
 constexpr auto kPace = std::chrono::microseconds(500);
 // Events taken from the epoll set at a time; what they queue is written
