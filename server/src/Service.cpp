@@ -125,7 +125,8 @@ bool Service::HandleScore(std::string_view script, const Request& req, Reply& no
     Fail(now, 415, "send a url-encoded form");
     return true;
   }
-  FormFields form;
+  // One per thread, reused: its vector and strings keep their room between requests.
+  thread_local FormFields form;
   std::string error;
   if (!ParseForm(req.body, form, error)) {
     Fail(now, 400, error);
