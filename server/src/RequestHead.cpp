@@ -4,29 +4,26 @@ namespace zem::server {
 
 namespace {
 
-bool IsTokenChar(unsigned char c) {
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-  switch (c) {
-    case '!':
-    case '#':
-    case '$':
-    case '%':
-    case '&':
-    case '\'':
-    case '*':
-    case '+':
-    case '-':
-    case '.':
-    case '^':
-    case '_':
-    case '`':
-    case '|':
-    case '~':
-      return true;
-    default:
-      return false;
-  }
+// Character classes by table: the reader looks at every byte of every request.
+struct Classes {
+  bool token[256] = {};  // header names and methods
+  bool value[256] = {};  // header values: visible ASCII, space and tab
+};
+
+constexpr Classes MakeClasses() {
+  Classes c;
+  for (int i = 'a'; i <= 'z'; ++i) c.token[i] = true;
+  for (int i = 'A'; i <= 'Z'; ++i) c.token[i] = true;
+  for (int i = '0'; i <= '9'; ++i) c.token[i] = true;
+  for (char x : std::string_view("!#$%&'*+-.^_`|~")) c.token[static_cast<unsigned char>(x)] = true;
+  for (int i = 0x20; i < 0x7F; ++i) c.value[i] = true;
+  c.value['\t'] = true;
+  return c;
 }
+
+constexpr Classes kClasses = MakeClasses();
+
+bool IsTokenChar(unsigned char c) { return kClasses.token[c]; }
 
 bool SameName(std::string_view a, std::string_view lower) {
   if (a.size() != lower.size()) return false;
@@ -98,8 +95,7 @@ HeadParse ParseRequestHead(std::string_view in, size_t maxHead, RequestHead& out
     while (i < n && (in[i] == ' ' || in[i] == '\t')) ++i;
     const size_t valueAt = i;
     while (i < n && in[i] != '\r') {
-      const auto c = static_cast<unsigned char>(in[i]);
-      if ((c < 0x20 && c != '\t') || c >= 0x7F) return HeadParse::other;
+      if (!kClasses.value[static_cast<unsigned char>(in[i])]) return HeadParse::other;
       ++i;
     }
     if (i + 1 >= n) return end();
