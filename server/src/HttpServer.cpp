@@ -263,6 +263,7 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void ReadMore() {
+    if (loop_.stopping) return ReadBeast();
     const size_t room = std::clamp<size_t>(buffer_.capacity() - buffer_.size(), kReadBytes, 64 * 1024);
     socket_.async_read_some(buffer_.prepare(room), [self = shared_from_this()](beast::error_code ec, size_t n) {
       // Closed or reset: a request cut short gets no answer, as with Beast.
@@ -286,6 +287,9 @@ class Session : public std::enable_shared_from_this<Session> {
   };
 
   void ReadBeast() {
+    // Stopping: a connection with nothing more to answer is closed, as the
+    // idle ones were at the stop itself.
+    if (loop_.stopping && buffer_.size() == 0) return Close();
     parser_.emplace();
     parser_->body_limit(std::max<uint64_t>(shared_.config.maxBodyBytes, shared_.config.social.maxPhotoBytes));
     parser_->header_limit(8 * 1024);
