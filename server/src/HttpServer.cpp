@@ -140,7 +140,9 @@ class Session : public std::enable_shared_from_this<Session> {
   void Start() { Read(); }
   // An answer from the writer: after the answers of the requests before it.
   void Answer(Reply r) {
-    if (flushing_) {
+    // Given while its request is still being handled, or while earlier
+    // answers are on their way: written after them.
+    if (flushing_ || handling_) {
       deferred_ = std::move(r);
       return;
     }
@@ -198,7 +200,9 @@ class Session : public std::enable_shared_from_this<Session> {
       Renew(reply_);
       // Held for the writer until it answers (Later hands it over).
       self_ = shared_from_this();
+      handling_ = true;
       const bool ready = shared_.service.Handle(rq, reply_, Later{this});
+      handling_ = false;
       buffer_.consume(size);
       since_ = loop_.now;
       if (!ready) {
@@ -273,17 +277,20 @@ class Session : public std::enable_shared_from_this<Session> {
     });
   }
 
-  // Called on the writer thread: the answer waits for FlushAnswers, which
+  // An answer given later, for both readers (Later and the Beast path's
+  // lambda): called on the writer thread, it waits for FlushAnswers, which
   // wakes this connection's loop once for the whole batch. The reference
-  // moves along so the connection always dies on its own loop. A pointer
-  // alone, so that std::function keeps it without an allocation.
+  // moves along so the connection always dies on its own loop.
+  static void Deliver(std::shared_ptr<Session> self, Reply r) {
+    Loop& loop = self->loop_;
+    std::lock_guard g(loop.answersLock);
+    loop.answers.emplace_back(std::move(self), std::move(r));
+  }
+  // The plain path's callback: a pointer alone, so that std::function keeps
+  // it without an allocation; the session holds itself in self_ meanwhile.
   struct Later {
     Session* session;
-    void operator()(Reply r) const {
-      Loop& loop = session->loop_;
-      std::lock_guard g(loop.answersLock);
-      loop.answers.emplace_back(std::move(session->self_), std::move(r));
-    }
+    void operator()(Reply r) const { Deliver(std::move(session->self_), std::move(r)); }
   };
 
   void ReadBeast() {
@@ -382,14 +389,8 @@ class Session : public std::enable_shared_from_this<Session> {
     in.ifNoneMatch = std::string_view(etags.data(), etags.size());
     if (shared_.config.logRequests) Log(LogLevel::info, peer_, " ", in.method, " ", in.target);
     Reply now;
-    const bool ready = shared_.service.Handle(in, now, [self = shared_from_this()](Reply r) mutable {
-      // Called on the writer thread: the answer waits for FlushAnswers, which
-      // wakes this connection's loop once for the whole batch. The reference
-      // moves along so the connection always dies on its own loop.
-      Loop& loop = self->loop_;
-      std::lock_guard g(loop.answersLock);
-      loop.answers.emplace_back(std::move(self), std::move(r));
-    });
+    const bool ready = shared_.service.Handle(
+        in, now, [self = shared_from_this()](Reply r) mutable { Deliver(std::move(self), std::move(r)); });
     if (ready) Write(std::move(now));
   }
 
@@ -468,7 +469,7 @@ class Session : public std::enable_shared_from_this<Session> {
   std::optional<Reply> deferred_;   // an answer that goes after out_, through Write
   std::shared_ptr<Session> self_;  // while the writer holds a request
   Then then_ = Then::read;
-  bool flushing_ = false;
+  bool flushing_ = false, handling_ = false;
   bool busy_ = false, keepAlive_ = true;
   unsigned version_ = 11;
 };
