@@ -4,6 +4,11 @@
 // load generator on the others; all traffic is loopback, bounded in time.
 //
 //   server_bench [--players N] [--seconds S] [--clients C] [--no-postgres] [--only sqlite|postgres] [--rounds R]
+//                [--anchor FILE]
+//
+// --anchor runs another build of the server (an older one) beside this one:
+// each on a copy of the same table, its rounds alternating with Redis's and
+// this build's, so the two builds are compared within one run.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -41,8 +46,9 @@ struct Options {
   double seconds = 2;
   int clients = 50;
   bool postgres = true;
-  std::string only;  // "sqlite" or "postgres": that storage alone
-  int rounds = 3;    // alternating rounds against Redis; the median is printed
+  std::string only;    // "sqlite" or "postgres": that storage alone
+  int rounds = 3;      // alternating rounds against Redis; the median is printed
+  std::string anchor;  // another server build, measured beside this one
 };
 
 std::vector<int> Cores(int from, int to) {
@@ -406,7 +412,7 @@ struct Server {
 
 // `writers` 0: the server's default.
 Server StartServer(const std::string& dataDir, const std::string& database, unsigned threads,
-                   const std::vector<int>& cores, unsigned writers = 0) {
+                   const std::vector<int>& cores, unsigned writers = 0, const std::string& build = "") {
   Server s;
   {
     std::ofstream cfg(dataDir + "/bench.toml");
@@ -416,7 +422,9 @@ Server StartServer(const std::string& dataDir, const std::string& database, unsi
   const std::string log = dataDir + "/server.log";
   const size_t before = ReadAll(log).size();
   // ZEM_BENCH_SERVER runs another build of the server (an older one, to compare).
-  const char* exe = std::getenv("ZEM_BENCH_SERVER") ? std::getenv("ZEM_BENCH_SERVER") : ZEM_SERVER_EXE;
+  const char* exe = !build.empty()                    ? build.c_str()
+                    : std::getenv("ZEM_BENCH_SERVER") ? std::getenv("ZEM_BENCH_SERVER")
+                                                      : ZEM_SERVER_EXE;
   std::vector<std::string> args = {exe,
                                    "--listen",
                                    "127.0.0.1:0",
@@ -561,6 +569,28 @@ void ServerRounds(const char* storage, const std::string& database, const std::s
                   std::chrono::duration<double>(Clock::now() - t0).count());
     }
   }
+  // The anchor build gets a copy of the table: a copy of the data folder, or
+  // a database made from the filled one (no other server on it, so neither
+  // reads the other's posts back).
+  const bool anchored = !o.anchor.empty();
+  char anchorTmpl[] = "/tmp/zem-bench-anchor-XXXXXX";
+  const std::string anchorDir = anchored ? mkdtemp(anchorTmpl) : "";
+  std::string anchorDatabase;
+  if (anchored) {
+    if (database.empty()) {
+      fs::copy(dir, anchorDir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+      fs::remove(anchorDir + "/server.log");
+    } else {
+      const std::string psql = fs::exists(pgBindir + "/psql") ? pgBindir + "/psql" : "/usr/bin/psql";
+      Run({psql, "-q", "-d", database, "-c", "DROP DATABASE IF EXISTS anchor"});
+      if (Run({psql, "-q", "-v", "ON_ERROR_STOP=1", "-d", database, "-c",
+               "CREATE DATABASE anchor TEMPLATE postgres"}) != 0)
+        throw std::runtime_error("cannot copy the database for the anchor");
+      anchorDatabase = database;
+      anchorDatabase.replace(anchorDatabase.find("/postgres?"), 10, "/anchor?");
+    }
+  }
+  const std::string anchorName = "before:";
   {
     // How long a start takes to read the lists of a table this size.
     const auto t0 = Clock::now();
@@ -572,6 +602,8 @@ void ServerRounds(const char* storage, const std::string& database, const std::s
   // One core each, side by side: the rounds alternate between Redis and the
   // server so that a busy moment of the machine hits both alike.
   Server s = StartServer(dir, database, 1, one);
+  Server before;
+  if (anchored) before = StartServer(anchorDir, anchorDatabase, 1, one, 0, o.anchor);
   const bool anchor = fs::exists(kRedis);
   char redisTmpl[] = "/tmp/zem-bench-redis-XXXXXX";
   const std::string redisDir = mkdtemp(redisTmpl);
@@ -596,16 +628,23 @@ void ServerRounds(const char* storage, const std::string& database, const std::s
       r = StartRedis(redisDir, durable, one);
       FillRedis(r.port, o.players);
     }
-    std::vector<Figures> theirs, ours;
+    std::vector<Figures> theirs, ours, old;
     for (int round = 0; round < o.rounds; ++round) {
       if (anchor) theirs.push_back(Load(o.clients, o.seconds, loadCores, r.port, durable ? redisWrite : redisRead));
+      if (anchored)
+        old.push_back(Load(o.clients, o.seconds, loadCores, before.port, durable ? PostScores(o.players) : ReadTop()));
       ours.push_back(Load(o.clients, o.seconds, loadCores, s.port, durable ? PostScores(o.players) : ReadTop()));
     }
     if (anchor)
       Print(durable ? "redis ZADD GT, appendfsync always, 1 core" : "redis ZREVRANGE 0 29 WITHSCORES, 1 core",
             Median(theirs));
-    Print((std::string(storage) + (durable ? " durable posts, 1 core" : " top-30 reads, 1 core")).c_str(),
-          Median(ours));
+    const std::string what = std::string(storage) + (durable ? " durable posts, 1 core" : " top-30 reads, 1 core");
+    if (anchored) {
+      Print((anchorName + " " + what).c_str(), Median(old));
+      if (anchor)
+        std::printf("  %-44s %10.2fx\n", "    ratio to redis", Median(old).perSecond / Median(theirs).perSecond);
+    }
+    Print(what.c_str(), Median(ours));
     if (anchor) {
       std::printf("  %-44s %10.2fx\n", "  ratio to redis", Median(ours).perSecond / Median(theirs).perSecond);
       StopProcess(r.pid);
@@ -613,6 +652,7 @@ void ServerRounds(const char* storage, const std::string& database, const std::s
   }
   // One writer thread: a single sync in flight at a time, as Redis has.
   StopProcess(s.pid);
+  StopProcess(before.pid);
   s = StartServer(dir, database, 1, one, 1);
   if (anchor) {
     fs::remove_all(redisDir);
@@ -637,6 +677,16 @@ void ServerRounds(const char* storage, const std::string& database, const std::s
   Print((std::string(storage) + " durable posts, " + std::to_string(serverCores.size()) + " cores").c_str(),
         Load(o.clients, o.seconds, loadCores, s.port, PostScores(o.players)));
   StopProcess(s.pid);
+  if (anchored) {
+    before =
+        StartServer(anchorDir, anchorDatabase, static_cast<unsigned>(serverCores.size()), serverCores, 0, o.anchor);
+    Print((anchorName + " " + storage + " durable posts, " + std::to_string(serverCores.size()) + " cores").c_str(),
+          Load(o.clients, o.seconds, loadCores, before.port, PostScores(o.players)));
+    StopProcess(before.pid);
+    fs::copy_file(anchorDir + "/server.log", std::string("/tmp/zem-bench-") + storage + "-anchor.log",
+                  fs::copy_options::overwrite_existing);
+    fs::remove_all(anchorDir);
+  }
   // The server's log outlives the run, for a look at what it said.
   fs::copy_file(dir + "/server.log", std::string("/tmp/zem-bench-") + storage + "-server.log",
                 fs::copy_options::overwrite_existing);
@@ -665,10 +715,12 @@ int main(int argc, char** argv) {
       o.only = next();
     else if (a == "--rounds")
       o.rounds = std::stoi(next());
+    else if (a == "--anchor")
+      o.anchor = next();
     else {
       std::printf(
           "usage: server_bench [--players N] [--seconds S] [--clients C] [--no-postgres] [--only sqlite|postgres] "
-          "[--rounds R]\n");
+          "[--rounds R] [--anchor FILE]\n");
       return a == "--help" ? 0 : 2;
     }
   }
@@ -689,6 +741,7 @@ int main(int argc, char** argv) {
       "server on cores 0-%d, load on %d-%d\n",
       o.players, o.clients, o.seconds, o.rounds, half - 1, half, cores - 1);
 
+  if (!o.anchor.empty()) std::printf("  \"before:\" lines are %s\n", o.anchor.c_str());
   auto wanted = [&](const char* part) { return o.only.empty() || o.only == part; };
   if (!fs::exists(kRedis)) std::printf("  redis-server not installed: no anchor figures\n");
   if (o.only == "redis") o.only = "sqlite";  // the anchors run beside a storage

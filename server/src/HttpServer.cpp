@@ -66,6 +66,9 @@ struct Loop {
   }
 };
 
+// The loop this thread runs: a post committed by the loop itself is answered at once.
+thread_local Loop* tLoop = nullptr;
+
 struct Shared {
   Service& service;
   const ServerConfig& config;
@@ -190,10 +193,14 @@ class Session : public std::enable_shared_from_this<Session> {
     if (shared_.config.logRequests) Log(LogLevel::info, peer_, " ", in.method, " ", in.target);
     Reply now;
     const bool ready = shared_.service.Handle(in, now, [self = shared_from_this()](Reply r) mutable {
-      // Called on the writer thread: the answer waits for FlushAnswers, which
+      Loop& loop = self->loop_;
+      if (tLoop == &loop) {
+        self->Answer(std::move(r));
+        return;
+      }
+      // Called on a writer thread: the answer waits for FlushAnswers, which
       // wakes this connection's loop once for the whole batch. The reference
       // moves along so the connection always dies on its own loop.
-      Loop& loop = self->loop_;
       std::lock_guard g(loop.answersLock);
       loop.answers.emplace_back(std::move(self), std::move(r));
     });
@@ -334,10 +341,18 @@ void HttpServer::Run() {
     Sweep(*loop, impl_->shared);
     Accept(*loop, impl_->shared);
   }
+  Service& service = impl_->shared.service;
+  auto run = [&service](Loop* loop) {
+    tLoop = loop;
+    // Posts taken in by one wake-up are committed after its last ready handler.
+    service.JoinLoop([loop](std::function<void()> fn) { net::post(loop->context, std::move(fn)); });
+    loop->context.run();
+    service.LeaveLoop();
+    tLoop = nullptr;
+  };
   std::vector<std::thread> threads;
-  for (size_t i = 1; i < impl_->loops.size(); ++i)
-    threads.emplace_back([loop = impl_->loops[i].get()] { loop->context.run(); });
-  impl_->loops[0]->context.run();
+  for (size_t i = 1; i < impl_->loops.size(); ++i) threads.emplace_back(run, impl_->loops[i].get());
+  run(impl_->loops[0].get());
   for (auto& t : threads) t.join();
 }
 
