@@ -159,19 +159,27 @@ TEST_F(InterfaceBehaviourTest, LoadingMarkHidesInTheFirstStepAfterAnyPicture) {
   EXPECT_FALSE(mark->activeSelf());
 }
 
-TEST_F(InterfaceBehaviourTest, OneShotPanelOpensAndRemovesItselfAndTerrainFollowsItsPage) {
+TEST_F(InterfaceBehaviourTest, OneShotPanelOpensAndHidesItselfEachTimeAndTerrainFollowsItsPage) {
   GameObject* panel = Load(R"({"objects": [{"name": "Effect", "components": [
       {"type": "Animator", "states": [{"name": "Hidden"}, {"name": "Open"}, {"name": "Close"}],
        "transitions": [{"trigger": "TriOpen", "to": "Open"}, {"trigger": "TriClose", "to": "Close"}]},
       {"type": "RunEffectPanel", "timeRun": 1.1}]}]})");
-  engine::Ref<GameObject> ref(panel);
+  auto* animator = panel->GetComponent<engine::Animator>();
   Seconds(0.1f);
-  EXPECT_EQ(panel->GetComponent<engine::Animator>()->CurrentStateName(), "Open");
+  EXPECT_EQ(animator->CurrentStateName(), "Open");
   panel->GetComponent<RunEffectPanel>()->CallClose();
   Seconds(0.1f);
-  EXPECT_EQ(panel->GetComponent<engine::Animator>()->CurrentStateName(), "Close");
+  EXPECT_EQ(animator->CurrentStateName(), "Close");
   Seconds(1.0f);
-  EXPECT_FALSE(ref.Get()) << "gone 1.1 s after it opened";
+  EXPECT_FALSE(panel->activeSelf()) << "hidden 1.1 s after it opened";
+  // Shown again, it opens again and keeps its full time.
+  panel->SetActive(true);
+  Seconds(0.1f);
+  EXPECT_EQ(animator->CurrentStateName(), "Open");
+  Seconds(0.9f);
+  EXPECT_TRUE(panel->activeSelf());
+  Seconds(0.2f);
+  EXPECT_FALSE(panel->activeSelf());
 
   GameObject* pool = world.CreateObject("PoolTerrains");
   Modules::poolTerrains = pool;

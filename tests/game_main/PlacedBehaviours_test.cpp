@@ -54,7 +54,10 @@ TEST_F(MainGameTest, TheScoreToBeatPlateFollowsItsCaptionAndItsLoadingMarkLeaves
     const char* text;
     float width;
   };
-  for (const Case& c : {Case{"HIGH SCORE", 72 + 10 * 12}, Case{"ANNA", 72 + 4 * 12}, Case{"", 72}}) {
+  // Colour tags are not characters; a long name counts whole.
+  for (const Case& c :
+       {Case{"HIGH SCORE", 72 + 10 * 12}, Case{"ANNA", 72 + 4 * 12},
+        Case{"<color=yellow>ANNA</color> KIM", 72 + 8 * 12}, Case{"ANNA-MARIA KOWALSKA", 72 + 19 * 12}, Case{"", 72}}) {
     UiControl::SetText(caption, c.text);
     Frames(2);
     ASSERT_TRUE(panel->activeSelf());
@@ -76,14 +79,28 @@ TEST_F(MainGameTest, APassedRivalsEffectOpensAndRemovesItself) {
   ASSERT_NE(terrain, nullptr);
   engine::GameObject* holder = world.Find(std::string(kPlay) + "/ContainEffectAvatar");
   ASSERT_NE(holder, nullptr);
-  terrain->CreateEffectAvatar("avatar", "ANNA");
-  ASSERT_EQ(holder->transform().children().size(), 1u);
-  engine::GameObject* effect = holder->transform().children()[0]->gameObject();
-  EXPECT_EQ(TextAt(std::string(kPlay) + "/ContainEffectAvatar/" + effect->name + "/TextHighScore"), "ANNA");
-  Frames(15);
-  EXPECT_GT(effect->transform().localScale().x, 1.1f);  // swelling
-  Frames(60);
-  EXPECT_TRUE(holder->transform().children().empty());
+  // The effects are kept hidden under the holder and shown again.
+  auto shown = [&] {
+    std::vector<engine::GameObject*> out;
+    for (engine::Transform* child : holder->transform().children())
+      if (child->gameObject()->activeSelf()) out.push_back(child->gameObject());
+    return out;
+  };
+  const int kept = holder->transform().childCount();
+  for (const char* rival : {"ANNA", "BORIS"}) {
+    SCOPED_TRACE(rival);
+    terrain->CreateEffectAvatar("avatar", rival);
+    ASSERT_EQ(shown().size(), 1u);
+    engine::GameObject* effect = shown()[0];
+    EXPECT_EQ(holder->transform().children().back()->gameObject(), effect) << "drawn over the others";
+    EXPECT_EQ(effect->FindDescendant("TextHighScore")->GetComponent<engine::Text>()->text, rival);
+    EXPECT_NEAR(effect->transform().localScale().x, 1.0f, 1e-3f) << "starts as a fresh copy";
+    Frames(15);
+    EXPECT_GT(effect->transform().localScale().x, 1.1f);  // swelling
+    Frames(60);
+    EXPECT_TRUE(shown().empty());
+  }
+  EXPECT_EQ(holder->transform().childCount(), kept) << "the second rival's effect reused a kept one";
 }
 
 TEST_F(MainGameTest, TheHomeScreensControlsKeepClearOfANotch) {

@@ -309,8 +309,14 @@ TEST_F(StreamTest, ScoreToBeatMarkerWalksDownTheFriendsList) {
   Frames(30);
   EXPECT_EQ(difference->GetComponent<engine::Text>()->text, "7");
   Frames(71);  // past 10: carol is beaten, ann is next
-  ASSERT_EQ(effects->transform().childCount(), 1);
-  engine::GameObject* shown = effects->transform().GetChild(0)->gameObject();
+  auto shownEffects = [&] {
+    std::vector<engine::GameObject*> out;
+    for (engine::Transform* child : effects->transform().children())
+      if (child->gameObject()->activeSelf()) out.push_back(child->gameObject());
+    return out;
+  };
+  ASSERT_EQ(shownEffects().size(), 1u);
+  engine::GameObject* shown = shownEffects()[0];
   EXPECT_EQ(shown->FindDescendant("Avatar")->GetComponent<engine::Image>()->sprite, "me");
   EXPECT_EQ(shown->FindDescendant("TextHighScore")->GetComponent<engine::Text>()->text, "CAROL");
   EXPECT_EQ(name->GetComponent<engine::Text>()->text, "ANN");
@@ -324,7 +330,8 @@ TEST_F(StreamTest, ScoreToBeatMarkerWalksDownTheFriendsList) {
   EXPECT_FALSE(panel->activeSelf());
   EXPECT_TRUE(Modules::fbHighScore.empty() && Modules::fbNameEnemy.empty() && Modules::fbAvatarEnemy.empty());
   world.FlushDestroys();
-  EXPECT_EQ(effects->transform().childCount(), 1) << "each effect goes after 1 s";
+  EXPECT_EQ(shownEffects().size(), 1u) << "each effect goes after 1 s";
+  EXPECT_EQ(effects->transform().childCount(), 6) << "both were shown from the copies made at the reset";
   GameHooks::downloadPicture = nullptr;
 }
 

@@ -73,7 +73,9 @@ bool ColorByName(std::string_view name, Color& out) {
 
 void ParseRichText(std::string_view text, const Color& base, std::vector<TextRun>& out) {
   out.clear();
-  std::vector<Color> stack{base};
+  // Kept between calls: a text changed every frame splits without allocating.
+  static thread_local std::vector<Color> stack;
+  stack.assign(1, base);
   std::string current;
   auto flush = [&]() {
     if (current.empty()) return;

@@ -28,6 +28,9 @@ void AutoScaleUILabel::OnUpdate() {
   auto* back = background.Get();
   const auto* text = myText.Get();
   if (!back || !text) return;
-  back->sizeDelta.x = widthStart + static_cast<float>(CountCharacters(text->PlainText())) * widthPerUnit;
+  // Counted run by run: joining them into one string would allocate for a long text.
+  size_t characters = 0;
+  for (const engine::TextRun& run : text->Runs()) characters += CountCharacters(run.text);
+  back->sizeDelta.x = widthStart + static_cast<float>(characters) * widthPerUnit;
   if (auto* own = GetComponent<engine::RectTransform>()) own->sizeDelta.x = back->sizeDelta.x - deltaWidth;
 }

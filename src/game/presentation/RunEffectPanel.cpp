@@ -9,10 +9,23 @@ void RunEffectPanel::Declare(engine::TypeBuilder<RunEffectPanel>& t) {
   t.Routine("CallClose", &RunEffectPanel::CallClose);
 }
 
-void RunEffectPanel::OnStart() {
-  if (!startOpen) return;
-  if (auto* animator = GetComponent<engine::Animator>()) animator->SetTrigger("TriOpen");
-  world().Destroy(gameObject(), timeRun);
+void RunEffectPanel::OnEnable() {
+  openPending_ = startOpen;
+  hideAt_ = -1.0;
+}
+
+void RunEffectPanel::OnUpdate() {
+  const double now = world().time().time;
+  if (openPending_) {
+    openPending_ = false;
+    if (auto* animator = GetComponent<engine::Animator>()) animator->SetTrigger("TriOpen");
+    hideAt_ = now + timeRun;
+    return;
+  }
+  if (hideAt_ >= 0.0 && now + 1e-9 >= hideAt_) {
+    hideAt_ = -1.0;
+    gameObject()->SetActive(false);
+  }
 }
 
 void RunEffectPanel::CallClose() {

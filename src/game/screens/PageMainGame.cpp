@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "engine/anim/Animator.h"
+#include "engine/anim/ParticleEmitter.h"
 #include "engine/core/Input.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -489,6 +490,8 @@ GameObject* PageMainGame::PooledButtonItemBuy(const std::string& codeItem, const
   if (auto* buy = button->GetComponent<ButtonItemBuy>()) buy->codeItem = codeItem;
   UiControl::SetPicture(Modules::GetChildObject(button, "Icon"), iconButton);
   button->ForEachComponentInChildren<engine::Button>([](engine::Button* b) { b->Prepare(); }, true);
+  // Its opening and closing looks are bound now, not when a bonus box first shows it.
+  engine::PrepareAnimated(*button);
   return button;
 }
 

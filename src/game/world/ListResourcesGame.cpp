@@ -144,5 +144,8 @@ void ListResourcesGame::PrepareForPlay() {
   for (engine::GameObject* root : world().Roots()) {
     engine::PrepareAnimated(*root);
     root->ForEachComponentInChildren<engine::AudioSource>([](engine::AudioSource* a) { a->clip.reserve(48); }, true);
+    // Texts split into their coloured runs now: a label first shown in play
+    // (the score-to-beat plate sizes itself by them) would take the room then.
+    root->ForEachComponentInChildren<engine::Text>([](engine::Text* t) { t->Runs(); }, true);
   }
 }

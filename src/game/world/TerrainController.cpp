@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "engine/anim/ParticleEmitter.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -94,6 +95,8 @@ void TerrainController::HideShownTerrains() {
 }
 
 void TerrainController::ResetTerrain() {
+  // One effect may start every 0.2 s and each is shown for 1.0 s: six copies.
+  PrepareEffectAvatar(6);
   CancelInvoke("UpdateSpeedBack");
   CancelInvoke("UpdateSpeedMap");
   oldIndexScenesNow = -1;
@@ -294,12 +297,49 @@ void TerrainController::CreateEffectAvatar(const std::string& picture, const std
   oldTimeEffect = engine::Time::time();
   GameObject* source = effectAvatar.Get();
   if (!source) return;
-  GameObject* copy = world().Instantiate(source, Vec3(0.0f), engine::Quat(1.0f, 0.0f, 0.0f, 0.0f), nullptr);
-  if (GameObject* parent = containEffectAvatar.Get()) copy->transform().SetParent(&parent->transform(), false);
+  // A hidden copy whose hide is done is shown again; only when none is free
+  // is a new one made (and kept).
+  const double now = world().time().time;
+  GameObject* copy = nullptr;
+  for (EffectCopy& e : effectCopies_)
+    if (GameObject* c = e.copy.Get(); c && !c->activeSelf() && now >= e.freeAt) {
+      copy = c;
+      e.freeAt = now + 1.0;
+      break;
+    }
+  if (!copy) copy = NewEffectAvatar(now + 1.0);
+  // As a fresh copy: at the origin with no rotation, drawn over the older ones.
+  copy->transform().SetLocalPosition(Vec3(0.0f));
+  copy->transform().SetLocalRotation(engine::Quat(1.0f, 0.0f, 0.0f, 0.0f));
+  copy->transform().SetLocalScale(source->transform().localScale());
+  copy->transform().SetSiblingIndex(copy->transform().parent() ? copy->transform().parent()->childCount() - 1 : 0);
   if (GameObject* avatar = copy->FindDescendant("Avatar"))
     if (auto* image = avatar->GetComponent<engine::Image>()) image->sprite = picture;
   Modules::SetText(copy->FindDescendant("TextHighScore"), caption);
-  world().Destroy(copy, 1.0f);
+  copy->SetActive(true);
+  world().DeactivateLater(copy, 1.0f);
+}
+
+void TerrainController::PrepareEffectAvatar(int count) {
+  std::erase_if(effectCopies_, [](const EffectCopy& e) { return !e.copy.Get(); });
+  effectCopies_.reserve(static_cast<size_t>(std::max(count, 0)) + 4);
+  if (GameObject* holder = containEffectAvatar.Get())
+    holder->transform().ReserveChildren(holder->transform().childCount() + count + 4);
+  for (int have = static_cast<int>(effectCopies_.size()); have < count; ++have) {
+    GameObject* copy = NewEffectAvatar(0.0);
+    if (!copy) return;
+    copy->SetActive(false);
+  }
+}
+
+GameObject* TerrainController::NewEffectAvatar(double freeAt) {
+  GameObject* source = effectAvatar.Get();
+  if (!source) return nullptr;
+  GameObject* copy = world().Instantiate(source, Vec3(0.0f), engine::Quat(1.0f, 0.0f, 0.0f, 0.0f), nullptr);
+  if (GameObject* parent = containEffectAvatar.Get()) copy->transform().SetParent(&parent->transform(), false);
+  engine::PrepareAnimated(*copy);
+  effectCopies_.push_back({copy, freeAt});
+  return copy;
 }
 
 void TerrainController::LoadImage(const std::string& url) {

@@ -77,6 +77,9 @@ class TerrainController : public engine::Component {
   engine::Vec4 GetPointRunTerrain();
   void GetListCodeTerrainNow();
   void CreateEffectAvatar(const std::string& picture, const std::string& caption);
+  // Makes the hidden copies of effectAvatar that CreateEffectAvatar shows
+  // (called by ResetTerrain): a copy made in play would allocate.
+  void PrepareEffectAvatar(int count);
   void LoadImage(const std::string& url);
   // Saves the terrain state of the main controller through the profile.
   static void UpdateIndexRunTerrain();
@@ -89,6 +92,12 @@ class TerrainController : public engine::Component {
  private:
   CreatePoolTerrains* Pool();
   void UpdateHighScoreMarker();
+  engine::GameObject* NewEffectAvatar(double freeAt);
+  struct EffectCopy {
+    engine::Ref<engine::GameObject> copy;
+    double freeAt;  // world time its hide is done
+  };
+  std::vector<EffectCopy> effectCopies_;
   long shownScore_ = -1;
   long shownDifference_ = -1;
 };
