@@ -27,7 +27,8 @@ namespace zem::server {
 class Writer {
  public:
   // `done(true)` once the post is durable and the lists show it; `done(false)`
-  // when storage failed. Called on the writer thread.
+  // when storage failed. Called on a writer thread, or on the loop's own for
+  // a post submitted from a loop (JoinLoop).
   using Done = std::function<void(bool stored)>;
 
   // One thread per store; each store is used by its thread alone.
