@@ -7,7 +7,9 @@
 //   2. rooms per core: both players of each room stream a 5 KB live-view
 //      frame 10 times a second and make one call a second; for each step of
 //      a ladder of room counts: frame and call latency p50/p99, calls lost,
-//      stale frames dropped, the server's CPU and the busiest generator's;
+//      stale frames dropped, the server's CPU (also per relayed message)
+//      and the busiest generator's, and how late the generator's own timers
+//      fire (its lag, which its latency figures include);
 //   3. memory per connected player (the server's resident size).
 //
 // With --anchor, every figure is measured for that server binary too (an
@@ -17,6 +19,14 @@
 //   rooms_bench [--rooms 250,500,1000,1500,2000,3000] [--seconds S]
 //               [--server-core C] [--probe-cores A,B] [--gen-cores C,D,...]
 //               [--calls N] [--anchor PATH] [--priority none|nice|rt]
+//               [--gen-poll on|off]
+//
+// --gen-poll on: the generator threads poll instead of sleeping. On loopback
+// the server's sends wake the receiving players' threads, and waking a
+// sleeping thread on this kind of machine is a large part of the server's
+// measured CPU; on a network that is the receiving device's work. Polling
+// generators take it out of the server's figure (the receivers' TCP work
+// stays in it).
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
@@ -68,6 +78,7 @@ uint64_t Micros() {
 // work on a shared machine: "nice" at nice -20 (the others still get a
 // sliver of each core), "rt" at a real-time priority (SCHED_FIFO).
 std::string priority = "none";
+bool genPoll = false;
 
 void Pin(const std::vector<int>& cores) {
   cpu_set_t set;
@@ -202,9 +213,16 @@ std::unique_ptr<Ws> Join(net::io_context& ioc, int port, const std::string& name
 }
 
 struct Stats {
-  std::vector<uint32_t> frameUs, callUs;
+  // lagUs: how late the generator's own timers fire. Its reads wait on the
+  // same loop, so a latency tail no larger than this is the generator's.
+  std::vector<uint32_t> frameUs, callUs, lagUs;
   uint64_t framesSent = 0, framesGot = 0, callsSent = 0, callsGot = 0;
+  uint64_t relayedWhileMeasuring = 0;
 };
+
+// A step whose generator timers fire this late measured the machine as
+// much as the server.
+constexpr uint32_t kGenBehindUs = 1000;
 
 uint32_t Percentile(std::vector<uint32_t>& v, double p) {
   if (v.empty()) return 0;
@@ -308,7 +326,10 @@ struct Generator {
         uint64_t sent;
         std::memcpy(&sent, f.data(), 8);
         ++stats.framesGot;
-        if (counting) stats.frameUs.push_back(uint32_t(now - sent));
+        if (counting) {
+          stats.frameUs.push_back(uint32_t(now - sent));
+          ++stats.relayedWhileMeasuring;
+        }
       } else if (r.TypeByte() == wire::callFrom) {
         r.U32();
         r.U8();
@@ -317,7 +338,10 @@ struct Generator {
         platform::CallArg stamp;
         r.Arg(&stamp);
         ++stats.callsGot;
-        if (counting) stats.callUs.push_back(uint32_t(now - uint64_t(stamp.AsInt())));
+        if (counting) {
+          stats.callUs.push_back(uint32_t(now - uint64_t(stamp.AsInt())));
+          ++stats.relayedWhileMeasuring;
+        }
       }
       p.in.consume(p.in.size());
       Read(p);
@@ -330,6 +354,9 @@ struct Generator {
       // A 5 KB frame, its send time first.
       std::string frame(5000, 'v');
       const uint64_t now = Micros();
+      if (measuring->load(std::memory_order_relaxed))
+        stats.lagUs.push_back(
+            uint32_t(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - at).count()));
       std::memcpy(frame.data(), &now, 8);
       wire::Writer w(wire::state, 5016);
       w.U32(p.view).Bytes(frame.data(), frame.size());
@@ -355,8 +382,8 @@ struct Generator {
 
 struct StepResult {
   int rooms;
-  double cpu, genCpu;
-  uint32_t frameP50, frameP99, callP50, callP99;
+  double cpu, genCpu, usPerMessage;
+  uint32_t genLagP99, frameP50, frameP99, callP50, callP99;
   uint64_t framesSent, framesGot, callsSent, callsGot;
   long kbIdle, kbBusy, kbEmpty;
 };
@@ -412,7 +439,11 @@ StepResult Step(const std::string& exe, const std::string& dir, int serverCore, 
         gen.Tick(*p, first);
         gen.CallTick(*p, first + std::chrono::milliseconds(50 + 100 * (rng() % 10)));
       }
-      gen.ioc.run();
+      if (genPoll) {
+        while (!gen.ioc.stopped()) gen.ioc.poll();
+      } else {
+        gen.ioc.run();
+      }
     });
   // Warm up, then measure.
   std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -434,7 +465,10 @@ StepResult Step(const std::string& exe, const std::string& dir, int serverCore, 
   StopServer(server);
   for (auto& g : gens) res.genCpu = std::max(res.genCpu, (g->cpuEnd - g->cpuStart) / wall);
   Stats all;
+  uint64_t relayed = 0;
   for (auto& g : gens) {
+    relayed += g->stats.relayedWhileMeasuring;
+    all.lagUs.insert(all.lagUs.end(), g->stats.lagUs.begin(), g->stats.lagUs.end());
     all.frameUs.insert(all.frameUs.end(), g->stats.frameUs.begin(), g->stats.frameUs.end());
     all.callUs.insert(all.callUs.end(), g->stats.callUs.begin(), g->stats.callUs.end());
     all.framesSent += g->stats.framesSent;
@@ -442,6 +476,8 @@ StepResult Step(const std::string& exe, const std::string& dir, int serverCore, 
     all.callsSent += g->stats.callsSent;
     all.callsGot += g->stats.callsGot;
   }
+  res.genLagP99 = Percentile(all.lagUs, 0.99);
+  res.usPerMessage = relayed ? res.cpu * wall * 1e6 / double(relayed) : 0;
   res.frameP50 = Percentile(all.frameUs, 0.5);
   res.frameP99 = Percentile(all.frameUs, 0.99);
   res.callP50 = Percentile(all.callUs, 0.5);
@@ -480,6 +516,12 @@ int main(int argc, char** argv) {
       calls = std::stoi(value);
     } else if (flag == "--anchor") {
       anchor = value;
+    } else if (flag == "--gen-poll") {
+      if (value != "on" && value != "off") {
+        std::fprintf(stderr, "--gen-poll on or off\n");
+        return 2;
+      }
+      genPoll = value == "on";
     } else if (flag == "--priority") {
       priority = value;
       if (priority != "none" && priority != "nice" && priority != "rt") {
@@ -490,6 +532,12 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "unknown flag %s\n", flag.c_str());
       return 2;
     }
+  }
+  // A polling thread at a real-time priority never lets its core's kernel
+  // threads run.
+  if (genPoll && priority == "rt") {
+    std::fprintf(stderr, "--gen-poll on does not go with --priority rt (use nice)\n");
+    return 2;
   }
   // Unset layouts take the next free cores downwards: two for the probe,
   // four for the generator.
@@ -527,13 +575,16 @@ int main(int argc, char** argv) {
   fs::create_directories(dir);
   auto list = [](const std::vector<int>& v) {
     std::string s;
-    for (int c : v) s += (s.empty() ? "" : ",") + std::to_string(c);
+    for (int c : v) {
+      if (!s.empty()) s += ',';
+      s += std::to_string(c);
+    }
     return s;
   };
   std::printf(
       "zembrick-server rooms, one event loop on core %d; latency probe on cores %s; load generator on cores %s"
-      " (%zu threads); loopback%s\n",
-      serverCore, list(probeCores).c_str(), list(genCores).c_str(), genCores.size(),
+      " (%zu threads%s); loopback%s\n",
+      serverCore, list(probeCores).c_str(), list(genCores).c_str(), genCores.size(), genPoll ? ", polling" : "",
       priority == "none" ? "" : ("; priority " + priority).c_str());
   for (const Binary& b : binaries) std::printf("  %-6s %s\n", b.label.c_str(), b.path.c_str());
   std::printf("\nrelay latency of a remote call, one room, %d calls 2 ms apart:\n", calls);
@@ -546,8 +597,9 @@ int main(int argc, char** argv) {
                 r.max, load.c_str());
     std::fflush(stdout);
   }
-  std::printf("\n%-6s %6s %8s %5s %5s | %20s | %20s | %10s %8s | %-14s | %s\n", "", "rooms", "players", "cpu", "gen",
-              "frame p50 / p99 ms", "call p50 / p99 ms", "calls lost", "stale", "KB per player", "load avg");
+  std::printf("\n%-6s %6s %8s %5s %6s %5s %7s | %20s | %20s | %10s %8s | %-14s | %s\n", "", "rooms", "players", "cpu",
+              "us/msg", "gen", "gen lag", "frame p50 / p99 ms", "call p50 / p99 ms", "calls lost", "stale",
+              "KB per player", "load avg");
   std::vector<int> best(binaries.size(), 0);
   for (int rooms : ladder)
     for (size_t i = 0; i < binaries.size(); ++i) {
@@ -557,16 +609,23 @@ int main(int argc, char** argv) {
       const double stale =
           r.framesSent ? 100.0 * double(r.framesSent - std::min(r.framesSent, r.framesGot)) / double(r.framesSent) : 0;
       const double players = 2.0 * rooms;
-      std::printf("%-6s %6d %8d %4.0f%% %4.0f%% | %9.2f / %8.2f | %9.2f / %8.2f | %10llu %7.2f%% | %5.1f, %6.1f | %s\n",
-                  binaries[i].label.c_str(), rooms, 2 * rooms, 100 * r.cpu, 100 * r.genCpu, r.frameP50 / 1000.0,
-                  r.frameP99 / 1000.0, r.callP50 / 1000.0, r.callP99 / 1000.0, (unsigned long long)lost, stale,
-                  double(r.kbIdle - r.kbEmpty) / players, double(r.kbBusy - r.kbEmpty) / players, load.c_str());
+      std::printf(
+          "%-6s %6d %8d %4.0f%% %6.1f %4.0f%% %7.2f | %9.2f / %8.2f | %9.2f / %8.2f | %10llu %7.2f%% | %5.1f, "
+          "%6.1f | %s%s\n",
+          binaries[i].label.c_str(), rooms, 2 * rooms, 100 * r.cpu, r.usPerMessage, 100 * r.genCpu,
+          r.genLagP99 / 1000.0, r.frameP50 / 1000.0, r.frameP99 / 1000.0, r.callP50 / 1000.0, r.callP99 / 1000.0,
+          (unsigned long long)lost, stale, double(r.kbIdle - r.kbEmpty) / players,
+          double(r.kbBusy - r.kbEmpty) / players, load.c_str(),
+          r.genLagP99 > kGenBehindUs ? "  (generator behind)" : "");
       std::fflush(stdout);
       const bool ok = lost == 0 && r.frameP99 <= 5000 && r.callP99 <= 5000;
       if (ok) best[i] = std::max(best[i], rooms);
     }
   std::printf(
-      "\ncpu: the server's share of its core; gen: the busiest load generator thread's share of its core\n"
+      "\ncpu: the server's share of its core; us/msg: the server's CPU per relayed frame or call (its receive\n"
+      "and its send, with the loopback receiver's kernel work the send does); gen: the busiest load generator\n"
+      "thread's share of its core; gen lag: p99 of how late the generator's own timers fire, in ms (a latency\n"
+      "tail this large is the generator's, not the server's; over 1 ms the step is marked)\n"
       "KB per player: the server's resident memory per player, idle in a room and streaming\n"
       "most rooms with p99 <= 5 ms and nothing lost but stale frames, on one core:\n");
   for (size_t i = 0; i < binaries.size(); ++i) std::printf("  %-6s %d\n", binaries[i].label.c_str(), best[i]);

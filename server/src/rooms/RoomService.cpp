@@ -11,6 +11,8 @@
 //    with no second read to find out;
 //  - what the handlers of one wake-up queue for a connection is written at
 //    the end of it, all in one sendmsg of a buffer list;
+//  - a busy loop serves its connections in paced rounds, each taking all
+//    that came since the last, rather than waking for every arrival;
 //  - a player who joins a room moves to the loop of the player already there,
 //    so relaying within a room never crosses threads;
 //  - the idle watch is one timer per connection, moved only when it fires.
@@ -21,6 +23,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -53,6 +56,16 @@ constexpr size_t kMaxQueued = 1u << 20;
 // header fit; it grows for a larger message.
 constexpr size_t kReadBuffer = 8192;
 constexpr int kMaxIov = 64;
+// A busy loop serves its connections in rounds kPace apart instead of on
+// every arrival; each round takes all that came since the last. Fewer,
+// larger rounds mean fewer wake-ups of this loop and fewer epoll waits per
+// message. A loop whose arrivals are further apart than kPace answers each
+// at once.
+constexpr int kBusy = 2;
+constexpr auto kPace = std::chrono::microseconds(500);
+// Events taken from the epoll set at a time; what they queue is written
+// before the next are read, so a long round does not hold back its replies.
+constexpr int kEventBatch = 128;
 // After our close frame, how long the other side has to end the connection.
 constexpr auto kLinger = std::chrono::seconds(5);
 
@@ -104,25 +117,44 @@ struct RoomLoop {
   explicit RoomLoop(net::io_context::executor_type ex) : executor(ex), epfd(::epoll_create1(EPOLL_CLOEXEC)) {}
   ~RoomLoop() { ::close(epfd); }
   // The watch lives in its own handlers only, so that nothing of the loop's
-  // outlives the loop's context.
+  // outlives the loop's context. Between paced rounds the set is out of the
+  // loop's own epoll, or every arrival would still wake the loop only to
+  // find the round not due.
   struct Watch {
-    Watch(net::io_context::executor_type ex, int fd) : d(ex, fd) {}
-    ~Watch() { d.release(); }
-    net::posix::basic_stream_descriptor<net::io_context::executor_type> d;
+    Watch(net::io_context::executor_type ex, int fd) : pace(ex), executor(ex), epfd(fd) {}
+    ~Watch() { Unwatch(); }
+    void Unwatch() {
+      if (d) d->release();
+      d.reset();
+    }
+    auto& Descriptor() {
+      if (!d) d.emplace(executor, epfd);
+      return *d;
+    }
+    std::optional<net::posix::basic_stream_descriptor<net::io_context::executor_type>> d;
+    net::steady_timer pace;
+    net::io_context::executor_type executor;
+    int epfd;
   };
   void Add(uint64_t key, WsPeer* peer, int fd);
   void Remove(uint64_t key) {
     live.erase(key);
     if (live.empty())
-      if (auto w = watch.lock()) w->d.cancel();
+      if (auto w = watch.lock()) {
+        if (w->d) w->d->cancel();
+        w->pace.cancel();
+      }
   }
   void Arm(std::shared_ptr<Watch> w);
-  void Dispatch();
+  void Next(std::shared_ptr<Watch> w, int served, bool paced);
+  // Serves every connection the epoll set reports; returns how many.
+  int Dispatch();
 
   net::io_context::executor_type executor;
   int epfd;
   std::unordered_map<uint64_t, WsPeer*> live;
   std::weak_ptr<Watch> watch;
+  Clock::time_point lastRound, roundBegan;
 };
 
 class WsPeer : public rooms::Peer, public std::enable_shared_from_this<WsPeer> {
@@ -240,26 +272,48 @@ void RoomLoop::Add(uint64_t key, WsPeer* peer, int fd) {
 
 void RoomLoop::Arm(std::shared_ptr<Watch> w) {
   Watch& at = *w;
-  at.d.async_wait(net::posix::descriptor_base::wait_read, [this, w = std::move(w)](beast::error_code ec) mutable {
-    // Cancelled when the last connection left; one may have come since.
+  at.Descriptor().async_wait(net::posix::descriptor_base::wait_read,
+                             [this, w = std::move(w)](beast::error_code ec) mutable {
+                               // Cancelled when the last connection left; one may have come since.
+                               if (live.empty()) return;
+                               Next(std::move(w), ec ? 0 : Dispatch(), false);
+                             });
+}
+
+// Paced while arrivals come more often than kPace: a round on an arrival
+// soon after the last round begins pacing, a paced round that found less
+// than two connections with something ends it.
+void RoomLoop::Next(std::shared_ptr<Watch> w, int served, bool paced) {
+  if (live.empty()) return;
+  const bool busy = paced ? served >= kBusy : served > 0 && roundBegan - lastRound < kPace;
+  lastRound = roundBegan;
+  if (!busy) return Arm(std::move(w));
+  Watch& at = *w;
+  at.Unwatch();
+  // kPace from the start of the round: a round's own work is part of the wait.
+  at.pace.expires_at(roundBegan + kPace);
+  at.pace.async_wait([this, w = std::move(w)](beast::error_code ec) mutable {
     if (live.empty()) return;
-    if (!ec) Dispatch();
-    if (!live.empty()) Arm(std::move(w));
+    Next(std::move(w), ec ? 0 : Dispatch(), true);
   });
 }
 
-void RoomLoop::Dispatch() {
-  FlushAfter flush;
-  epoll_event events[256];
+int RoomLoop::Dispatch() {
+  roundBegan = Clock::now();
+  int served = 0;
+  epoll_event events[kEventBatch];
   for (;;) {
-    const int n = ::epoll_wait(epfd, events, 256, 0);
+    FlushAfter flush;
+    const int n = ::epoll_wait(epfd, events, kEventBatch, 0);
     for (int i = 0; i < n; ++i) {
       auto it = live.find(events[i].data.u64);
       if (it == live.end()) continue;  // ended earlier in this round
       it->second->shared_from_this()->OnEvents(events[i].events);
     }
-    if (n < 256) break;
+    served += std::max(n, 0);
+    if (n < kEventBatch) break;
   }
+  return served;
 }
 
 class RoomsImpl : public UpgradeHandler {
