@@ -3,8 +3,10 @@
 (heroes.json) next to this script. Run it after changing a page here; the
 JSON files are what the game loads, and they stay readable by hand.
 
-Both pages are laid out on the 480 x 800 reference screen and keep a
-480-wide column in the middle of wider screens. Prices of the shop's goods
+Both pages are laid out on the 480 x 800 reference screen; on a landscape
+screen their WidePlacement components spread them out: the shop shows its
+two lists side by side (the tabs give way to headings), the hero page puts
+its display beside the controls. Prices of the shop's goods
 are the numbers on their price labels (GOODS below): what a label shows is
 what a purchase costs. The upgrade prices are written by the code.
 
@@ -84,6 +86,17 @@ def image(color=WHITE, sprite=None, **extra):
 
 def stretch():
     return rt((0, 0), (1, 1), (0, 0))
+
+
+def wide(o, amin, amax, pos, size, pivot=(0.5, 0.5), **lists):
+    """Gives node o its landscape placement (a WidePlacement); lists name the
+    objects shown on one shape only (tallOnly, wideOnly, showWhenWide)."""
+    c = {"type": "WidePlacement", "anchorMin": list(amin), "anchorMax": list(amax), "pivot": list(pivot),
+         "position": [pos[0], pos[1], 0], "sizeDelta": list(size)}
+    for k, v in lists.items():
+        c[k] = [{"ref": r} for r in v]
+    o["components"].insert(0, c)
+    return o
 
 
 def label(name, t, size=24, color=WHITE, align="MiddleCenter", font="A", amin=(0, 0), amax=(1, 1), sz=(0, 0),
@@ -281,9 +294,14 @@ def shop():
     buy_children.insert(0, buy_tabs)
     up_children.insert(0, up_tabs)
     buy_children.insert(1, single)
+    # landscape shows both lists at once, each under its heading instead of the tabs
+    for children, key, t in ((buy_children, "shopBuyItem", "BUY ITEMS"), (up_children, "shopUpgrades", "UPGRADES")):
+        children.insert(1, node("Heading", (0, -130), [rt((0.5, 1), (0.5, 1), (460, 44)), text(t, 30, GOLD),
+                                                       {"type": "LocalizedText", "textName": key}], active=False))
     # the buy panel lies over the upgrades: hiding it shows them
-    panel_up = node("PanelUpgrades", (0, 0), [stretch()], up_children)
-    panel_buy = node("PanelBuyItem", (0, 0), [stretch(), image(BG)], buy_children)
+    panel_up = wide(node("PanelUpgrades", (0, 0), [stretch()], up_children), (0.5, 0), (1, 1), (0, 0), (0, 0))
+    panel_buy = wide(node("PanelBuyItem", (0, 0), [stretch(), image(BG)], buy_children), (0, 0), (0.5, 1), (0, 0),
+                     (0, 0))
     fields = {
         "textKey": root + "/TopBar/KeyBox/TextKey", "textCoin": root + "/TopBar/CoinBox/TextCoin",
         "textHighScore": root + "/TopBar/Best/TextHighScore", "textTitle": root + "/Title",
@@ -325,7 +343,11 @@ def shop():
     fix(panel_buy)
     page = node(root, (0, 0), [stretch(), {"type": "Canvas", "matchWidthOrHeight": 1, "fitInside": True, "sortingOrder": 5}, comp], [
         node("Back", (0, 0), [stretch(), image(BG)]),
-        node("Column", (0, 0), [rt((0.5, 0), (0.5, 1), (480, 0))], [panel_up, panel_buy]),
+        wide(node("Column", (0, 0), [rt((0.5, 0), (0.5, 1), (480, 0))], [panel_up, panel_buy]),
+             (0.5, 0), (0.5, 1), (0, 0), (980, 0),
+             tallOnly=[root + "/Column/PanelBuyItem/Tabs", root + "/Column/PanelUpgrades/Tabs"],
+             wideOnly=[root + "/Column/PanelBuyItem/Heading", root + "/Column/PanelUpgrades/Heading"],
+             showWhenWide=[root + "/Column/PanelBuyItem"]),
         counters(root),
         label("Title", "SHOP", 34, amin=(0.5, 1), amax=(0.5, 1), sz=(260, 44), pos=(0, -31)),
         bottom_bar(root),
@@ -391,6 +413,10 @@ def select_panel(root, name, prefix_a, prefix_b, heroes):
                                 "horizontal": True}],
              [node("Content", (0, 0), [rt((0, 0), (0, 1), (THUMB_W * 7, 0), (0, 0.5))])]),
     ]
+    # landscape: the controls in a right-hand column beside the display
+    for k, (amin, pos, size) in zip(kids, (((0.5, 1), (260, -130), (460, 56)), ((0.5, 1), (260, -300), (420, 190)),
+                                           ((0.5, 0), (260, 330), (220, 60)), ((0.5, 0), (260, 192), (460, 120)))):
+        wide(k, amin, amin, pos, size)
     return node(name, (0, 0), [stretch()], kids)
 
 
@@ -444,11 +470,13 @@ def heroes_page():
     ]}
     page = node(root, (0, 0), [stretch(), {"type": "Canvas", "matchWidthOrHeight": 1, "fitInside": True, "sortingOrder": 5}, comp], [
         node("Back", (0, 0), [stretch(), image("#203a5c")]),
-        node("Display", (0, 50), [rt((0.5, 0.5), (0.5, 0.5), (480, 380)), image(WHITE, "rt:heroStage",
-                                                                               raycastTarget=False)],
-             [node("Sale", (-40, -40), [rt((1, 1), (1, 1), (64, 64)),
-                                       image("#ffffff00", raycastTarget=False, preserveAspect=True)])]),
-        node("Column", (0, 0), [rt((0.5, 0), (0.5, 1), (480, 0))], [hero_panel, skis_panel]),
+        wide(node("Display", (0, 50), [rt((0.5, 0.5), (0.5, 0.5), (480, 380)), image(WHITE, "rt:heroStage",
+                                                                                    raycastTarget=False)],
+                  [node("Sale", (-40, -40), [rt((1, 1), (1, 1), (64, 64)),
+                                            image("#ffffff00", raycastTarget=False, preserveAspect=True)])]),
+             (0.5, 0.5), (0.5, 0.5), (-270, 20), (560, 443)),
+        wide(node("Column", (0, 0), [rt((0.5, 0), (0.5, 1), (480, 0))], [hero_panel, skis_panel]),
+             (0.5, 0), (0.5, 1), (0, 0), (1040, 0)),
         counters(root),
         bottom_bar(root),
         stage,

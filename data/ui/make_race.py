@@ -8,6 +8,8 @@ race.json is what the game loads. Laid out on the 480 x 800 reference screen.
 import json
 import os
 
+import style_widgets
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 FRAME = "#1f3a5f"
@@ -255,12 +257,16 @@ def result_online():
     r = "ResultOnlineDialog"
     c = {"type": "MessageResultOnline"}
     c.update(refs(r, textButton="Frame/ButtonOkay/TextButton", textTitle="Frame/Title", textResult="Frame/TextResult"))
+    # the number is the run's score: it says so
+    caption = text("CaptionScore", (300, 24), (0, 44), "SCORE", font=18, color=DIM)
+    caption["components"].append({"type": "LocalizedText", "textName": "topScore"})
     kids = [
-        text("Title", (300, 44), (0, 70), font=28),
-        text("TextResult", (300, 50), (0, 18), "0", font=40, color=GOLD, fit=False),
-        button("ButtonOkay", (200, 56), (0, -55), GREEN, r, "ButtonOkayClick", "TextButton", font=22),
+        text("Title", (300, 44), (0, 82), font=28),
+        caption,
+        text("TextResult", (300, 50), (0, 12), "0", font=40, color=GOLD, fit=False),
+        button("ButtonOkay", (200, 56), (0, -68), GREEN, r, "ButtonOkayClick", "TextButton", font=22),
     ]
-    box = dialog(r, (340, 200), c, kids, dim="#00000000")
+    box = dialog(r, (340, 230), c, kids, dim="#00000000")
     box["children"][0]["position"] = [0, -250, 0]
     # The result stage: a tint over the screen and a glow around the box,
     # green and gold on a win, red and grey on a loss.
@@ -268,7 +274,7 @@ def result_online():
                               "matGlow": {"ref": r + "/Glow"}, "winBackground": WIN_STAGE,
                               "loseBackground": LOSE_STAGE, "winGlow": WIN_GLOW, "loseGlow": LOSE_GLOW})
     stage = fill("Stage", [{"type": "Image", "color": WIN_STAGE, "raycastTarget": False}])
-    glow = node("Glow", (362, 222), (0, -250), [{"type": "Image", "color": WIN_GLOW, "raycastTarget": False}])
+    glow = node("Glow", (362, 252), (0, -250), [{"type": "Image", "color": WIN_GLOW, "raycastTarget": False}])
     box["children"] = [stage, glow] + box["children"]
     return box
 
@@ -383,6 +389,8 @@ def main():
     with open(os.path.join(HERE, "race.json"), "w", encoding="utf-8") as f:
         json.dump(data, f, indent=1, ensure_ascii=False)
         f.write("\n")
+    # the buttons' and frames' pictures, as on every other dialog
+    style_widgets.main([os.path.join(HERE, "race.json")])
 
 
 if __name__ == "__main__":

@@ -105,12 +105,19 @@ TEST_F(GoalDialogsTest, AnAnswerThatDoesNotReadIsAFailedLoad) {
     Modules::totalCoin = Modules::totalKey = 0;
     missions->GetComponent<MissionsController>()->StartShowMessage(true);
     challenge->GetComponent<ChallengeController>()->StartShowMessage(true);
+    // While the offer is on its way the dialog says so, and its one button
+    // can only close.
+    for (GameObject* box : {missions, challenge}) {
+      EXPECT_EQ(UiControl::GetText(box->transform().Find("Frame/NoContent")->gameObject()), "Wait a moment...");
+      EXPECT_EQ(UiControl::GetText(box->transform().Find("Frame/ButtonApplyCancel/TextApplyCancel")->gameObject()),
+                "CLOSE");
+    }
     Settle();
     for (GameObject* box : {missions, challenge}) {
       EXPECT_TRUE(Shown(box, "Frame/NoContent"));
       EXPECT_FALSE(Shown(box, "Frame/Content"));
       EXPECT_EQ(UiControl::GetText(box->transform().Find("Frame/ButtonApplyCancel/TextApplyCancel")->gameObject()),
-                "ACCEPT");
+                "CLOSE");
       // The button closes the dialog rather than taking anything.
       box->SetActive(true);
       if (box == missions)
@@ -119,6 +126,7 @@ TEST_F(GoalDialogsTest, AnAnswerThatDoesNotReadIsAFailedLoad) {
         challenge->GetComponent<ChallengeController>()->ButtonApplyCancelClick();
     }
     EXPECT_EQ(UiControl::GetText(missions->transform().Find("Frame/NoContent")->gameObject()), "No missions");
+    EXPECT_EQ(UiControl::GetText(challenge->transform().Find("Frame/NoContent")->gameObject()), "No challenge");
     EXPECT_TRUE(Modules::dataMissionsUse.empty() && Modules::dataMissionsNew.empty());
     EXPECT_TRUE(Modules::dataChallengeUse.empty() && Modules::dataChallengeNew.empty());
     EXPECT_EQ(Modules::totalCoin + Modules::totalKey, 0);

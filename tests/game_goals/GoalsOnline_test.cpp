@@ -148,9 +148,9 @@ TEST_F(GoalsOnlineTest, TheFirstOfferIsTakenAndItsItemsInOneRunPayOnce) {
   Until([] { return false; }, 1.0f);
   TapOn(std::string(kMenu) + "/ButtonMissions");
   EXPECT_TRUE(Shown(std::string(kBox) + "/NoContent"));
-  EXPECT_EQ(TextAt(std::string(kBox) + "/NoContent"), "No missions");
+  EXPECT_TRUE(Until([&] { return TextAt(std::string(kBox) + "/NoContent") == "No missions"; }));
   EXPECT_FALSE(Shown(std::string(kBox) + "/Content"));
-  EXPECT_EQ(TextAt(std::string(kBox) + "/ButtonApplyCancel/TextApplyCancel"), "ACCEPT");
+  EXPECT_EQ(TextAt(std::string(kBox) + "/ButtonApplyCancel/TextApplyCancel"), "CLOSE");
   TapOn(std::string(kBox) + "/ButtonApplyCancel");  // with nothing to take it closes
   Frames(15);
   EXPECT_FALSE(Shown("Dialogs/MissionsBox"));
@@ -235,9 +235,10 @@ TEST_F(GoalsOnlineTest, WithTheServerDownTheDialogsShowNothingAndTheRunPlaysOn) 
     SCOPED_TRACE(button);
     TapOn(std::string(kMenu) + button);
     EXPECT_TRUE(Shown(std::string(box) + "/NoContent"));
-    EXPECT_EQ(TextAt(std::string(box) + "/NoContent"), empty);
+    EXPECT_TRUE(Until([&] { return TextAt(std::string(box) + "/NoContent") == empty; }));
     EXPECT_FALSE(Shown(std::string(box) + "/Content"));
-    EXPECT_EQ(TextAt(std::string(box) + "/ButtonApplyCancel/TextApplyCancel"), "ACCEPT");
+    // Nothing to accept: the button says what it does.
+    EXPECT_EQ(TextAt(std::string(box) + "/ButtonApplyCancel/TextApplyCancel"), "CLOSE");
     TapOn(std::string(box) + "/ButtonApplyCancel");
     Frames(15);
     EXPECT_FALSE(Shown(std::string(box)));

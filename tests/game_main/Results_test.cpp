@@ -337,3 +337,52 @@ TEST_F(ResultsTest, TwoRequestsWhileAVideoLoadsMakeOneLoadAndTheLastRequesterHea
   EXPECT_EQ(heard, 0) << "the first requester was replaced";
   EXPECT_EQ(Modules::totalCoin, 30);
 }
+
+// The city is drawn only while the main page shows; every page of a run's
+// end, and the shop reached from home, covers the screen with its own
+// backdrop instead of showing an empty world.
+TEST_F(ResultsTest, TheCityShowsOnlyWithTheMainPageAndThePagesBringTheirOwnBackdrops) {
+  Home();
+  engine::GameObject* city = Modules::poolTerrains.Get();
+  ASSERT_NE(city, nullptr);
+  EXPECT_TRUE(city->activeInHierarchy());
+  auto opaque = [&](const std::string& path) {
+    const engine::GameObject* o = world.Find(path);
+    const auto* image = o ? o->GetComponent<engine::Image>() : nullptr;
+    return image && o->activeInHierarchy() && image->color.w >= 1.0f;
+  };
+
+  // A new best: the page's hero runs in on the page's own stage.
+  Modules::totalScore = 10.0f;
+  GameOver(3, 500.0f, 1);
+  ASSERT_TRUE(Shown("PageHighScore"));
+  EXPECT_FALSE(city->activeInHierarchy());
+  EXPECT_TRUE(Shown("PageHighScore/Stage/Backdrop"));
+  EXPECT_TRUE(Shown("PageHighScore/Stage/Floor"));
+  TapOn("PageHighScore");
+  Frames(2);
+  ASSERT_TRUE(Shown("PageOpenBox"));
+  EXPECT_FALSE(city->activeInHierarchy());
+  EXPECT_TRUE(opaque("PageOpenBox/Back"));
+  Tap(Centre());
+  Frames(70);
+  Tap(Centre());
+  Frames(2);
+  ASSERT_TRUE(Shown(kResults));
+  EXPECT_FALSE(city->activeInHierarchy());
+  EXPECT_TRUE(opaque("PageAchievement/Back"));
+  LeaveResults();
+  EXPECT_TRUE(city->activeInHierarchy()) << "home shows the street again";
+
+  TapOn("MainGame/UI/UIMenu/ButtonShop");
+  ASSERT_TRUE(Shown("PageShopItem"));
+  EXPECT_FALSE(city->activeInHierarchy());
+  EXPECT_TRUE(opaque("PageShopItem/Back"));
+  TapOn("PageShopItem/BottomBar/ButtonHome");
+  EXPECT_TRUE(city->activeInHierarchy());
+  // A run from home streams the street as before.
+  StartRun();
+  Frames(30);
+  EXPECT_TRUE(city->activeInHierarchy());
+  EXPECT_EQ(Modules::statusGame, StatusGame::play);
+}

@@ -19,7 +19,8 @@ scorebooster), mission_can, mission_headphones, mission_trophy, mission_ball
 setting (the home screen's settings button), flag_en ... flag_vn (the
 language list, one per language code), trampoline, balloon, bonusroad (the
 scene-changing pickups), loading (a picture still downloading), lock (a
-booster button that cannot be used here).
+booster button that cannot be used here), arrow (the first-run guide's swipe
+arrow).
 
     python3 make_icons.py            # all icons
     python3 make_icons.py magnet     # only the ones named
@@ -834,6 +835,13 @@ def trampoline():
     return draw(parts)
 
 
+def arrow():
+    # The first-run guide's swipe arrow, pointing left; the guide turns it
+    # for the other directions.
+    body = Poly([(8, 64), (58, 14), (58, 44), (120, 44), (120, 84), (58, 84), (58, 114)])
+    return draw([(body, vgrad("#fff27a", "#ffa10a", 14, 114)), shine(Box(88, 52, 26, 3, 2), 0.5)])
+
+
 def balloon():
     # A striped hot-air balloon over a small basket.
     env = Union(Circle(64, 46, 38), Poly([(30, 62), (98, 62), (74, 92), (54, 92)]))
@@ -919,6 +927,7 @@ ICONS = {
     "bonusroad": bonusroad,
     "loading": loading,
     "lock": lock,
+    "arrow": arrow,
 }
 
 

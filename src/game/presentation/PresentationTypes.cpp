@@ -12,6 +12,7 @@
 #include "game/presentation/DebugController.h"
 #include "game/presentation/DisableMe.h"
 #include "game/presentation/EffectUpScore.h"
+#include "game/presentation/FlightBadges.h"
 #include "game/presentation/FootstepSound.h"
 #include "game/presentation/Gradient.h"
 #include "game/presentation/LocalizedText.h"
@@ -20,6 +21,7 @@
 #include "game/presentation/PlayAudioOnEnable.h"
 #include "game/presentation/RunEffectPanel.h"
 #include "game/presentation/TextLoading.h"
+#include "game/presentation/WidePlacement.h"
 
 void RegisterPresentationTypes() {
   engine::TypeRegistry::Register<TextLoading>();
@@ -41,4 +43,6 @@ void RegisterPresentationTypes() {
   engine::TypeRegistry::Register<DisableMe>();
   engine::TypeRegistry::Register<Gradient>();
   engine::TypeRegistry::Register<RunEffectPanel>();
+  engine::TypeRegistry::Register<FlightBadges>();
+  engine::TypeRegistry::Register<WidePlacement>();
 }

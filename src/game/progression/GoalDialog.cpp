@@ -17,17 +17,28 @@ bool IsCancelText(const std::string& text) {
 
 }  // namespace
 
-void GoalDialog::SetButton(bool cancel) {
-  UiControl::SetText(textApplyCancel.Get(), GameTexts::Get(cancel ? "menuCancel" : "menuApply"));
+void GoalDialog::SetButton(Look look) {
+  const char* key = look == Look::Cancel ? "menuCancel" : look == Look::Close ? "captionClose" : "menuApply";
+  UiControl::SetText(textApplyCancel.Get(), GameTexts::Get(key));
   if (engine::GameObject* b = imageButApplyCancel.Get())
-    if (auto* image = b->GetComponent<engine::Image>()) image->color = cancel ? colorCancel : colorApply;
+    if (auto* image = b->GetComponent<engine::Image>())
+      image->color = look == Look::Cancel ? colorCancel : look == Look::Close ? colorClose : colorApply;
+}
+
+void GoalDialog::ShowNoContent(bool waiting) {
+  SetButton(Look::Close);
+  UiControl::SetText(textNoContent.Get(), GameTexts::Get(waiting ? "menuWaitMoment" : Kind().noContent));
+  UiControl::SetActive(textNoContent.Get(), true);
+  UiControl::SetActive(parentContent.Get(), false);
 }
 
 void GoalDialog::StartShowMessage(bool updateLanguages) {
   const GoalKind& k = Kind();
   if (updateLanguages) UpdateLanguage();
-  HandleFailLoad();
-  if (k.dataUse.empty()) return FetchOffer();
+  if (k.dataUse.empty()) {
+    ShowNoContent(true);
+    return FetchOffer();
+  }
   // Something is active: a fetch still running would overwrite it.
   CancelInvoke(k.checkRoutine);
   fetch_.Clear();
@@ -35,15 +46,11 @@ void GoalDialog::StartShowMessage(bool updateLanguages) {
   UiControl::SetActive(textNoContent.Get(), false);
   UiControl::SetActive(parentContent.Get(), true);
   SetValueContent(k.dataUse);
-  SetButton(true);
+  SetButton(Look::Cancel);
   k.reset();
 }
 
-void GoalDialog::HandleFailLoad() {
-  SetButton(false);
-  UiControl::SetActive(textNoContent.Get(), true);
-  UiControl::SetActive(parentContent.Get(), false);
-}
+void GoalDialog::HandleFailLoad() { ShowNoContent(false); }
 
 void GoalDialog::FetchOffer() {
   const GoalKind& k = Kind();
@@ -74,13 +81,13 @@ void GoalDialog::CheckOffer() {
   UiControl::SetActive(textNoContent.Get(), false);
   UiControl::SetActive(parentContent.Get(), true);
   SetValueContent(answer);
-  SetButton(false);
+  SetButton(Look::Apply);
   if (k.autoGet) AcceptOffer();
 }
 
 void GoalDialog::AcceptOffer() {
   const GoalKind& k = Kind();
-  SetButton(true);
+  SetButton(Look::Cancel);
   k.dataUse = k.dataNew;
   k.save();
   k.reset();
@@ -91,7 +98,7 @@ void GoalDialog::ButtonApplyCancelClick() {
   const GoalKind& k = Kind();
   GameAudio::PlayOnce(Modules::audioButton);
   if (IsCancelText(UiControl::GetText(textApplyCancel.Get()))) {
-    SetButton(false);
+    SetButton(Look::Apply);
     // The cancelled goal is on offer again until the fetch answers.
     k.dataNew = k.dataUse;
     k.dataUse.clear();
@@ -115,6 +122,9 @@ void GoalDialog::UpdateLanguage() {
   UiControl::SetText(textTitle.Get(), GameTexts::Get(k.title));
   UiControl::SetText(textInfo.Get(), GameTexts::Get(k.info));
   UiControl::SetText(textNote.Get(), GameTexts::Get(k.note));
-  UiControl::SetText(textNoContent.Get(), GameTexts::Get(k.noContent));
-  UiControl::SetText(textApplyCancel.Get(), GameTexts::Get(k.dataUse.empty() ? "menuApply" : "menuCancel"));
+  // Relabelled in the state the dialog is in, so a change of language keeps
+  // the button's meaning.
+  const bool nothing = textNoContent.Get() && textNoContent->activeSelf();
+  UiControl::SetText(textNoContent.Get(), GameTexts::Get(nothing && Fetching() ? "menuWaitMoment" : k.noContent));
+  SetButton(nothing ? Look::Close : k.dataUse.empty() ? Look::Apply : Look::Cancel);
 }

@@ -36,6 +36,8 @@ class GoalDialog : public engine::Component {
   GameObjectRef imageButApplyCancel;
   engine::Color colorApply{0.18f, 0.68f, 0.31f, 1.0f};
   engine::Color colorCancel{0.75f, 0.22f, 0.17f, 1.0f};
+  // With nothing to accept the button only closes, and says so.
+  engine::Color colorClose{0.22f, 0.45f, 0.68f, 1.0f};
   float requestTime = 0.1f;  // seconds between checks of the fetch
   float maxTime = 10.0f;     // seconds of checks before only the transport's time-out is left
   GameObjectRef textTitle, textInfo, textNote, textNoContent, textApplyCancel;
@@ -44,7 +46,7 @@ class GoalDialog : public engine::Component {
   void StartShowMessage(bool updateLanguages);
   void ButtonApplyCancelClick();
   void ButtonCloseClick();
-  // The no-content state: the button says Apply.
+  // The no-content state: "No missions" and a button that says Close.
   void HandleFailLoad();
   void UpdateLanguage();
   // A fetch is on its way.
@@ -65,7 +67,11 @@ class GoalDialog : public engine::Component {
   void CheckOffer();
 
  private:
-  void SetButton(bool cancel);
+  enum class Look { Apply, Cancel, Close };
+  void SetButton(Look look);
+  // Nothing to show: the no-content text (or a wait while the offer is
+  // fetched) and the close button.
+  void ShowNoContent(bool waiting);
   GoalFetch fetch_;
 };
 
@@ -76,6 +82,7 @@ void GoalDialog::DeclareShared(engine::TypeBuilder<C>& t) {
       .Field("imageButApplyCancel", &GoalDialog::imageButApplyCancel)
       .Field("colorApply", &GoalDialog::colorApply)
       .Field("colorCancel", &GoalDialog::colorCancel)
+      .Field("colorClose", &GoalDialog::colorClose)
       .Field("requestTime", &GoalDialog::requestTime)
       .Field("maxTime", &GoalDialog::maxTime)
       .Field("textTitle", &GoalDialog::textTitle)
