@@ -4,8 +4,13 @@
 // load generator on the others; all traffic is loopback, bounded in time.
 //
 //   server_bench [--players N] [--seconds S] [--clients C] [--no-postgres] [--only sqlite|postgres] [--rounds R]
-//                [--reads]           (the top-30 reads alone, no posts)
-//                [--anchor SERVER]   (the reads of another server build beside this one's, rounds alternating)
+//                [--anchor FILE]
+//
+// --anchor runs another build of the server (an older one) beside this one:
+// each on a copy of the same table, its rounds alternating with Redis's and
+// this build's, so the two builds are compared within one run.
+//
+//   server_bench ... --reads             the top-30 reads alone, no posts
 //   server_bench --load PORT | --load-redis PORT [--seconds S]
 //     (top-30 reads alone, against a server or Redis already running there: for a profiler)
 #include <arpa/inet.h>
@@ -45,11 +50,11 @@ struct Options {
   double seconds = 2;
   int clients = 50;
   bool postgres = true;
-  std::string only;  // "sqlite" or "postgres": that storage alone
-  int rounds = 3;    // alternating rounds against Redis; the median is printed
-  std::string anchor;  // another server build whose reads run beside this one's
+  std::string only;    // "sqlite" or "postgres": that storage alone
+  int rounds = 3;      // alternating rounds against Redis; the median is printed
+  std::string anchor;  // another server build, measured beside this one
   bool readsOnly = false;
-  int loadPort = 0;    // reads against a server already running there, for profiling it
+  int loadPort = 0;  // reads against a server already running there, for profiling it
   bool loadRedis = false;
 };
 
@@ -292,8 +297,7 @@ double CpuSeconds(pid_t pid) {
 }
 
 // `pid`: the server's process, for its CPU per answer.
-Figures Load(int clients, double seconds, const std::vector<int>& cores, int port, const Exchange& ex,
-             pid_t pid = 0) {
+Figures Load(int clients, double seconds, const std::vector<int>& cores, int port, const Exchange& ex, pid_t pid = 0) {
   const double cpuBefore = pid > 0 ? CpuSeconds(pid) : 0;
   const int threads = std::max(1, std::min<int>(static_cast<int>(cores.size()), 8));
   std::vector<std::vector<uint32_t>> latencies(static_cast<size_t>(threads));
@@ -387,10 +391,10 @@ Figures Median(std::vector<Figures> rounds) {
 }
 
 void Print(const char* what, const Figures& f) {
-  std::printf("  %-44s %10.0f /s   p50 %6.0f us   p99 %6.0f us%s%s\n", what, f.perSecond, f.p50, f.p99,
-              f.cpuPerRequest > 0 ? ("   cpu " + std::to_string(f.cpuPerRequest).substr(0, 4) + " us/answer").c_str()
-                                  : "",
-              f.errors ? ("   errors " + std::to_string(f.errors)).c_str() : "");
+  std::printf(
+      "  %-44s %10.0f /s   p50 %6.0f us   p99 %6.0f us%s%s\n", what, f.perSecond, f.p50, f.p99,
+      f.cpuPerRequest > 0 ? ("   cpu " + std::to_string(f.cpuPerRequest).substr(0, 4) + " us/answer").c_str() : "",
+      f.errors ? ("   errors " + std::to_string(f.errors)).c_str() : "");
   std::fflush(stdout);
 }
 
@@ -450,7 +454,7 @@ Server StartServer(const std::string& dataDir, const std::string& database, unsi
   const std::string log = dataDir + "/server.log";
   const size_t before = ReadAll(log).size();
   // ZEM_BENCH_SERVER runs another build of the server (an older one, to compare).
-  const char* exe = !build.empty()                 ? build.c_str()
+  const char* exe = !build.empty()                    ? build.c_str()
                     : std::getenv("ZEM_BENCH_SERVER") ? std::getenv("ZEM_BENCH_SERVER")
                                                       : ZEM_SERVER_EXE;
   std::vector<std::string> args = {exe,
@@ -606,6 +610,28 @@ void ServerRounds(const char* storage, const std::string& database, const std::s
                   std::chrono::duration<double>(Clock::now() - t0).count());
     }
   }
+  // The anchor build gets a copy of the table: a copy of the data folder, or
+  // a database made from the filled one (no other server on it, so neither
+  // reads the other's posts back).
+  const bool anchored = !o.anchor.empty();
+  char anchorTmpl[] = "/tmp/zem-bench-anchor-XXXXXX";
+  const std::string anchorDir = anchored ? mkdtemp(anchorTmpl) : "";
+  std::string anchorDatabase;
+  if (anchored) {
+    if (database.empty()) {
+      fs::copy(dir, anchorDir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+      fs::remove(anchorDir + "/server.log");
+    } else {
+      const std::string psql = fs::exists(pgBindir + "/psql") ? pgBindir + "/psql" : "/usr/bin/psql";
+      Run({psql, "-q", "-d", database, "-c", "DROP DATABASE IF EXISTS anchor"});
+      if (Run({psql, "-q", "-v", "ON_ERROR_STOP=1", "-d", database, "-c",
+               "CREATE DATABASE anchor TEMPLATE postgres"}) != 0)
+        throw std::runtime_error("cannot copy the database for the anchor");
+      anchorDatabase = database;
+      anchorDatabase.replace(anchorDatabase.find("/postgres?"), 10, "/anchor?");
+    }
+  }
+  const std::string anchorName = "before:";
   {
     // How long a start takes to read the lists of a table this size.
     const auto t0 = Clock::now();
@@ -614,19 +640,11 @@ void ServerRounds(const char* storage, const std::string& database, const std::s
                 std::chrono::duration<double>(Clock::now() - t0).count());
     StopProcess(s.pid);
   }
-  // The anchor build reads a copy of the same table (one server per data
-  // folder; on PostgreSQL both read the one database).
-  const std::string anchorDir = dir + "-anchor";
-  if (!o.anchor.empty()) {
-    fs::create_directory(anchorDir);
-    for (const auto& e : fs::directory_iterator(dir))
-      if (e.path().filename() != "server.log") fs::copy(e.path(), fs::path(anchorDir) / e.path().filename());
-  }
   // One core each, side by side: the rounds alternate between Redis and the
   // server so that a busy moment of the machine hits both alike.
   Server s = StartServer(dir, database, 1, one);
-  Server a;
-  if (!o.anchor.empty()) a = StartServer(anchorDir, database, 1, one, 0, o.anchor);
+  Server before;
+  if (anchored) before = StartServer(anchorDir, anchorDatabase, 1, one, 0, o.anchor);
   const bool anchor = fs::exists(kRedis);
   char redisTmpl[] = "/tmp/zem-bench-redis-XXXXXX";
   const std::string redisDir = mkdtemp(redisTmpl);
@@ -651,26 +669,28 @@ void ServerRounds(const char* storage, const std::string& database, const std::s
       r = StartRedis(redisDir, durable, one);
       FillRedis(r.port, o.players);
     }
-    std::vector<Figures> theirs, ours, before;
-    const bool old = !durable && a.pid > 0;
+    std::vector<Figures> theirs, ours, old;
     for (int round = 0; round < o.rounds; ++round) {
+      // CPU per answer for the reads (a post's CPU is spread over threads and the disk).
       if (anchor)
         theirs.push_back(
             Load(o.clients, o.seconds, loadCores, r.port, durable ? redisWrite : redisRead, durable ? 0 : r.pid));
-      if (old) before.push_back(Load(o.clients, o.seconds, loadCores, a.port, ReadTop(), a.pid));
+      if (anchored)
+        old.push_back(Load(o.clients, o.seconds, loadCores, before.port, durable ? PostScores(o.players) : ReadTop(),
+                           durable ? 0 : before.pid));
       ours.push_back(Load(o.clients, o.seconds, loadCores, s.port, durable ? PostScores(o.players) : ReadTop(),
                           durable ? 0 : s.pid));
     }
     if (anchor)
       Print(durable ? "redis ZADD GT, appendfsync always, 1 core" : "redis ZREVRANGE 0 29 WITHSCORES, 1 core",
             Median(theirs));
-    if (old) {
-      Print((std::string(storage) + " top-30 reads, 1 core, anchor build").c_str(), Median(before));
+    const std::string what = std::string(storage) + (durable ? " durable posts, 1 core" : " top-30 reads, 1 core");
+    if (anchored) {
+      Print((anchorName + " " + what).c_str(), Median(old));
       if (anchor)
-        std::printf("  %-44s %10.2fx\n", "  ratio to redis", Median(before).perSecond / Median(theirs).perSecond);
+        std::printf("  %-44s %10.2fx\n", "    ratio to redis", Median(old).perSecond / Median(theirs).perSecond);
     }
-    Print((std::string(storage) + (durable ? " durable posts, 1 core" : " top-30 reads, 1 core")).c_str(),
-          Median(ours));
+    Print(what.c_str(), Median(ours));
     if (anchor) {
       std::printf("  %-44s %10.2fx\n", "  ratio to redis", Median(ours).perSecond / Median(theirs).perSecond);
       StopProcess(r.pid);
@@ -678,6 +698,7 @@ void ServerRounds(const char* storage, const std::string& database, const std::s
   }
   // One writer thread: a single sync in flight at a time, as Redis has.
   StopProcess(s.pid);
+  StopProcess(before.pid);
   s = StartServer(dir, database, 1, one, 1);
   if (anchor && !o.readsOnly) {
     fs::remove_all(redisDir);
@@ -696,22 +717,27 @@ void ServerRounds(const char* storage, const std::string& database, const std::s
   }
   fs::remove_all(redisDir);
   StopProcess(s.pid);
-  const std::string all = std::to_string(serverCores.size()) + " cores";
-  if (a.pid > 0) {
-    StopProcess(a.pid);
-    a = StartServer(anchorDir, database, static_cast<unsigned>(serverCores.size()), serverCores, 0, o.anchor);
-    Print((std::string(storage) + " top-30 reads, " + all + ", anchor build").c_str(),
-          Load(o.clients, o.seconds, loadCores, a.port, ReadTop(), a.pid));
-    StopProcess(a.pid);
-    fs::remove_all(anchorDir);
-  }
   s = StartServer(dir, database, static_cast<unsigned>(serverCores.size()), serverCores);
+  const std::string all = std::to_string(serverCores.size()) + " cores";
   Print((std::string(storage) + " top-30 reads, " + all).c_str(),
         Load(o.clients, o.seconds, loadCores, s.port, ReadTop(), s.pid));
   if (!o.readsOnly)
     Print((std::string(storage) + " durable posts, " + all).c_str(),
           Load(o.clients, o.seconds, loadCores, s.port, PostScores(o.players)));
   StopProcess(s.pid);
+  if (anchored) {
+    before =
+        StartServer(anchorDir, anchorDatabase, static_cast<unsigned>(serverCores.size()), serverCores, 0, o.anchor);
+    Print((anchorName + " " + storage + " top-30 reads, " + all).c_str(),
+          Load(o.clients, o.seconds, loadCores, before.port, ReadTop(), before.pid));
+    if (!o.readsOnly)
+      Print((anchorName + " " + storage + " durable posts, " + all).c_str(),
+            Load(o.clients, o.seconds, loadCores, before.port, PostScores(o.players)));
+    StopProcess(before.pid);
+    fs::copy_file(anchorDir + "/server.log", std::string("/tmp/zem-bench-") + storage + "-anchor.log",
+                  fs::copy_options::overwrite_existing);
+    fs::remove_all(anchorDir);
+  }
   // The server's log outlives the run, for a look at what it said.
   fs::copy_file(dir + "/server.log", std::string("/tmp/zem-bench-") + storage + "-server.log",
                 fs::copy_options::overwrite_existing);
@@ -740,10 +766,10 @@ int main(int argc, char** argv) {
       o.only = next();
     else if (a == "--rounds")
       o.rounds = std::stoi(next());
-    else if (a == "--reads")
-      o.readsOnly = true;
     else if (a == "--anchor")
       o.anchor = next();
+    else if (a == "--reads")
+      o.readsOnly = true;
     else if (a == "--load")
       o.loadPort = std::stoi(next());
     else if (a == "--load-redis")
@@ -751,7 +777,7 @@ int main(int argc, char** argv) {
     else {
       std::printf(
           "usage: server_bench [--players N] [--seconds S] [--clients C] [--no-postgres] [--only sqlite|postgres] "
-          "[--rounds R] [--reads] [--anchor SERVER] [--load PORT] [--load-redis PORT]\n");
+          "[--rounds R] [--anchor FILE] [--reads] [--load PORT] [--load-redis PORT]\n");
       return a == "--help" ? 0 : 2;
     }
   }
@@ -772,6 +798,7 @@ int main(int argc, char** argv) {
       "server on cores 0-%d, load on %d-%d\n",
       o.players, o.clients, o.seconds, o.rounds, half - 1, half, cores - 1);
 
+  if (!o.anchor.empty()) std::printf("  \"before:\" lines are %s\n", o.anchor.c_str());
   if (o.loadPort) {
     Print(o.loadRedis ? "redis ZREVRANGE 0 29 WITHSCORES" : "top-30 reads",
           Load(o.clients, o.seconds, loadCores, o.loadPort, o.loadRedis ? RedisReadTop() : ReadTop()));

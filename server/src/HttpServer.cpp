@@ -117,6 +117,9 @@ struct Loop {
   }
 };
 
+// The loop this thread runs: a post committed by the loop itself is answered at once.
+thread_local Loop* tLoop = nullptr;
+
 struct Shared {
   Service& service;
   const ServerConfig& config;
@@ -278,11 +281,16 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   // An answer given later, for both readers (Later and the Beast path's
-  // lambda): called on the writer thread, it waits for FlushAnswers, which
+  // lambda). On the connection's own loop (a post it committed itself) it is
+  // written at once; on a writer thread it waits for FlushAnswers, which
   // wakes this connection's loop once for the whole batch. The reference
   // moves along so the connection always dies on its own loop.
   static void Deliver(std::shared_ptr<Session> self, Reply r) {
     Loop& loop = self->loop_;
+    if (tLoop == &loop) {
+      self->Answer(std::move(r));
+      return;
+    }
     std::lock_guard g(loop.answersLock);
     loop.answers.emplace_back(std::move(self), std::move(r));
   }
@@ -465,8 +473,8 @@ class Session : public std::enable_shared_from_this<Session> {
   RequestHead head_;
   Request request_;
   Reply reply_;
-  std::string out_;                 // answers not sent yet
-  std::optional<Reply> deferred_;   // an answer that goes after out_, through Write
+  std::string out_;                // answers not sent yet
+  std::optional<Reply> deferred_;  // an answer that goes after out_, through Write
   std::shared_ptr<Session> self_;  // while the writer holds a request
   Then then_ = Then::read;
   bool flushing_ = false, handling_ = false;
@@ -535,10 +543,18 @@ void HttpServer::Run() {
     Sweep(*loop, impl_->shared);
     Accept(*loop, impl_->shared);
   }
+  Service& service = impl_->shared.service;
+  auto run = [&service](Loop* loop) {
+    tLoop = loop;
+    // Posts taken in by one wake-up are committed after its last ready handler.
+    service.JoinLoop([loop](std::function<void()> fn) { net::post(loop->context, std::move(fn)); });
+    loop->context.run();
+    service.LeaveLoop();
+    tLoop = nullptr;
+  };
   std::vector<std::thread> threads;
-  for (size_t i = 1; i < impl_->loops.size(); ++i)
-    threads.emplace_back([loop = impl_->loops[i].get()] { loop->context.run(); });
-  impl_->loops[0]->context.run();
+  for (size_t i = 1; i < impl_->loops.size(); ++i) threads.emplace_back(run, impl_->loops[i].get());
+  run(impl_->loops[0].get());
   for (auto& t : threads) t.join();
 }
 
