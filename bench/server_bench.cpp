@@ -4,6 +4,15 @@
 // load generator on the others; all traffic is loopback, bounded in time.
 //
 //   server_bench [--players N] [--seconds S] [--clients C] [--no-postgres] [--only sqlite|postgres] [--rounds R]
+//                [--anchor FILE]
+//
+// --anchor runs another build of the server (an older one) beside this one:
+// each on a copy of the same table, its rounds alternating with Redis's and
+// this build's, so the two builds are compared within one run.
+//
+//   server_bench ... --reads             the top-30 reads alone, no posts
+//   server_bench --load PORT | --load-redis PORT [--seconds S]
+//     (top-30 reads alone, against a server or Redis already running there: for a profiler)
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -41,8 +50,12 @@ struct Options {
   double seconds = 2;
   int clients = 50;
   bool postgres = true;
-  std::string only;  // "sqlite" or "postgres": that storage alone
-  int rounds = 3;    // alternating rounds against Redis; the median is printed
+  std::string only;    // "sqlite" or "postgres": that storage alone
+  int rounds = 3;      // alternating rounds against Redis; the median is printed
+  std::string anchor;  // another server build, measured beside this one
+  bool readsOnly = false;
+  int loadPort = 0;  // reads against a server already running there, for profiling it
+  bool loadRedis = false;
 };
 
 std::vector<int> Cores(int from, int to) {
@@ -222,6 +235,7 @@ std::string PostBody(long player, long score) {
 
 struct Figures {
   double perSecond = 0, p50 = 0, p99 = 0;
+  double cpuPerRequest = 0;  // server CPU (user and system) per answer, us: what a busy machine blurs least
   long count = 0, errors = 0;
 };
 
@@ -264,7 +278,27 @@ size_t RespEnd(const std::string& buf, size_t pos) {
 
 // `clients` keep-alive connections, one request in flight each, spread over a
 // few epoll threads on the load cores, for `seconds`.
-Figures Load(int clients, double seconds, const std::vector<int>& cores, int port, const Exchange& ex) {
+// CPU time a process has used, in seconds.
+double CpuSeconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t close = text.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::vector<std::string> fields;
+  for (size_t at = close + 2; at < text.size();) {
+    const size_t space = text.find(' ', at);
+    fields.push_back(text.substr(at, space - at));
+    if (space == std::string::npos) break;
+    at = space + 1;
+  }
+  // utime and stime are fields 14 and 15 of the line, 12 and 13 after the name.
+  if (fields.size() < 13) return 0;
+  return static_cast<double>(std::stol(fields[11]) + std::stol(fields[12])) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// `pid`: the server's process, for its CPU per answer.
+Figures Load(int clients, double seconds, const std::vector<int>& cores, int port, const Exchange& ex, pid_t pid = 0) {
+  const double cpuBefore = pid > 0 ? CpuSeconds(pid) : 0;
   const int threads = std::max(1, std::min<int>(static_cast<int>(cores.size()), 8));
   std::vector<std::vector<uint32_t>> latencies(static_cast<size_t>(threads));
   std::atomic<long> errors{0};
@@ -332,6 +366,7 @@ Figures Load(int clients, double seconds, const std::vector<int>& cores, int por
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   stop = true;
   const double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
+  const double cpu = pid > 0 ? CpuSeconds(pid) - cpuBefore : 0;
   for (auto& t : pool) t.join();
   std::vector<uint32_t> all;
   for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
@@ -340,6 +375,7 @@ Figures Load(int clients, double seconds, const std::vector<int>& cores, int por
   f.count = static_cast<long>(all.size());
   f.errors = errors;
   f.perSecond = static_cast<double>(all.size()) / elapsed;
+  if (!all.empty()) f.cpuPerRequest = cpu * 1e6 / static_cast<double>(all.size());
   if (!all.empty()) {
     f.p50 = all[all.size() / 2];
     f.p99 = all[std::min(all.size() - 1, all.size() * 99 / 100)];
@@ -355,8 +391,10 @@ Figures Median(std::vector<Figures> rounds) {
 }
 
 void Print(const char* what, const Figures& f) {
-  std::printf("  %-44s %10.0f /s   p50 %6.0f us   p99 %6.0f us%s\n", what, f.perSecond, f.p50, f.p99,
-              f.errors ? ("   errors " + std::to_string(f.errors)).c_str() : "");
+  std::printf(
+      "  %-44s %10.0f /s   p50 %6.0f us   p99 %6.0f us%s%s\n", what, f.perSecond, f.p50, f.p99,
+      f.cpuPerRequest > 0 ? ("   cpu " + std::to_string(f.cpuPerRequest).substr(0, 4) + " us/answer").c_str() : "",
+      f.errors ? ("   errors " + std::to_string(f.errors)).c_str() : "");
   std::fflush(stdout);
 }
 
@@ -406,7 +444,7 @@ struct Server {
 
 // `writers` 0: the server's default.
 Server StartServer(const std::string& dataDir, const std::string& database, unsigned threads,
-                   const std::vector<int>& cores, unsigned writers = 0) {
+                   const std::vector<int>& cores, unsigned writers = 0, const std::string& build = "") {
   Server s;
   {
     std::ofstream cfg(dataDir + "/bench.toml");
@@ -416,7 +454,9 @@ Server StartServer(const std::string& dataDir, const std::string& database, unsi
   const std::string log = dataDir + "/server.log";
   const size_t before = ReadAll(log).size();
   // ZEM_BENCH_SERVER runs another build of the server (an older one, to compare).
-  const char* exe = std::getenv("ZEM_BENCH_SERVER") ? std::getenv("ZEM_BENCH_SERVER") : ZEM_SERVER_EXE;
+  const char* exe = !build.empty()                    ? build.c_str()
+                    : std::getenv("ZEM_BENCH_SERVER") ? std::getenv("ZEM_BENCH_SERVER")
+                                                      : ZEM_SERVER_EXE;
   std::vector<std::string> args = {exe,
                                    "--listen",
                                    "127.0.0.1:0",
@@ -533,6 +573,15 @@ Exchange ReadTop() {
           [](const std::string& buf, bool& ok) { return HttpEnd(buf, nullptr, ok); }};
 }
 
+Exchange RedisReadTop() {
+  static const std::string zrev = Resp({"ZREVRANGE", "useZembrick", "0", "29", "WITHSCORES"});
+  return {[](std::mt19937&) { return zrev; },
+          [](const std::string& buf, bool& ok) {
+            ok = !buf.empty() && buf[0] == '*';
+            return RespEnd(buf, 0);
+          }};
+}
+
 Exchange PostScores(long players) {
   return {[players](std::mt19937& rng) {
             return HttpPost("/PostScoreZR.php", PostBody(static_cast<long>(rng() % players), rng() % 1'000'000));
@@ -561,6 +610,28 @@ void ServerRounds(const char* storage, const std::string& database, const std::s
                   std::chrono::duration<double>(Clock::now() - t0).count());
     }
   }
+  // The anchor build gets a copy of the table: a copy of the data folder, or
+  // a database made from the filled one (no other server on it, so neither
+  // reads the other's posts back).
+  const bool anchored = !o.anchor.empty();
+  char anchorTmpl[] = "/tmp/zem-bench-anchor-XXXXXX";
+  const std::string anchorDir = anchored ? mkdtemp(anchorTmpl) : "";
+  std::string anchorDatabase;
+  if (anchored) {
+    if (database.empty()) {
+      fs::copy(dir, anchorDir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+      fs::remove(anchorDir + "/server.log");
+    } else {
+      const std::string psql = fs::exists(pgBindir + "/psql") ? pgBindir + "/psql" : "/usr/bin/psql";
+      Run({psql, "-q", "-d", database, "-c", "DROP DATABASE IF EXISTS anchor"});
+      if (Run({psql, "-q", "-v", "ON_ERROR_STOP=1", "-d", database, "-c",
+               "CREATE DATABASE anchor TEMPLATE postgres"}) != 0)
+        throw std::runtime_error("cannot copy the database for the anchor");
+      anchorDatabase = database;
+      anchorDatabase.replace(anchorDatabase.find("/postgres?"), 10, "/anchor?");
+    }
+  }
+  const std::string anchorName = "before:";
   {
     // How long a start takes to read the lists of a table this size.
     const auto t0 = Clock::now();
@@ -572,6 +643,8 @@ void ServerRounds(const char* storage, const std::string& database, const std::s
   // One core each, side by side: the rounds alternate between Redis and the
   // server so that a busy moment of the machine hits both alike.
   Server s = StartServer(dir, database, 1, one);
+  Server before;
+  if (anchored) before = StartServer(anchorDir, anchorDatabase, 1, one, 0, o.anchor);
   const bool anchor = fs::exists(kRedis);
   char redisTmpl[] = "/tmp/zem-bench-redis-XXXXXX";
   const std::string redisDir = mkdtemp(redisTmpl);
@@ -582,30 +655,42 @@ void ServerRounds(const char* storage, const std::string& database, const std::s
       return end;
     };
   };
-  static const std::string zrev = Resp({"ZREVRANGE", "useZembrick", "0", "29", "WITHSCORES"});
   const long players = o.players;
-  const Exchange redisRead{[](std::mt19937&) { return zrev; }, resp('*')};
+  const Exchange redisRead = RedisReadTop();
   const Exchange redisWrite{[players](std::mt19937& rng) {
                               return Resp({"ZADD", "useZembrick", "GT", std::to_string(rng() % 1'000'000),
                                            PlayerId(static_cast<long>(rng() % players))});
                             },
                             resp(':')};
   for (const bool durable : {false, true}) {
+    if (durable && o.readsOnly) break;
     Redis r;
     if (anchor) {
       r = StartRedis(redisDir, durable, one);
       FillRedis(r.port, o.players);
     }
-    std::vector<Figures> theirs, ours;
+    std::vector<Figures> theirs, ours, old;
     for (int round = 0; round < o.rounds; ++round) {
-      if (anchor) theirs.push_back(Load(o.clients, o.seconds, loadCores, r.port, durable ? redisWrite : redisRead));
-      ours.push_back(Load(o.clients, o.seconds, loadCores, s.port, durable ? PostScores(o.players) : ReadTop()));
+      // CPU per answer for the reads (a post's CPU is spread over threads and the disk).
+      if (anchor)
+        theirs.push_back(
+            Load(o.clients, o.seconds, loadCores, r.port, durable ? redisWrite : redisRead, durable ? 0 : r.pid));
+      if (anchored)
+        old.push_back(Load(o.clients, o.seconds, loadCores, before.port, durable ? PostScores(o.players) : ReadTop(),
+                           durable ? 0 : before.pid));
+      ours.push_back(Load(o.clients, o.seconds, loadCores, s.port, durable ? PostScores(o.players) : ReadTop(),
+                          durable ? 0 : s.pid));
     }
     if (anchor)
       Print(durable ? "redis ZADD GT, appendfsync always, 1 core" : "redis ZREVRANGE 0 29 WITHSCORES, 1 core",
             Median(theirs));
-    Print((std::string(storage) + (durable ? " durable posts, 1 core" : " top-30 reads, 1 core")).c_str(),
-          Median(ours));
+    const std::string what = std::string(storage) + (durable ? " durable posts, 1 core" : " top-30 reads, 1 core");
+    if (anchored) {
+      Print((anchorName + " " + what).c_str(), Median(old));
+      if (anchor)
+        std::printf("  %-44s %10.2fx\n", "    ratio to redis", Median(old).perSecond / Median(theirs).perSecond);
+    }
+    Print(what.c_str(), Median(ours));
     if (anchor) {
       std::printf("  %-44s %10.2fx\n", "  ratio to redis", Median(ours).perSecond / Median(theirs).perSecond);
       StopProcess(r.pid);
@@ -613,8 +698,9 @@ void ServerRounds(const char* storage, const std::string& database, const std::s
   }
   // One writer thread: a single sync in flight at a time, as Redis has.
   StopProcess(s.pid);
+  StopProcess(before.pid);
   s = StartServer(dir, database, 1, one, 1);
-  if (anchor) {
+  if (anchor && !o.readsOnly) {
     fs::remove_all(redisDir);
     fs::create_directory(redisDir);
     Redis r = StartRedis(redisDir, true, one);
@@ -632,11 +718,26 @@ void ServerRounds(const char* storage, const std::string& database, const std::s
   fs::remove_all(redisDir);
   StopProcess(s.pid);
   s = StartServer(dir, database, static_cast<unsigned>(serverCores.size()), serverCores);
-  Print((std::string(storage) + " top-30 reads, " + std::to_string(serverCores.size()) + " cores").c_str(),
-        Load(o.clients, o.seconds, loadCores, s.port, ReadTop()));
-  Print((std::string(storage) + " durable posts, " + std::to_string(serverCores.size()) + " cores").c_str(),
-        Load(o.clients, o.seconds, loadCores, s.port, PostScores(o.players)));
+  const std::string all = std::to_string(serverCores.size()) + " cores";
+  Print((std::string(storage) + " top-30 reads, " + all).c_str(),
+        Load(o.clients, o.seconds, loadCores, s.port, ReadTop(), s.pid));
+  if (!o.readsOnly)
+    Print((std::string(storage) + " durable posts, " + all).c_str(),
+          Load(o.clients, o.seconds, loadCores, s.port, PostScores(o.players)));
   StopProcess(s.pid);
+  if (anchored) {
+    before =
+        StartServer(anchorDir, anchorDatabase, static_cast<unsigned>(serverCores.size()), serverCores, 0, o.anchor);
+    Print((anchorName + " " + storage + " top-30 reads, " + all).c_str(),
+          Load(o.clients, o.seconds, loadCores, before.port, ReadTop(), before.pid));
+    if (!o.readsOnly)
+      Print((anchorName + " " + storage + " durable posts, " + all).c_str(),
+            Load(o.clients, o.seconds, loadCores, before.port, PostScores(o.players)));
+    StopProcess(before.pid);
+    fs::copy_file(anchorDir + "/server.log", std::string("/tmp/zem-bench-") + storage + "-anchor.log",
+                  fs::copy_options::overwrite_existing);
+    fs::remove_all(anchorDir);
+  }
   // The server's log outlives the run, for a look at what it said.
   fs::copy_file(dir + "/server.log", std::string("/tmp/zem-bench-") + storage + "-server.log",
                 fs::copy_options::overwrite_existing);
@@ -665,10 +766,18 @@ int main(int argc, char** argv) {
       o.only = next();
     else if (a == "--rounds")
       o.rounds = std::stoi(next());
+    else if (a == "--anchor")
+      o.anchor = next();
+    else if (a == "--reads")
+      o.readsOnly = true;
+    else if (a == "--load")
+      o.loadPort = std::stoi(next());
+    else if (a == "--load-redis")
+      o.loadPort = std::stoi(next()), o.loadRedis = true;
     else {
       std::printf(
           "usage: server_bench [--players N] [--seconds S] [--clients C] [--no-postgres] [--only sqlite|postgres] "
-          "[--rounds R]\n");
+          "[--rounds R] [--anchor FILE] [--reads] [--load PORT] [--load-redis PORT]\n");
       return a == "--help" ? 0 : 2;
     }
   }
@@ -689,6 +798,12 @@ int main(int argc, char** argv) {
       "server on cores 0-%d, load on %d-%d\n",
       o.players, o.clients, o.seconds, o.rounds, half - 1, half, cores - 1);
 
+  if (!o.anchor.empty()) std::printf("  \"before:\" lines are %s\n", o.anchor.c_str());
+  if (o.loadPort) {
+    Print(o.loadRedis ? "redis ZREVRANGE 0 29 WITHSCORES" : "top-30 reads",
+          Load(o.clients, o.seconds, loadCores, o.loadPort, o.loadRedis ? RedisReadTop() : ReadTop()));
+    return 0;
+  }
   auto wanted = [&](const char* part) { return o.only.empty() || o.only == part; };
   if (!fs::exists(kRedis)) std::printf("  redis-server not installed: no anchor figures\n");
   if (o.only == "redis") o.only = "sqlite";  // the anchors run beside a storage

@@ -1,17 +1,22 @@
 // The only file that instantiates Beast: it is slow to compile, so it stays in one place.
 #include "HttpServer.h"
 
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
+#include <cerrno>
+#include <charconv>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <unordered_set>
 
 #include "Log.h"
+#include "RequestHead.h"
 #include "WebSocketUpgrade.h"
 
 namespace zem::server {
@@ -29,6 +34,52 @@ using Acceptor = net::basic_socket_acceptor<tcp, Executor>;
 namespace {
 
 class Session;
+
+// Plain requests (RequestHead) are read from the buffer up to this head size;
+// Beast's parser, which takes longer ones, refuses heads over 8 KiB.
+constexpr size_t kPlainHead = 4 * 1024;
+constexpr size_t kReadBytes = 2 * 1024;
+
+// The bytes Beast's serializer writes for an answer with no headers of its
+// own on a keep-alive HTTP/1.1 connection, written here without it. False for
+// answers that go through Beast (extra headers, statuses without a body).
+bool AppendPlain(const Reply& r, std::string& out) {
+  if (r.wire) {
+    out += *r.wire;
+    return true;
+  }
+  if (!r.headers.empty() || r.contentType.empty() || r.status < 200 || r.status > 999 || r.status == 204 ||
+      r.status == 304)
+    return false;
+  char number[24];
+  const auto reason = http::obsolete_reason(static_cast<http::status>(r.status));
+  out += "HTTP/1.1 ";
+  out.append(number, std::to_chars(number, number + sizeof number, r.status).ptr);
+  out += ' ';
+  out.append(reason.data(), reason.size());
+  out += "\r\nContent-Type: ";
+  out += r.contentType;
+  if (!r.location.empty()) {
+    out += "\r\nLocation: ";
+    out += r.location;
+  }
+  out += "\r\nContent-Length: ";
+  out.append(number, std::to_chars(number, number + sizeof number, r.body.size()).ptr);
+  out += "\r\n\r\n";
+  out += r.body;
+  return true;
+}
+
+// A reply made fresh without an allocation: every field back to its default.
+void Renew(Reply& r) {
+  static const Reply fresh;
+  r.status = fresh.status;
+  r.contentType.assign(fresh.contentType);
+  r.body.clear();
+  r.location.clear();
+  r.headers.clear();
+  r.wire.reset();
+}
 
 // One event loop: its context, its listening socket and the connections it serves.
 struct Loop {
@@ -66,6 +117,9 @@ struct Loop {
   }
 };
 
+// The loop this thread runs: a post committed by the loop itself is answered at once.
+thread_local Loop* tLoop = nullptr;
+
 struct Shared {
   Service& service;
   const ServerConfig& config;
@@ -79,6 +133,7 @@ class Session : public std::enable_shared_from_this<Session> {
     peer_ = socket_.remote_endpoint(ec).address().to_string();
     socket_.set_option(tcp::no_delay(true), ec);
     loop_.sessions.insert(this);
+    request_.peer = peer_;
   }
   ~Session() {
     loop_.sessions.erase(this);
@@ -86,7 +141,16 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void Start() { Read(); }
-  void Answer(Reply r) { Write(std::move(r)); }
+  // An answer from the writer: after the answers of the requests before it.
+  void Answer(Reply r) {
+    // Given while its request is still being handled, or while earlier
+    // answers are on their way: written after them.
+    if (flushing_ || handling_) {
+      deferred_ = std::move(r);
+      return;
+    }
+    Write(std::move(r));
+  }
   // Stop: an idle connection is closed now, a busy one after its answer.
   void CloseIfIdle() {
     if (!busy_) Close();
@@ -97,7 +161,150 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
  private:
+  // The next request: a plain one is answered from the buffer, anything else
+  // goes to Beast with the bytes already read.
   void Read() {
+    since_ = loop_.now;
+    Serve();
+  }
+
+  // Answers every plain request read so far (clients may send several before
+  // reading), then sends all their answers in one go.
+  void Serve() {
+    for (;;) {
+      // While stopping, answers carry "Connection: close": Beast writes them.
+      if (loop_.stopping) return Flush(Then::beast);
+      const auto data = buffer_.data();
+      const std::string_view in(static_cast<const char*>(data.data()), data.size());
+      switch (ParseRequestHead(in, kPlainHead, head_)) {
+        case HeadParse::more:
+          return Flush(Then::read);
+        case HeadParse::other:
+          return Flush(Then::beast);
+        case HeadParse::done:
+          break;
+      }
+      // Beast answers a body over the limit (413).
+      if (head_.contentLength > shared_.service.BodyLimit(head_.target)) return Flush(Then::beast);
+      const size_t size = head_.headBytes + static_cast<size_t>(head_.contentLength);
+      if (in.size() < size) return Flush(Then::read);
+      Request& rq = request_;
+      rq.method = head_.method;
+      rq.target = head_.target;
+      rq.contentType = head_.contentType;
+      rq.body = in.substr(head_.headBytes, size - head_.headBytes);
+      rq.authorization = head_.authorization;
+      rq.acceptEncoding = head_.acceptEncoding;
+      rq.ifNoneMatch = head_.ifNoneMatch;
+      rq.peer.assign(ClientAddress(head_.forwardedFor));
+      if (shared_.config.logRequests) Log(LogLevel::info, peer_, " ", rq.method, " ", rq.target);
+      keepAlive_ = true;
+      version_ = 11;
+      Renew(reply_);
+      // Held for the writer until it answers (Later hands it over).
+      self_ = shared_from_this();
+      handling_ = true;
+      const bool ready = shared_.service.Handle(rq, reply_, Later{this});
+      handling_ = false;
+      buffer_.consume(size);
+      since_ = loop_.now;
+      if (!ready) {
+        busy_ = true;
+        return Flush(Then::wait);
+      }
+      self_.reset();
+      if (!AppendPlain(reply_, out_)) {
+        deferred_ = std::move(reply_);
+        return Flush(Then::reply);
+      }
+    }
+  }
+
+  // What to do once the answers gathered so far are sent.
+  enum class Then { read, beast, reply, wait };
+
+  // One send for all; only a full socket waits for Asio.
+  void Flush(Then then) {
+    then_ = then;
+    if (out_.empty()) return Continue();
+    const ssize_t n = ::send(socket_.native_handle(), out_.data(), out_.size(), MSG_NOSIGNAL);
+    if (n == static_cast<ssize_t>(out_.size())) {
+      out_.clear();
+      return Continue();
+    }
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return;
+    const size_t sent = n > 0 ? static_cast<size_t>(n) : 0;
+    flushing_ = busy_ = true;
+    since_ = loop_.now;
+    net::async_write(socket_, net::buffer(out_.data() + sent, out_.size() - sent),
+                     [self = shared_from_this()](beast::error_code ec, size_t) {
+                       self->flushing_ = false;
+                       self->out_.clear();
+                       if (!ec) self->Continue();
+                     });
+  }
+
+  void Continue() {
+    switch (then_) {
+      case Then::read:
+        busy_ = false;
+        // Asio tries a read at once, which right after an answer mostly finds
+        // nothing; after the other connections' turns the next request is
+        // mostly there, and the read takes it without a wait in epoll.
+        net::post(socket_.get_executor(), [self = shared_from_this()] { self->ReadMore(); });
+        return;
+      case Then::beast:
+        busy_ = false;
+        return ReadBeast();
+      case Then::reply:
+      case Then::wait:
+        // The writer's answer to a waiting request may not have come yet: Answer writes it then.
+        if (deferred_) {
+          Reply r = std::move(*deferred_);
+          deferred_.reset();
+          busy_ = true;
+          Write(std::move(r));
+        }
+        return;
+    }
+  }
+
+  void ReadMore() {
+    if (loop_.stopping) return ReadBeast();
+    const size_t room = std::clamp<size_t>(buffer_.capacity() - buffer_.size(), kReadBytes, 64 * 1024);
+    socket_.async_read_some(buffer_.prepare(room), [self = shared_from_this()](beast::error_code ec, size_t n) {
+      // Closed or reset: a request cut short gets no answer, as with Beast.
+      if (ec) return;
+      self->buffer_.commit(n);
+      self->Serve();
+    });
+  }
+
+  // An answer given later, for both readers (Later and the Beast path's
+  // lambda). On the connection's own loop (a post it committed itself) it is
+  // written at once; on a writer thread it waits for FlushAnswers, which
+  // wakes this connection's loop once for the whole batch. The reference
+  // moves along so the connection always dies on its own loop.
+  static void Deliver(std::shared_ptr<Session> self, Reply r) {
+    Loop& loop = self->loop_;
+    if (tLoop == &loop) {
+      self->Answer(std::move(r));
+      return;
+    }
+    std::lock_guard g(loop.answersLock);
+    loop.answers.emplace_back(std::move(self), std::move(r));
+  }
+  // The plain path's callback: a pointer alone, so that std::function keeps
+  // it without an allocation; the session holds itself in self_ meanwhile.
+  struct Later {
+    Session* session;
+    void operator()(Reply r) const { Deliver(std::move(session->self_), std::move(r)); }
+  };
+
+  void ReadBeast() {
+    // Stopping: a connection with nothing more to answer is closed, as the
+    // idle ones were at the stop itself.
+    if (loop_.stopping && buffer_.size() == 0) return Close();
     parser_.emplace();
     parser_->body_limit(std::max<uint64_t>(shared_.config.maxBodyBytes, shared_.config.social.maxPhotoBytes));
     parser_->header_limit(8 * 1024);
@@ -182,36 +389,29 @@ class Session : public std::enable_shared_from_this<Session> {
     in.contentType = std::string_view(type.data(), type.size());
     in.body = req.body();
     in.authorization = std::string_view(authorization.data(), authorization.size());
-    in.peer = ClientAddress(req);
+    const auto forwarded = req["X-Forwarded-For"];
+    in.peer = std::string(ClientAddress(std::string_view(forwarded.data(), forwarded.size())));
     const auto encoding = req[http::field::accept_encoding];
     const auto etags = req[http::field::if_none_match];
     in.acceptEncoding = std::string_view(encoding.data(), encoding.size());
     in.ifNoneMatch = std::string_view(etags.data(), etags.size());
     if (shared_.config.logRequests) Log(LogLevel::info, peer_, " ", in.method, " ", in.target);
     Reply now;
-    const bool ready = shared_.service.Handle(in, now, [self = shared_from_this()](Reply r) mutable {
-      // Called on the writer thread: the answer waits for FlushAnswers, which
-      // wakes this connection's loop once for the whole batch. The reference
-      // moves along so the connection always dies on its own loop.
-      Loop& loop = self->loop_;
-      std::lock_guard g(loop.answersLock);
-      loop.answers.emplace_back(std::move(self), std::move(r));
-    });
+    const bool ready = shared_.service.Handle(
+        in, now, [self = shared_from_this()](Reply r) mutable { Deliver(std::move(self), std::move(r)); });
     if (ready) Write(std::move(now));
   }
 
   // Behind a trusted proxy the client is the last address it added.
-  std::string ClientAddress(const http::request<http::string_body>& req) const {
+  std::string_view ClientAddress(std::string_view list) const {
     const auto& proxies = shared_.config.trustedProxies;
     if (proxies.empty() || std::find(proxies.begin(), proxies.end(), peer_) == proxies.end()) return peer_;
-    const auto forwarded = req["X-Forwarded-For"];
-    if (forwarded.empty()) return peer_;
-    std::string_view list(forwarded.data(), forwarded.size());
+    if (list.empty()) return peer_;
     const size_t comma = list.rfind(',');
     std::string_view last = comma == std::string_view::npos ? list : list.substr(comma + 1);
     while (!last.empty() && last.front() == ' ') last.remove_prefix(1);
     while (!last.empty() && last.back() == ' ') last.remove_suffix(1);
-    return last.empty() ? peer_ : std::string(last);
+    return last.empty() ? std::string_view(peer_) : last;
   }
 
   void Write(Reply r) {
@@ -269,6 +469,15 @@ class Session : public std::enable_shared_from_this<Session> {
   http::response<http::string_body> res_;
   std::shared_ptr<const std::string> ready_;
   std::string peer_;
+  // The plain path's state, kept between requests so that none allocates.
+  RequestHead head_;
+  Request request_;
+  Reply reply_;
+  std::string out_;                // answers not sent yet
+  std::optional<Reply> deferred_;  // an answer that goes after out_, through Write
+  std::shared_ptr<Session> self_;  // while the writer holds a request
+  Then then_ = Then::read;
+  bool flushing_ = false, handling_ = false;
   bool busy_ = false, keepAlive_ = true;
   unsigned version_ = 11;
 };
@@ -334,10 +543,18 @@ void HttpServer::Run() {
     Sweep(*loop, impl_->shared);
     Accept(*loop, impl_->shared);
   }
+  Service& service = impl_->shared.service;
+  auto run = [&service](Loop* loop) {
+    tLoop = loop;
+    // Posts taken in by one wake-up are committed after its last ready handler.
+    service.JoinLoop([loop](std::function<void()> fn) { net::post(loop->context, std::move(fn)); });
+    loop->context.run();
+    service.LeaveLoop();
+    tLoop = nullptr;
+  };
   std::vector<std::thread> threads;
-  for (size_t i = 1; i < impl_->loops.size(); ++i)
-    threads.emplace_back([loop = impl_->loops[i].get()] { loop->context.run(); });
-  impl_->loops[0]->context.run();
+  for (size_t i = 1; i < impl_->loops.size(); ++i) threads.emplace_back(run, impl_->loops[i].get());
+  run(impl_->loops[0].get());
   for (auto& t : threads) t.join();
 }
 

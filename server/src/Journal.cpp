@@ -230,16 +230,36 @@ bool Journal::Append(int64_t firstSeq, const std::vector<PlayerRow>& rows, int64
   for (const Block& b : blocks) lastSeq_[b.half] = std::max(lastSeq_[b.half], b.last);
   half_ = half;
   offset_ = offset;
+  ++appended_;
   return true;
 }
 
 void Journal::Sync() {
-  if (broken_) throw StoreError("journal " + path_ + " failed earlier; restart the server");
-  if (fdatasync(fd_) != 0) {
-    // After a failed sync the kernel may call the pages clean without their
-    // being on disk: nothing written since can be trusted any more.
-    broken_ = true;
-    throw StoreError(SysError("cannot sync", path_));
+  const uint64_t want = appended_;
+  std::unique_lock g(syncLock_);
+  while (synced_ < want) {
+    if (broken_) throw StoreError("journal " + path_ + " failed earlier; restart the server");
+    if (syncing_) {
+      syncWake_.wait(g);
+      continue;
+    }
+    syncing_ = true;
+    const uint64_t covers = appended_;
+    g.unlock();
+    const bool ok = fdatasync(fd_) == 0;
+    const int error = errno;
+    g.lock();
+    syncing_ = false;
+    if (!ok) {
+      // After a failed sync the kernel may call the pages clean without their
+      // being on disk: nothing written since can be trusted any more.
+      broken_ = true;
+      syncWake_.notify_all();
+      errno = error;
+      throw StoreError(SysError("cannot sync", path_));
+    }
+    synced_ = std::max(synced_, covers);
+    syncWake_.notify_all();
   }
 }
 

@@ -13,8 +13,10 @@
 // numbers, so replaying those above the tables' last applied number is exact:
 // nothing is counted twice, nothing older overwrites something newer.
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -50,8 +52,12 @@ class Journal {
   // and that half still holds records above `durableSeq` (the caller makes
   // them durable in the tables and tries again). Throws StoreError.
   bool Append(int64_t firstSeq, const std::vector<PlayerRow>& rows, int64_t durableSeq);
-  // Returns once everything appended before the call is on disk; one thread
-  // may sync while another appends. Throws StoreError.
+  // Returns once everything appended before the call is on disk; threads may
+  // sync while another appends. One fdatasync runs at a time and covers every
+  // append made before it began, so threads that call meanwhile wait for the
+  // next one, which serves them all, and learn its failure too: with two
+  // syncs side by side, only one of them would be told of a lost page.
+  // Throws StoreError.
   void Sync();
 
   // The highest sequence number the half not being written holds.
@@ -74,6 +80,11 @@ class Journal {
   int64_t lastSeq_[2] = {0, 0};
   std::atomic<bool> broken_{false};
   std::vector<char> buffer_;
+  std::atomic<uint64_t> appended_{0};  // Appends that wrote something
+  std::mutex syncLock_;
+  std::condition_variable syncWake_;
+  bool syncing_ = false;
+  uint64_t synced_ = 0;  // every Append up to this one is on disk
 };
 
 }  // namespace zem::server

@@ -125,7 +125,8 @@ bool Service::HandleScore(std::string_view script, const Request& req, Reply& no
     Fail(now, 415, "send a url-encoded form");
     return true;
   }
-  FormFields form;
+  // One per thread, reused: its vector and strings keep their room between requests.
+  thread_local FormFields form;
   std::string error;
   if (!ParseForm(req.body, form, error)) {
     Fail(now, 400, error);
@@ -136,9 +137,12 @@ bool Service::HandleScore(std::string_view script, const Request& req, Reply& no
       auto post = ReadPost(form, config_.limits, error);
       if (!post) break;
       writer_.Submit(std::move(*post), [later = std::move(later)](bool stored) {
+        // Every post gets the same answer: made once, sent as it is.
+        static const auto done = std::make_shared<const std::string>(
+            "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: 4\r\n\r\nDone");
         Reply r;
         if (stored)
-          r.body = "Done";
+          r.wire = done;
         else
           Fail(r, 503, "not stored, try again");
         later(std::move(r));

@@ -37,7 +37,7 @@ struct Reply {
   unsigned status = 200;
   std::string contentType = "text/plain; charset=utf-8";
   std::string body;
-  std::string location;  // for redirects
+  std::string location;                                      // for redirects
   std::vector<std::pair<std::string, std::string>> headers;  // any others, in order
   // A ready 200 answer (status line, headers and body) for a keep-alive
   // HTTP/1.1 connection, shared between readers; `body` is then left empty.
@@ -53,6 +53,9 @@ class Service {
   // once, from another thread, when the answer is ready (posts wait for disk).
   bool Handle(const Request& request, Reply& now, std::function<void(Reply)> later);
   void SetStopping() { stopping_ = true; }
+  // An event loop's thread commits the posts it takes in (see Writer).
+  void JoinLoop(Writer::Later later) { writer_.JoinLoop(std::move(later)); }
+  void LeaveLoop() { writer_.LeaveLoop(); }
   // The social service answers under its own path (not owned).
   void SetSocial(social::SocialService* social) { social_ = social; }
   // The largest body a request to `target` may carry.

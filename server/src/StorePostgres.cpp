@@ -100,9 +100,16 @@ class PostgresStore final : public Store {
     for (size_t i = 0; i < 8; ++i) values[i] = arrays[i].c_str();
     values[8] = now.c_str();
     sent = sent && PQsendQueryPrepared(conn_, "upsert", 9, values, nullptr, nullptr, 0);
-    // Other servers on this database learn which players changed when this
-    // commits (NOTIFY is delivered at commit), and read those rows back.
+    sent = sent && PQsendQueryParams(conn_, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0);
+    // Other servers on this database learn which players changed (NOTIFY is
+    // delivered at commit), and read those rows back. In a transaction of its
+    // own, after the rows': a transaction that notifies holds a lock of the
+    // whole database until its commit is flushed, which would put every
+    // server's commits in one line. The notices need no flush of their own.
     const std::vector<std::string> notices = NoticePayloads(players);
+    sent = sent && PQsendQueryParams(conn_, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0);
+    sent = sent &&
+           PQsendQueryParams(conn_, "SET LOCAL synchronous_commit = off", 0, nullptr, nullptr, nullptr, nullptr, 0);
     for (const std::string& payload : notices) {
       const char* v[] = {payload.c_str()};
       sent =
@@ -157,14 +164,22 @@ class PostgresStore final : public Store {
           }
         }
       }
-      for (size_t k = 0; k < notices.size(); ++k) {
-        Result r = next();
-        check(r.get(), PGRES_TUPLES_OK);
-      }
       {
         Result r = next();
         check(r.get(), PGRES_COMMAND_OK);
       }
+      // The rows are committed now; a notice that fails only leaves the
+      // other servers to learn of them with a later one.
+      std::string noticeError;
+      for (size_t k = 0; k < notices.size() + 3; ++k) {
+        Result r = next();
+        // BEGIN, SET LOCAL, the notices, COMMIT.
+        const ExecStatusType want = k < 2 || k == notices.size() + 2 ? PGRES_COMMAND_OK : PGRES_TUPLES_OK;
+        if (error.empty() && noticeError.empty() && (!r || PQresultStatus(r.get()) != want))
+          noticeError = r ? PQresultErrorMessage(r.get()) : PQerrorMessage(conn_);
+        if (r && PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC) break;
+      }
+      if (!noticeError.empty()) Log(LogLevel::warn, "postgres notice to other servers: ", noticeError);
       for (Result r = next(); r && PQresultStatus(r.get()) != PGRES_PIPELINE_SYNC; r = next()) {
       }
     }

@@ -1,4 +1,6 @@
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -7,6 +9,7 @@
 #include <filesystem>
 #include <iterator>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 
@@ -95,6 +98,7 @@ class SqliteStore final : public Store {
         "win = excluded.win, lose = excluded.lose, fail = excluded.fail, updated = excluded.updated");
     markApplied_ = std::make_unique<Statement>(applyDb_, "UPDATE \"journalApplied\" SET seq = ?1 WHERE id = 0");
     stored_ = std::make_unique<Statement>(db_, "SELECT score, win, lose, fail FROM \"useZembrick\" WHERE iduser = ?1");
+    begin_ = std::make_unique<Statement>(db_, "BEGIN");
     countryTop_ = std::make_unique<Statement>(
         db_, std::string("SELECT ") + sql::kColumns +
                  " FROM \"useZembrick\" WHERE country = ?1 ORDER BY score DESC, iduser LIMIT ?2");
@@ -143,6 +147,7 @@ class SqliteStore final : public Store {
     markApplied_.reset();
     stored_.reset();
     countryTop_.reset();
+    begin_.reset();
     sqlite3_close(applyDb_);
     sqlite3_close(db_);
   }
@@ -167,6 +172,17 @@ class SqliteStore final : public Store {
     std::vector<PlayerRow> merged;
     merged.reserve(players.size());
     std::unique_lock a(applyLock_);
+    // The batch's reads share one read transaction: one set of file locks
+    // instead of one per player. Its snapshot starts at the first read, under
+    // applyLock_, so it holds every row the applier has dropped from pending_.
+    bool reading = false;
+    struct EndRead {
+      sqlite3* db;
+      bool& reading;
+      ~EndRead() {
+        if (reading) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+      }
+    } endRead{db_, reading};
     for (const PostRecord& p : players) {
       PlayerRow r{p.idUser, p.name, p.avatar, p.country};
       if (const auto it = pending_.find(p.idUser); it != pending_.end()) {
@@ -175,6 +191,14 @@ class SqliteStore final : public Store {
         r.lose = it->second.row.lose;
         r.fail = it->second.row.fail;
       } else {
+        if (!reading) {
+          if (sqlite3_step(begin_->get()) != SQLITE_DONE) {
+            sqlite3_reset(begin_->get());
+            throw StoreError(std::string("sqlite read: ") + sqlite3_errmsg(db_));
+          }
+          sqlite3_reset(begin_->get());
+          reading = true;
+        }
         sqlite3_stmt* s = stored_->get();
         sqlite3_reset(s);
         sqlite3_bind_text(s, 1, p.idUser.data(), static_cast<int>(p.idUser.size()), SQLITE_STATIC);
@@ -322,11 +346,24 @@ class SqliteStore final : public Store {
         throw StoreError(std::string("sqlite: ") + msg);
       }
     };
+    // A record is the player's whole row: only his last one in the run counts.
+    std::vector<const PlayerRow*> last;
+    {
+      std::unordered_map<std::string_view, size_t> at;
+      at.reserve(records.size());
+      for (const JournalRecord& j : records) {
+        const auto [it, fresh] = at.try_emplace(j.row.idUser, last.size());
+        if (fresh)
+          last.push_back(&j.row);
+        else
+          last[it->second] = &j.row;
+      }
+    }
     exec("BEGIN IMMEDIATE");
     try {
       sqlite3_stmt* s = upsert_->get();
-      for (const JournalRecord& j : records) {
-        const PlayerRow& r = j.row;
+      for (const PlayerRow* row : last) {
+        const PlayerRow& r = *row;
         sqlite3_reset(s);
         sqlite3_bind_text(s, 1, r.idUser.data(), static_cast<int>(r.idUser.size()), SQLITE_STATIC);
         sqlite3_bind_text(s, 2, r.name.data(), static_cast<int>(r.name.size()), SQLITE_STATIC);
@@ -359,6 +396,7 @@ class SqliteStore final : public Store {
   // entries from pending_, so that a writer never reads a row the table does
   // not hold yet. At the end it puts in what is left.
   void Applies() {
+    Background();
     std::vector<JournalRecord> batch;
     std::unique_lock g(applyLock_);
     for (;;) {
@@ -421,6 +459,11 @@ class SqliteStore final : public Store {
       throw StoreError("the table could not be brought up to date with the journal");
   }
 
+  // The table's upkeep gives way to the posts: on a core shared with an event
+  // loop it runs mostly while the loop waits for its sync. Not below that: it
+  // must still catch up on a machine that is busy with other work.
+  static void Background() { setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10); }
+
   int64_t Durable() {
     std::lock_guard g(checkpointLock_);
     return durableSeq_;
@@ -439,6 +482,7 @@ class SqliteStore final : public Store {
   }
 
   void Checkpoints() {
+    Background();
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
       Log(LogLevel::error, "sqlite checkpoints: cannot open ", path_);
@@ -483,9 +527,9 @@ class SqliteStore final : public Store {
   sqlite3* db_ = nullptr;       // the writers' reads, and start-up
   sqlite3* applyDb_ = nullptr;  // the applier's table updates
   std::unique_ptr<Journal> journal_;
-  std::unique_ptr<Statement> upsert_, markApplied_;  // on applyDb_
-  std::unique_ptr<Statement> stored_, countryTop_;   // on db_
-  int64_t nextSeq_ = 1;                              // the writers' alone
+  std::unique_ptr<Statement> upsert_, markApplied_;         // on applyDb_
+  std::unique_ptr<Statement> stored_, countryTop_, begin_;  // on db_
+  int64_t nextSeq_ = 1;                                     // the writers' alone
 
   // Under applyLock_: journaled and not yet in the table, the records in
   // order (toApply_) and each player's last one (pending_, until its record
@@ -507,8 +551,8 @@ class SqliteStore final : public Store {
   std::atomic<int64_t> appliedShared_{0};  // the table holds this much (maybe not yet synced)
   int64_t durableSeq_ = 0;                 // ... and this much is synced in the database file
 
-  static constexpr size_t kApplyPlayers = 1024;
-  static constexpr auto kApplyEvery = std::chrono::milliseconds(250);
+  static constexpr size_t kApplyPlayers = 4096;
+  static constexpr auto kApplyEvery = std::chrono::milliseconds(1000);
 };
 
 }  // namespace

@@ -2,10 +2,29 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 
 #include "Log.h"
 
 namespace zem::server {
+
+// One event loop's posts of the current wake-up, and what it commits them on.
+struct Writer::Lane {
+  Writer* writer = nullptr;
+  Later later;
+  std::unique_ptr<Store> own;
+  Store* store = nullptr;  // nullptr: the writer threads take this loop's posts
+  bool scheduled = false;
+  std::vector<PostRecord> posts;
+  std::vector<Done> dones;
+  // Gathering: the posts seen at the last look, since when, and for how long
+  // at most (about as long as the last commit took).
+  size_t seen = 0;
+  std::chrono::steady_clock::time_point since;
+  std::chrono::microseconds gather{100};
+};
+
+thread_local Writer::Lane* Writer::lane_ = nullptr;
 
 Writer::Writer(std::vector<Store*> stores, Boards& boards, size_t batchMax, std::function<void()> afterBatch)
     : stores_(std::move(stores)),
@@ -18,6 +37,17 @@ Writer::Writer(std::vector<Store*> stores, Boards& boards, size_t batchMax, std:
 Writer::~Writer() { Stop(); }
 
 void Writer::Submit(PostRecord post, Done done) {
+  if (Lane* lane = lane_; lane && lane->writer == this && lane->store) {
+    lane->posts.push_back(std::move(post));
+    lane->dones.push_back(std::move(done));
+    if (!lane->scheduled) {
+      lane->scheduled = true;
+      lane->seen = lane->posts.size();
+      lane->since = std::chrono::steady_clock::now();
+      lane->later([this, lane] { Gather(*lane); });
+    }
+    return;
+  }
   {
     std::lock_guard g(lock_);
     if (!stopping_) {
@@ -39,6 +69,146 @@ void Writer::Stop() {
   }
   for (auto& t : threads_)
     if (t.joinable()) t.join();
+}
+
+void Writer::JoinLoop(Later later) {
+  auto lane = std::make_unique<Lane>();
+  lane->writer = this;
+  lane->later = std::move(later);
+  if (openLoopStore_) {
+    try {
+      lane->own = openLoopStore_();
+      lane->store = lane->own.get();
+    } catch (const std::exception& e) {
+      Log(LogLevel::warn, "storage: an event loop could not open its own connection (", e.what(),
+          "); its posts go to the writer threads");
+    }
+  } else if (!stores_.empty() && stores_[0]->Splits()) {
+    lane->store = stores_[0];
+  }
+  lane_ = lane.get();
+  std::lock_guard g(lanesLock_);
+  lanes_.push_back(std::move(lane));
+}
+
+void Writer::LeaveLoop() {
+  Lane* lane = lane_;
+  if (!lane || lane->writer != this) return;
+  // A loop stopped with its end-of-batch handler still queued.
+  if (!lane->posts.empty()) Commit(*lane);
+  lane_ = nullptr;
+}
+
+// Players answered by the last commit send their next post moments apart.
+// While the loop's last look at its sockets brought more posts, it looks once
+// more before committing, within about a commit's time: one sync then serves
+// them all instead of every third one.
+void Writer::Gather(Lane& lane) {
+  if (lane.posts.size() > lane.seen && lane.posts.size() < batchMax_ &&
+      std::chrono::steady_clock::now() - lane.since < lane.gather) {
+    lane.seen = lane.posts.size();
+    lane.later([this, l = &lane] { Gather(*l); });
+    return;
+  }
+  Commit(lane);
+}
+
+void Writer::Commit(Lane& lane) {
+  lane.scheduled = false;
+  std::vector<PostRecord> all;
+  std::vector<Done> dones;
+  all.swap(lane.posts);
+  dones.swap(lane.dones);
+  Store& store = *lane.store;
+  const bool shared = !lane.own;  // a split store that every loop writes
+  const Boards::Refill refill = [this, &store, shared](const std::string& country) {
+    std::unique_lock w(writeLock_, std::defer_lock);
+    if (shared) w.lock();
+    return store.TopByScoreIn(country, boards_.Size());
+  };
+  std::vector<PostRecord> posts;
+  for (size_t from = 0; from < all.size(); from += batchMax_) {
+    const size_t to = std::min(all.size(), from + batchMax_);
+    posts.assign(std::make_move_iterator(all.begin() + static_cast<ptrdiff_t>(from)),
+                 std::make_move_iterator(all.begin() + static_cast<ptrdiff_t>(to)));
+    bool stored = true;
+    const auto t0 = std::chrono::steady_clock::now();
+    std::vector<PlayerRow> rows;
+    auto tw = t0, ts = t0;
+    if (shared) {
+      uint64_t ticket = 0;
+      {
+        std::lock_guard w(writeLock_);
+        try {
+          rows = store.Write(posts);
+          ticket = ++laneWritten_;
+          std::lock_guard o(orderLock_);
+          unlisted_.emplace_back(ticket, std::move(rows));
+        } catch (const std::exception& e) {
+          stored = false;
+          Log(LogLevel::error, "storage: ", e.what(), " (", posts.size(), " posts refused)");
+        }
+      }
+      tw = std::chrono::steady_clock::now();
+      if (stored) {
+        try {
+          store.Sync();
+        } catch (const std::exception& e) {
+          stored = false;
+          Log(LogLevel::error, "storage: ", e.what(), " (", posts.size(), " posts refused)");
+        }
+      }
+      ts = std::chrono::steady_clock::now();
+      if (stored) {
+        // The sync covered every batch written before this one too: the
+        // lists take them all, in the order they were written.
+        std::lock_guard t(turnLock_);
+        std::vector<std::vector<PlayerRow>> ready;
+        {
+          std::lock_guard o(orderLock_);
+          while (!unlisted_.empty() && unlisted_.front().first <= ticket) {
+            ready.push_back(std::move(unlisted_.front().second));
+            unlisted_.pop_front();
+          }
+        }
+        for (const auto& batch : ready) {
+          try {
+            boards_.Apply(batch, refill);
+          } catch (const std::exception& e) {
+            Log(LogLevel::error, "storage: lists: ", e.what());
+          }
+        }
+      }
+    } else {
+      try {
+        rows = store.Apply(posts);
+      } catch (const std::exception& e) {
+        stored = false;
+        Log(LogLevel::error, "storage: ", e.what(), " (", posts.size(), " posts refused)");
+      }
+      if (stored) {
+        try {
+          boards_.Apply(rows, refill);
+        } catch (const std::exception& e) {
+          Log(LogLevel::error, "storage: lists: ", e.what());
+        }
+      }
+    }
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
+    lane.gather = std::clamp(took, std::chrono::microseconds(50), std::chrono::microseconds(2000));
+    if (LogEnabled(LogLevel::debug))
+      Log(LogLevel::debug, "loop wrote ", posts.size(), " posts: commit and lists ", took.count() / 1000.0,
+          " ms (write ", std::chrono::duration<double, std::milli>(tw - t0).count(), " ms, sync ",
+          std::chrono::duration<double, std::milli>(ts - tw).count(), " ms)");
+    for (size_t i = from; i < to; ++i) dones[i](stored);
+  }
+  std::unique_lock w(writeLock_, std::defer_lock);
+  if (shared && !w.try_lock()) return;
+  try {
+    store.Idle();
+  } catch (const std::exception& e) {
+    Log(LogLevel::error, "storage upkeep: ", e.what());
+  }
 }
 
 void Writer::Run(Store& store) {

@@ -124,6 +124,8 @@ int Serve(ServerConfig& config) {
   Writer writer(writers, boards, config.batchMax, [&answering] {
     if (HttpServer* h = answering.load()) h->FlushAnswers();
   });
+  // Each event loop commits its own posts; on PostgreSQL on a connection of its own.
+  if (!config.database.empty()) writer.SetLoopStores([&config] { return OpenPostgresStore(config.database); });
   if (follower) Log(LogLevel::info, "following the posts of other servers on this database");
   AdService ads({config.adsPath, FindAdsFile(config), (fs::path(config.dataDir) / "ad_impressions.json").string(),
                  config.adsFill});

@@ -3,6 +3,7 @@
 // dialog shows that nothing is there, and nothing is taken or paid.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -96,7 +97,11 @@ TEST_F(GoalDialogsTest, AnAnswerThatDoesNotReadIsAFailedLoad) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    // The answers wait until the waiting look has been checked: a loopback
+    // answer can otherwise be there before the dialog's first look.
+    std::atomic<bool> answer{false};
     test_support::LoopbackServer service([&](const std::string& request) {
+      for (int i = 0; i < 400 && !answer; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
       const bool wantsMission = request.find("table=MissionsiRun") != std::string::npos;
       return test_support::HttpAnswer(c.status, wantsMission ? c.missionAnswer : c.challengeAnswer);
     });
@@ -112,6 +117,7 @@ TEST_F(GoalDialogsTest, AnAnswerThatDoesNotReadIsAFailedLoad) {
       EXPECT_EQ(UiControl::GetText(box->transform().Find("Frame/ButtonApplyCancel/TextApplyCancel")->gameObject()),
                 "CLOSE");
     }
+    answer = true;
     Settle();
     for (GameObject* box : {missions, challenge}) {
       EXPECT_TRUE(Shown(box, "Frame/NoContent"));

@@ -1,4 +1,5 @@
-// The server's parts that need no socket: form decoding and encoding, the daily goals and the settings file.
+// The server's parts that need no socket: form decoding and encoding, the
+// plain request reader, the daily goals and the settings file.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,8 +10,73 @@
 #include "Config.h"
 #include "Form.h"
 #include "Goals.h"
+#include "RequestHead.h"
 
 using namespace zem::server;
+
+TEST(ServerRequestHead, TakesPlainRequestsAndLeavesTheRestToTheGeneralParser) {
+  const std::string list =
+      "POST /GetScoreZR.php HTTP/1.1\r\nHost: s\r\ncontent-type:  application/x-www-form-urlencoded \r\n"
+      "Content-Length: 26\r\n\r\n";
+  struct Case {
+    std::string text;
+    HeadParse result;
+  };
+  const Case cases[] = {
+      {list + "table=useZembrick&limit=30", HeadParse::done},
+      {"GET /health HTTP/1.1\r\n\r\n", HeadParse::done},
+      {"GET /x HTTP/1.1\r\nConnection: Keep-Alive\r\n\r\n", HeadParse::done},
+      // Cut anywhere before the empty line: wait for the rest.
+      {"", HeadParse::more},
+      {"PO", HeadParse::more},
+      {"POST /GetScoreZR.php HTTP/1.", HeadParse::more},
+      {list.substr(0, list.size() - 1), HeadParse::more},
+      {list.substr(0, 60), HeadParse::more},
+      // What Beast answers or refuses: other versions and methods, keep-alive
+      // not the default, bodies not given by length, malformed lines.
+      {"GET /x HTTP/1.0\r\n\r\n", HeadParse::other},
+      {"HEAD /x HTTP/1.1\r\n\r\n", HeadParse::other},
+      {"DELETE /x HTTP/1.1\r\n\r\n", HeadParse::other},
+      {"GET http://s/x HTTP/1.1\r\n\r\n", HeadParse::other},
+      {"GET /x HTTP/1.1\r\nConnection: close\r\n\r\n", HeadParse::other},
+      {"GET /rooms HTTP/1.1\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n\r\n", HeadParse::other},
+      {"POST /x HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", HeadParse::other},
+      {"POST /x HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 5\r\n\r\n", HeadParse::other},
+      {"POST /x HTTP/1.1\r\nContent-Length: 5\r\nContent-Length: 5\r\n\r\n", HeadParse::other},
+      {"POST /x HTTP/1.1\r\nContent-Length: 5x\r\n\r\n", HeadParse::other},
+      {"POST /x HTTP/1.1\r\nContent-Type: a\r\nContent-Type: b\r\n\r\n", HeadParse::other},
+      {"GET /x HTTP/1.1\r\nHost : s\r\n\r\n", HeadParse::other},
+      {"GET /x HTTP/1.1\r\nHost: s\r\n folded\r\n\r\n", HeadParse::other},
+      {"GET /x HTTP/1.1\nHost: s\n\n", HeadParse::other},
+      {"GET /x HTTP/1.1\r\nHost: a\x01b\r\n\r\n", HeadParse::other},
+      {"GET /\xc3\xa9 HTTP/1.1\r\n\r\n", HeadParse::other},
+      {"NOT HTTP AT ALL\r\n\r\n", HeadParse::other},
+      {"GET /x HTTP/1.1\r\nX: " + std::string(300, 'a'), HeadParse::other},  // longer than the limit
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    RequestHead head;
+    EXPECT_EQ(ParseRequestHead(c.text, 256, head), c.result);
+  }
+  RequestHead head;
+  const std::string forwarded =
+      "POST /a?b=1 HTTP/1.1\r\nX-Forwarded-For: 10.0.0.1, 10.0.0.2\r\nAuthorization: Bearer t\r\n"
+      "Accept-Encoding: gzip\r\nIf-None-Match: \"e\"\r\n\r\n";
+  const std::string withBody = list + "table";  // the fields point into it
+  ASSERT_EQ(ParseRequestHead(withBody, 1024, head), HeadParse::done);
+  EXPECT_EQ(head.method, "POST");
+  EXPECT_EQ(head.target, "/GetScoreZR.php");
+  EXPECT_EQ(head.contentType, "application/x-www-form-urlencoded");
+  EXPECT_EQ(head.contentLength, 26u);
+  EXPECT_EQ(head.headBytes, list.size());
+  ASSERT_EQ(ParseRequestHead(forwarded, 1024, head), HeadParse::done);
+  EXPECT_EQ(head.target, "/a?b=1");
+  EXPECT_EQ(head.forwardedFor, "10.0.0.1, 10.0.0.2");
+  EXPECT_EQ(head.authorization, "Bearer t");
+  EXPECT_EQ(head.acceptEncoding, "gzip");
+  EXPECT_EQ(head.ifNoneMatch, "\"e\"");
+  EXPECT_EQ(head.contentLength, 0u);
+}
 
 TEST(ServerForm, DecodesUrlEncodedForms) {
   struct Case {

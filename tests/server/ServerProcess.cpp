@@ -56,18 +56,23 @@ bool HttpClient::Connect() {
   return true;
 }
 
-HttpAnswer HttpClient::Raw(const std::string& request) {
-  HttpAnswer a;
-  if (fd_ < 0 && !Connect()) return a;
-  for (size_t sent = 0; sent < request.size();) {
-    const ssize_t n = send(fd_, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+bool HttpClient::SendOnly(const std::string& bytes) {
+  if (fd_ < 0 && !Connect()) return false;
+  for (size_t sent = 0; sent < bytes.size();) {
+    const ssize_t n = send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
     if (n <= 0) {
       close(fd_);
       fd_ = -1;
-      return a;
+      return false;
     }
     sent += static_cast<size_t>(n);
   }
+  return true;
+}
+
+HttpAnswer HttpClient::Raw(const std::string& request) {
+  HttpAnswer a;
+  if (!SendOnly(request)) return a;
   auto readMore = [&] {
     char buf[8192];
     const ssize_t n = recv(fd_, buf, sizeof buf, 0);

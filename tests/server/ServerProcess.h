@@ -38,6 +38,8 @@ class HttpClient {
                   const std::string& contentType = "application/x-www-form-urlencoded");
   HttpAnswer Get(const std::string& target);
   HttpAnswer Raw(const std::string& request);
+  // Sends bytes without waiting for an answer (Raw("") then reads the next one).
+  bool SendOnly(const std::string& bytes);
 
  private:
   bool Connect();

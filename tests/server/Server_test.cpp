@@ -113,7 +113,7 @@ TEST_F(ServerTest, EveryEndpointAnswersInTheGamesFormat) {
                  std::to_string(kWorld.size()) + "\r\n\r\n" + kWorld);
     EXPECT_EQ(a.status, 200) << form;
     EXPECT_EQ(a.body, World()) << form;
-    EXPECT_EQ(a.headers["content-type"], "text/plain; charset=utf-8");
+    EXPECT_EQ(a.headers.at("content-type"), "text/plain; charset=utf-8");
     EXPECT_NE(a.headers["connection"], "keep-alive") << form;
   }
   HttpAnswer kept = client_->Post("/GetScoreZR.php", kWorld);
@@ -306,6 +306,51 @@ TEST_F(ServerTest, BadInputIsRefusedAndChangesNothing) {
   EXPECT_EQ(World(), world);
   EXPECT_EQ(Race(), race);
   EXPECT_EQ(Country("ES"), es);
+}
+
+// Clients may send the next requests before reading the answers, and a
+// request may arrive in pieces: each is answered once, in order, and a list
+// read after a "Done" in the same stream already shows that post.
+TEST_F(ServerTest, RequestsSentTogetherOrInPiecesAreAnsweredInOrder) {
+  StartServer();
+  Store(PostFields(Id(1), "Ann", 500, "US"));
+  auto request = [](const std::string& path, const std::string& body, const std::string& head = "") {
+    return "POST " + path + " HTTP/1.1\r\nHost: s\r\n" + head +
+           "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\n\r\n" + body;
+  };
+  const std::string read = request("/GetScoreZR.php", kWorld);
+  const std::string chunked =
+      "POST /GetScoreZR.php HTTP/1.1\r\nHost: s\r\nTransfer-Encoding: chunked\r\n\r\n1a\r\n" + kWorld +
+      "\r\n0\r\n\r\n";
+  ASSERT_TRUE(client_->SendOnly(read + request("/PostScoreZR.php", EncodeForm(PostFields(Id(2), "Ben", 900, "US"))) +
+                                read + chunked + request("/GetScoreZR.php", "table=nope&limit=30") +
+                                request("/GetScoreZR.php", "table=useZembrick&limit=1")));
+  struct Expected {
+    int status;
+    std::string body;
+  };
+  const Expected answers[] = {{200, "Ann;Null;500"},
+                              {200, "Done"},
+                              {200, "Ben;Null;900\nAnn;Null;500"},
+                              {200, "Ben;Null;900\nAnn;Null;500"},  // read by the general parser
+                              {400, "Error: unknown table"},
+                              {200, "Ben;Null;900"}};
+  for (const Expected& e : answers) {
+    const HttpAnswer a = client_->Raw("");
+    EXPECT_EQ(a.status, e.status);
+    EXPECT_EQ(a.body, e.body);
+  }
+  // In pieces, cut inside the request line, a header name and the body.
+  const std::string country = request("/GetScoreCountryZR.php", kWorld + "&country=us");
+  for (size_t cut : {3u, 40u, static_cast<unsigned>(country.size() - 4)}) {
+    ASSERT_TRUE(client_->SendOnly(country.substr(0, cut)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const HttpAnswer a = client_->Raw(country.substr(cut));
+    EXPECT_EQ(a.status, 200);
+    EXPECT_EQ(a.body, "Ben;Null;900\nAnn;Null;500");
+    EXPECT_EQ(a.headers.at("content-type"), "text/plain; charset=utf-8");
+  }
 }
 
 TEST_F(ServerTest, TooManyRequestsFromOneAddressAreRefused) {
