@@ -383,7 +383,9 @@ TEST_F(ExpiringSocialGameTest, AnExpiredTokenLogsThePlayerOutAndTheResultsOfferT
   KeepLogin(anaToken, ana, 3600);
   std::this_thread::sleep_for(std::chrono::milliseconds(1100));
   Home();
-  ASSERT_TRUE(PlayUntil([&] { return !network->IsLoggedIn(); }, 5.0f));
+  // Generous: under a sanitizer on a loaded machine the service's answer
+  // has taken over five seconds; the wait ends as soon as it comes.
+  ASSERT_TRUE(PlayUntil([&] { return !network->IsLoggedIn(); }, 20.0f));
   EXPECT_EQ(Modules::fbName, AllLanguages::TopNoName(Modules::indexLanguage)) << "the name was not taken";
   TapOn("MainGame/UI/UIMenu/ButtonRanking");
   EXPECT_TRUE(Shown(std::string(kFriends) + "/PanelFBLogin"));
