@@ -171,13 +171,7 @@ void Writer::Commit(Lane& lane) {
             unlisted_.pop_front();
           }
         }
-        for (const auto& batch : ready) {
-          try {
-            boards_.Apply(batch, refill);
-          } catch (const std::exception& e) {
-            Log(LogLevel::error, "storage: lists: ", e.what());
-          }
-        }
+        for (const auto& batch : ready) ApplyToLists(batch, refill);
       }
     } else {
       try {
@@ -186,13 +180,7 @@ void Writer::Commit(Lane& lane) {
         stored = false;
         Log(LogLevel::error, "storage: ", e.what(), " (", posts.size(), " posts refused)");
       }
-      if (stored) {
-        try {
-          boards_.Apply(rows, refill);
-        } catch (const std::exception& e) {
-          Log(LogLevel::error, "storage: lists: ", e.what());
-        }
-      }
+      if (stored) ApplyToLists(rows, refill);
     }
     const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
     lane.gather = std::clamp(took, std::chrono::microseconds(50), std::chrono::microseconds(2000));
@@ -208,6 +196,16 @@ void Writer::Commit(Lane& lane) {
     store.Idle();
   } catch (const std::exception& e) {
     Log(LogLevel::error, "storage upkeep: ", e.what());
+  }
+}
+
+// The posts are stored by now: a list that fails to take them is logged, and
+// the answers still say "Done".
+void Writer::ApplyToLists(const std::vector<PlayerRow>& rows, const Boards::Refill& refill) {
+  try {
+    boards_.Apply(rows, refill);
+  } catch (const std::exception& e) {
+    Log(LogLevel::error, "storage: lists: ", e.what());
   }
 }
 
@@ -323,13 +321,7 @@ void Writer::RunSplit(Store& store) {
       std::unique_lock t(turnLock_);
       turnWake_.wait(t, [&] { return answered_ + 1 == ticket; });
     }
-    if (stored) {
-      try {
-        boards_.Apply(rows, refill);
-      } catch (const std::exception& e) {
-        Log(LogLevel::error, "storage: lists: ", e.what());
-      }
-    }
+    if (stored) ApplyToLists(rows, refill);
     if (LogEnabled(LogLevel::debug))
       Log(LogLevel::debug, "wrote ", posts.size(), " posts: commit ",
           std::chrono::duration<double, std::milli>(t1 - t0).count(), " ms");

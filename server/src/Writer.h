@@ -57,6 +57,7 @@ class Writer {
   struct Lane;
   void Run(Store& store);
   void RunSplit(Store& store);
+  void ApplyToLists(const std::vector<PlayerRow>& rows, const Boards::Refill& refill);
   void Gather(Lane& lane);
   void Commit(Lane& lane);
 
