@@ -36,6 +36,7 @@
 #include "engine/core/Input.h"
 #include "game/autopilot/HeadlessRun.h"
 #include "game/base/Modules.h"
+#include "support/OffscreenDriver.h"
 
 namespace {
 
@@ -129,16 +130,9 @@ int main(int argc, char** argv) {
   const char* lp = std::getenv("LP_NUM_THREADS");
   std::printf("run_render_bench: %u cores, LP_NUM_THREADS=%s\n", std::thread::hardware_concurrency(),
               lp ? lp : "(unset)");
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("ZEM_OFFLINE", "1", 0);
-  engine::DriverOptions o;
-  o.window.width = w;
-  o.window.height = h;
-  o.window.hidden = true;
-  o.window.vsync = false;
-  o.sound = false;
   std::string error;
-  std::unique_ptr<engine::SdlDriver> d = engine::SdlDriver::Create(o, &error);
+  engine::SdlDriver* d = OffscreenDriver(w, h, error);
   if (!d) {
     std::fprintf(stderr, "run_render_bench: no GL context: %s\n", error.c_str());
     return 1;
